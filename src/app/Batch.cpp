@@ -1,0 +1,117 @@
+#include "app/Batch.h"
+
+#include <new>
+
+#include "app/Steps.h"
+
+namespace quarnel {
+
+namespace {
+
+bool Ticked(const std::array<bool, 4>& flags, int i) { return flags[static_cast<std::size_t>(i)]; }
+
+bool AnyLatticeTicked(const Selection& s) {
+  for (bool t : s.TorusType)
+    if (t) return true;
+  for (bool t : s.Twisting)
+    if (t) return true;
+  return false;
+}
+
+}  // namespace
+
+const std::vector<BatchRow>& Walk() {
+  static const std::vector<BatchRow> walk = {
+      {"H", [](const Selection& s) { return Ticked(s.TorusType, kTorusH); },
+       {
+           {"H2", nullptr, &StepH2},
+       }},
+      {"V", [](const Selection& s) { return Ticked(s.TorusType, kTorusV); },
+       {
+           {"V2", nullptr, &StepV2},
+       }},
+  };
+  return walk;
+}
+
+std::string LatticeLimitMessage(const GenParams& params, const Selection& selection) {
+  if (!AnyLatticeTicked(selection)) return {};
+  const std::uint64_t c = Low16(params.c);
+  const std::uint64_t n = Low16(params.n);
+  if ((c + 1) * (n + 1) > 65535)
+    return "Lattice too large: (c+1)*(n+1) must not exceed 65535 !";
+  if (2 * c * n > 65535) return "Lattice too large: c*n must not exceed 32767 !";
+  return {};
+}
+
+BatchOutcome RunBatch(BatchContext& ctx) {
+  BatchOutcome outcome = BatchOutcome::Completed;
+  const std::string refusal = LatticeLimitMessage(ctx.params, ctx.selection);
+  if (!refusal.empty()) {
+    ctx.host.ShowMessage(refusal);
+    outcome = BatchOutcome::SizesRefused;
+  } else {
+    try {
+      for (const BatchRow& row : Walk()) {
+        if (!row.ticked(ctx.selection)) continue;
+        for (const BatchStep& step : row.steps) {
+          if (step.extra_tick != nullptr && !step.extra_tick(ctx.selection)) continue;
+          step.run(ctx);
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      ctx.host.ShowMessage(kMsgNotEnoughMemory);
+      outcome = BatchOutcome::OutOfMemory;
+    }
+  }
+  if (ctx.selection.WH) ctx.host.OpenResults();
+  return outcome;
+}
+
+std::string NamePart(std::int32_t value) { return WordToText(Low16(value)); }
+
+std::string ProductPath(const BatchContext& ctx, const std::string& name) {
+  if (ctx.dir.empty()) return name;
+  return ctx.dir.back() == '/' ? ctx.dir + name : ctx.dir + "/" + name;
+}
+
+void EmbedLayer1(BatchContext& ctx) {
+  EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ctx.ws.Layer1, static_cast<double>(ctx.params.TorusRadius),
+             static_cast<double>(ctx.params.TubeRadius), ctx.sink);
+}
+
+void WriteTorusProduct(BatchContext& ctx, const std::string& name, BondKind kind, bool first_of_row,
+                       const LayerBuild& build) {
+  Workspace& ws = ctx.ws;
+  ws.FileName = name;
+  const std::string path = ProductPath(ctx, name);
+  const HinHeader header{ctx.params.TorusRadiusText, ctx.params.TubeRadiusText};
+  if (ctx.params.LayerNumber == 1) {
+    WriteHinOneLayer(path, ws.Layer1, ws.Bonds1, kind, header, ctx.sink);
+  } else {
+    if (first_of_row)
+      EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ws.Layer2, static_cast<double>(ctx.params.TorusRadius),
+                 static_cast<double>(ctx.params.TubeRadius) / 2.0, ctx.sink);
+    build(ws.Layer2, ws.Bonds2);
+    WriteHinTwoLayers(path, ws.Layer1, ws.Bonds1, ws.Layer2, ws.Bonds2, header, ctx.sink);
+  }
+  ctx.host.FileWritten(path);
+}
+
+void WriteTubeProduct(BatchContext& ctx, const std::string& name, BondKind kind) {
+  ctx.ws.FileName = name;
+  const std::string path = ProductPath(ctx, name);
+  WriteHinOneLayer(path, ctx.ws.TubePoints, ctx.ws.TubeBonds, kind,
+                   HinHeader{ctx.params.TorusRadiusText, ctx.params.TubeRadiusText}, ctx.sink);
+  ctx.host.FileWritten(path);
+}
+
+void Workspace::ReleaseTorusArrays() {
+  Layer1 = {};
+  Layer2 = {};
+  Grid = {};
+  Bonds1 = {};
+  Bonds2 = {};
+}
+
+}  // namespace quarnel

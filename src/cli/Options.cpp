@@ -1,0 +1,153 @@
+#include "cli/Options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "platform/IntParse.h"
+
+namespace quarnel {
+
+namespace {
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+  return s;
+}
+
+// Splits "a,b,c" and ticks the named items; "all" ticks every item. False for an unknown item.
+template <std::size_t N>
+bool TickList(const std::string& list, const std::array<const char*, N>& names, std::array<bool, N>& ticks) {
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = list.find(',', start);
+    const std::string item = Lower(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (item == "all") {
+      ticks.fill(true);
+    } else {
+      std::size_t k = 0;
+      while (k < N && Lower(names[k]) != item) ++k;
+      if (k == N) return false;
+      ticks[k] = true;
+    }
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: quarnel-batch [options]\n"
+         "  -c TEXT, -n TEXT          points around the tube / the torus (default 0)\n"
+         "  --torus-radius TEXT       default 3; the text, as given, goes into every file header\n"
+         "  --tube-radius TEXT        default 1; likewise\n"
+         "  --layers N                layer number, 1 or 2 (default 1)\n"
+         "  --c-div-4 N, --n-div-4 N  C7 band counts (default c div 4 and n div 4)\n"
+         "  --twisted-faces N         default 0\n"
+         "  --torus LIST              any of H,V,RH,RV, or all\n"
+         "  --tiling LIST             any of C6,C8,C7, or all\n"
+         "  --twist LIST              any of HH,HV,VH,VV, or all\n"
+         "  --tube                    also the tube products\n"
+         "  --indices                 after the batch, print the Wiener number and Hosoya polynomial lines\n"
+         "  --dir DIR                 write the files into DIR instead of the current directory\n"
+         "  --quiet                   do not list the written files\n"
+         "  -h, --help, --version\n";
+}
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  ParsedCommandLine out;
+  BatchRequest& r = out.request;
+  GenParams& p = r.params;
+  std::optional<std::int32_t> c_div_4;
+  std::optional<std::int32_t> n_div_4;
+  auto fail = [&](int status, std::string message) {
+    out.status = status;
+    out.message = std::move(message);
+    return out;
+  };
+  auto usage = [&](const std::string& why) { return fail(2, "quarnel-batch: " + why + "\n" + UsageText()); };
+
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    const std::string& opt = args[k];
+    if (opt == "-h" || opt == "--help") {
+      r.help = true;
+      continue;
+    }
+    if (opt == "--version") {
+      r.version = true;
+      continue;
+    }
+    if (opt == "--tube") {
+      r.selection.Tube = true;
+      continue;
+    }
+    if (opt == "--indices") {
+      r.selection.WH = true;
+      continue;
+    }
+    if (opt == "--quiet") {
+      r.quiet = true;
+      continue;
+    }
+    static const char* const kWithValue[] = {"-c", "-n", "--torus-radius", "--tube-radius", "--layers",
+                                             "--c-div-4", "--n-div-4", "--twisted-faces", "--torus",
+                                             "--tiling", "--twist", "--dir"};
+    if (std::find_if(std::begin(kWithValue), std::end(kWithValue), [&](const char* o) { return opt == o; }) ==
+        std::end(kWithValue))
+      return usage("unknown option " + opt);
+    if (k + 1 >= args.size()) return usage(opt + " needs a value");
+    const std::string& value = args[++k];
+    if (opt == "--dir") {
+      r.dir = value;
+      continue;
+    }
+    if (opt == "--torus") {
+      if (!TickList<4>(value, {"H", "V", "RH", "RV"}, r.selection.TorusType))
+        return usage("unknown torus type in " + value);
+      continue;
+    }
+    if (opt == "--tiling") {
+      if (!TickList<3>(value, {"C6", "C8", "C7"}, r.selection.Tiling)) return usage("unknown tiling in " + value);
+      continue;
+    }
+    if (opt == "--twist") {
+      if (!TickList<4>(value, {"HH", "HV", "VH", "VV"}, r.selection.Twisting))
+        return usage("unknown twisting type in " + value);
+      continue;
+    }
+    const std::optional<std::int32_t> number = ParseInt(value);
+    if (!number) return fail(2, kMsgMustEnterInteger);
+    if (opt == "-c") {
+      p.c = *number;
+      r.c_text = value;
+    } else if (opt == "-n") {
+      p.n = *number;
+      r.n_text = value;
+    } else if (opt == "--torus-radius") {
+      p.TorusRadius = *number;
+      p.TorusRadiusText = value;
+    } else if (opt == "--tube-radius") {
+      p.TubeRadius = *number;
+      p.TubeRadiusText = value;
+    } else if (opt == "--layers") {
+      if (*number > 2) return fail(2, "Value must be smaller or equal to 2 !");
+      // The layer spin box brings a value below its minimum back to 1.
+      p.LayerNumber = std::max<std::int32_t>(*number, 1);
+    } else if (opt == "--c-div-4") {
+      c_div_4 = *number;
+    } else if (opt == "--n-div-4") {
+      n_div_4 = *number;
+    } else {
+      p.TwistedFaces = *number;
+    }
+  }
+  // The band counts: the largest allowed value unless given; a given one may not exceed it.
+  p.CDiv4 = c_div_4.value_or(p.c / 4);
+  p.NDiv4 = n_div_4.value_or(p.n / 4);
+  if (p.c / 4 < p.CDiv4) return fail(2, "Value must be smaller than c div 4 !");
+  if (p.n / 4 < p.NDiv4) return fail(2, "Value must be smaller than n div 4 !");
+  return out;
+}
+
+}  // namespace quarnel

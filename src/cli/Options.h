@@ -1,0 +1,32 @@
+// The command line of quarnel-batch.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/Params.h"
+
+namespace quarnel {
+
+struct BatchRequest {
+  GenParams params;
+  Selection selection;
+  std::string c_text = "0";  // the -c and -n texts as given; the results lines are computed from them
+  std::string n_text = "0";
+  std::string dir;
+  bool quiet = false;
+  bool help = false;
+  bool version = false;
+};
+
+struct ParsedCommandLine {
+  int status = 0;       // 0: run the request; 2: bad arguments (message says why)
+  std::string message;  // for the user, on standard error
+  BatchRequest request;
+};
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+std::string UsageText();
+
+}  // namespace quarnel

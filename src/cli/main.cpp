@@ -1,0 +1,100 @@
+// quarnel-batch: the batch of the desktop program, driven by command-line options.
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/Batch.h"
+#include "cli/Options.h"
+
+namespace {
+
+using namespace quarnel;
+
+// A progress line on standard error, redrawn only when the shown value changes.
+class TerminalProgress final : public ProgressSink {
+ public:
+  void SetStatus(const std::string& text) override {
+    if (text == status_) return;
+    status_ = text;
+    Draw();
+  }
+  void SetProgress(int percent) override {
+    if (percent == percent_) return;
+    percent_ = percent;
+    Draw();
+  }
+  void Repaint() override {}
+  ~TerminalProgress() override {
+    if (drawn_) std::fputs("\r\033[K", stderr);
+  }
+
+ private:
+  void Draw() {
+    std::fprintf(stderr, "\r%s %3d%%", status_.c_str(), percent_);
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+  std::string status_ = kStatusIdle;
+  int percent_ = 0;
+  bool drawn_ = false;
+};
+
+class ConsoleHost final : public BatchHost {
+ public:
+  ConsoleHost(const BatchRequest& request, bool progress_shown) : request_(request), progress_(progress_shown) {}
+  void ShowMessage(const std::string& text) override {
+    ClearProgress();
+    std::cerr << text << '\n';
+  }
+  void OpenResults() override {}
+  void FileWritten(const std::string& path) override {
+    if (request_.quiet) return;
+    ClearProgress();
+    std::cout << path << '\n' << std::flush;
+  }
+
+ private:
+  void ClearProgress() {
+    if (progress_) std::fputs("\r\033[K", stderr);
+  }
+  const BatchRequest& request_;
+  bool progress_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  ParsedCommandLine parsed = ParseCommandLine(args);
+  if (parsed.status != 0) {
+    std::cerr << parsed.message << (parsed.message.empty() || parsed.message.back() == '\n' ? "" : "\n");
+    return parsed.status;
+  }
+  BatchRequest& request = parsed.request;
+  if (request.help) {
+    std::cout << UsageText();
+    return 0;
+  }
+  if (request.version) {
+    std::cout << "quarnel-batch 1.0\n";
+    return 0;
+  }
+  Workspace ws;
+  std::int32_t flag = 0;
+  const bool terminal = ::isatty(STDERR_FILENO) != 0;
+  NullProgressSink silent;
+  TerminalProgress shown;
+  ProgressSink& sink = terminal ? static_cast<ProgressSink&>(shown) : silent;
+  ConsoleHost host(request, terminal);
+  try {
+    BatchContext ctx(request.params, request.selection, ws, flag, sink, host, request.dir);
+    return RunBatch(ctx) == BatchOutcome::Completed ? 0 : 1;
+  } catch (const std::exception& e) {
+    host.ShowMessage(e.what());
+    return 1;
+  }
+}

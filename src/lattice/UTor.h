@@ -1,0 +1,93 @@
+// Torus lattices: the shared records, the index arithmetic, the bond lookup and the generators that
+// place the atoms of a torus layer, lay its index grid and bond it.
+//
+// Every array of these records is 1-based: element 0 is allocated and never used. Atom numbers, counts,
+// grid positions and loop counters are 16-bit words, as the files and the batch expect.
+#pragma once
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/ProgressSink.h"
+
+namespace quarnel {
+
+// One atom position.
+struct Punct3D {
+  double x = 0;
+  double y = 0;
+  double z = 0;
+};
+
+// The atoms of one layer (or of the tube): c rows of n columns; atom (i-1)*n + j is Points[(i-1)*n + j].
+struct TabPunct3D {
+  std::uint16_t n = 0;
+  std::uint16_t c = 0;
+  std::vector<Punct3D> Points;  // length n*c+2
+};
+
+// The index grid: cell (i, j) is Items[GridIndex(n+1, i, j)].
+struct TabIndiciPuncte {
+  std::uint16_t Count = 0;
+  std::vector<std::uint16_t> Items;  // length Count+1
+};
+
+// One bond, as the generator wrote it: (A, B) and (B, A) are different entries.
+struct Bond {
+  std::uint16_t A = 0;
+  std::uint16_t B = 0;
+  friend bool operator==(const Bond&, const Bond&) = default;
+};
+
+// A bond table: entries 1..Count are the bonds in the order built; entries beyond Count mean nothing.
+struct TabLeg {
+  std::uint16_t Count = 0;
+  std::vector<Bond> Items;
+};
+
+// (row - 1) * width + col, modulo 65536.
+inline std::uint16_t GridIndex(std::uint16_t width, std::uint16_t row, std::uint16_t col) {
+  return static_cast<std::uint16_t>((static_cast<std::uint32_t>(row) - 1u) * width + col);
+}
+
+// True when one of entries 1..count of the table is (a, b), in that order. Reads no further than the array.
+bool FindBond(const TabLeg& bonds, std::uint16_t count, std::uint16_t a, std::uint16_t b);
+
+// The ordered pairs a generator has added so far in one call. It answers exactly what FindBond over the
+// entries built so far answers, in constant time, for generators that look up every candidate bond.
+class BondIndex {
+ public:
+  void Add(std::uint16_t a, std::uint16_t b) { pairs_.insert(Key(a, b)); }
+  bool Contains(std::uint16_t a, std::uint16_t b) const { return pairs_.count(Key(a, b)) != 0; }
+  void Reserve(std::size_t n) { pairs_.reserve(n); }
+
+ private:
+  static std::uint32_t Key(std::uint16_t a, std::uint16_t b) {
+    return static_cast<std::uint32_t>(a) | (static_cast<std::uint32_t>(b) << 16);
+  }
+  std::unordered_set<std::uint32_t> pairs_;
+};
+
+// Makes sure the table's array holds at least `length` entries; it never shrinks it.
+void EnsureBondCapacity(TabLeg& bonds, std::size_t length);
+
+// The cell (i, j) of a grid n+1 cells wide; 0 when the cell lies outside the array.
+inline std::uint16_t Cell(const TabIndiciPuncte& grid, std::uint16_t n, std::uint32_t i, std::uint32_t j) {
+  const std::uint16_t k = GridIndex(static_cast<std::uint16_t>(n + 1u), static_cast<std::uint16_t>(i),
+                                    static_cast<std::uint16_t>(j));
+  return k < grid.Items.size() ? grid.Items[k] : 0;
+}
+
+// Places the atoms of one torus layer: row i at tube angle ((i-1)*2pi)/c, column j at torus angle
+// ((j-1)*2pi)/n; torus radius R, tube radius r.
+void EmbedTorus(std::uint16_t c, std::uint16_t n, TabPunct3D& points, double R, double r, ProgressSink& sink);
+
+// Lays atom numbers on a grid of c+1 rows and n+1 columns; the extra row and column repeat the first ones.
+void BuildIndexGrid(const TabPunct3D& points, TabIndiciPuncte& grid, ProgressSink& sink);
+
+// Bonds every atom to its right and lower grid neighbours: horizontal bonds row by row, then vertical
+// bonds column by column; 2*n*c bonds.
+void BuildSquareNet(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, ProgressSink& sink);
+
+}  // namespace quarnel

@@ -1,0 +1,168 @@
+#include "output/Hin.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "output/SafeFile.h"
+
+namespace quarnel {
+
+namespace {
+
+constexpr const char* kEol = "\r\n";
+
+// Every atom's neighbours in bond-table order: entry (a, b) gives b to a, and a to b unless a = b.
+// Built in one pass; atoms outside 1..atoms get nothing.
+class NeighbourLists {
+ public:
+  NeighbourLists(const TabLeg& bonds, std::uint16_t atoms) : start_(static_cast<std::size_t>(atoms) + 2, 0) {
+    const std::size_t count = std::min<std::size_t>(bonds.Count, bonds.Items.empty() ? 0 : bonds.Items.size() - 1);
+    auto for_each = [&](auto&& add) {
+      for (std::size_t k = 1; k <= count; ++k) {
+        const Bond& e = bonds.Items[k];
+        if (e.A >= 1 && e.A <= atoms) add(e.A, e.B);
+        if (e.B != e.A && e.B >= 1 && e.B <= atoms) add(e.B, e.A);
+      }
+    };
+    for_each([&](std::uint16_t atom, std::uint16_t) { ++start_[atom + 1]; });
+    for (std::size_t i = 1; i < start_.size(); ++i) start_[i] += start_[i - 1];
+    list_.resize(start_.back());
+    std::vector<std::size_t> next(start_.begin(), start_.end() - 1);
+    for_each([&](std::uint16_t atom, std::uint16_t other) { list_[next[atom]++] = other; });
+  }
+  const std::uint16_t* begin(std::uint16_t atom) const { return list_.data() + start_[atom]; }
+  const std::uint16_t* end(std::uint16_t atom) const { return list_.data() + start_[atom + 1]; }
+  std::size_t size(std::uint16_t atom) const { return start_[atom + 1] - start_[atom]; }
+
+ private:
+  std::vector<std::size_t> start_;
+  std::vector<std::uint16_t> list_;
+};
+
+void AppendHeader(std::string& out, const HinHeader& header) {
+  out += "; Torus Radius: " + header.TorusRadiusText + kEol;
+  out += "; Tube Radius: " + header.TubeRadiusText + kEol;
+  out += "forcefield mm+";
+  out += kEol;
+  out += "sys 0";
+  out += kEol;
+  out +=
+      "view 40 0.24357 55 15 -0.826083 -0.3569493 -0.4360894 0.1535248 0.6020158 -0.783586 0.5422334 "
+      "-0.7142577 -0.4425144 0.88056 0.23214 -54.977";
+  out += kEol;
+  out += "seed -1109";
+  out += kEol;
+  out += "mol 1";
+  out += kEol;
+}
+
+void AppendFooter(std::string& out) {
+  out += "endmol 1";
+  out += kEol;
+}
+
+// Parts 1 to 7 of an atom line: number, fields, coordinates, neighbour count.
+void AppendAtomStart(std::string& out, std::uint16_t number, const char* type, const Punct3D& p,
+                     std::uint16_t neighbours) {
+  out += "atom ";
+  out += WordToText(number);
+  out += " - C ";
+  out += type;
+  out += " - 0 ";
+  out += CoordToText(p.x);
+  out += ' ';
+  out += CoordToText(p.y);
+  out += ' ';
+  out += CoordToText(p.z);
+  out += "  ";
+  out += WordToText(neighbours);
+  out += ' ';
+}
+
+void AppendNeighbour(std::string& out, std::uint16_t atom, const char* kind) {
+  out += WordToText(atom);
+  out += kind;
+}
+
+// Atoms that exist in the record: n*c in 16-bit arithmetic, never more than the array holds.
+std::uint16_t AtomCount(const TabPunct3D& layer) {
+  const std::uint16_t n = static_cast<std::uint16_t>(static_cast<std::uint32_t>(layer.n) * layer.c);
+  const std::size_t stored = layer.Points.empty() ? 0 : layer.Points.size() - 1;
+  return static_cast<std::uint16_t>(std::min<std::size_t>(n, stored));
+}
+
+// One layer's atom lines. `offset` numbers the atoms (0 for the first layer, N1 for the second); `partner`
+// is added to every own number for the extra link to the other layer, or 0 for none.
+void AppendLayer(std::string& out, const TabPunct3D& layer, const TabLeg& bonds, const char* type,
+                 const char* kind, std::uint16_t offset, bool with_partner, std::uint16_t partner_offset,
+                 ProgressSink& sink) {
+  const std::uint16_t atoms = AtomCount(layer);
+  const std::uint16_t declared = static_cast<std::uint16_t>(static_cast<std::uint32_t>(layer.n) * layer.c);
+  const NeighbourLists lists(bonds, atoms);
+  for (std::uint32_t i = 1; i <= atoms; ++i) {
+    sink.Repaint();
+    sink.SetProgress(Percent(i, declared));
+    const std::uint16_t atom = static_cast<std::uint16_t>(i);
+    const std::size_t own = lists.size(atom);
+    if (own == 0) continue;
+    const std::size_t count = own + (with_partner ? 1 : 0);
+    AppendAtomStart(out, static_cast<std::uint16_t>(offset + atom), type, layer.Points[i],
+                    static_cast<std::uint16_t>(count));
+    for (const std::uint16_t* p = lists.begin(atom); p != lists.end(atom); ++p)
+      AppendNeighbour(out, static_cast<std::uint16_t>(offset + *p), kind);
+    if (with_partner) AppendNeighbour(out, static_cast<std::uint16_t>(partner_offset + atom), kind);
+    out += kEol;
+  }
+}
+
+}  // namespace
+
+std::string WordToText(std::uint16_t value) { return std::to_string(value); }
+
+std::string CoordToText(double value) {
+  std::array<char, 400> buf{};
+  const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, 6);
+  std::string text(buf.data(), result.ptr);
+  if (text.size() < 9) text.insert(0, 9 - text.size(), ' ');
+  return text;
+}
+
+std::string ComposeHinOneLayer(const TabPunct3D& layer, const TabLeg& bonds, BondKind kind,
+                               const HinHeader& header, ProgressSink& sink) {
+  sink.SetStatus(kStatusWorking);
+  std::string out;
+  out.reserve(200 + static_cast<std::size_t>(AtomCount(layer)) * 80);
+  AppendHeader(out, header);
+  AppendLayer(out, layer, bonds, "CA", kind != 0 ? " s " : " a ", 0, false, 0, sink);
+  AppendFooter(out);
+  return out;
+}
+
+std::string ComposeHinTwoLayers(const TabPunct3D& layer1, const TabLeg& bonds1, const TabPunct3D& layer2,
+                                const TabLeg& bonds2, const HinHeader& header, ProgressSink& sink) {
+  sink.SetStatus(kStatusWorking);
+  const std::uint16_t n1 = static_cast<std::uint16_t>(static_cast<std::uint32_t>(layer1.n) * layer1.c);
+  std::string out;
+  out.reserve(200 + (static_cast<std::size_t>(AtomCount(layer1)) + AtomCount(layer2)) * 80);
+  AppendHeader(out, header);
+  AppendLayer(out, layer1, bonds1, "CT", " s ", 0, true, n1, sink);
+  AppendLayer(out, layer2, bonds2, "CT", " s ", n1, true, 0, sink);
+  AppendFooter(out);
+  return out;
+}
+
+void WriteHinOneLayer(const std::string& path, const TabPunct3D& layer, const TabLeg& bonds, BondKind kind,
+                      const HinHeader& header, ProgressSink& sink) {
+  ReplaceFileContent(path, ComposeHinOneLayer(layer, bonds, kind, header, sink));
+  ReportEnd(sink);
+}
+
+void WriteHinTwoLayers(const std::string& path, const TabPunct3D& layer1, const TabLeg& bonds1,
+                       const TabPunct3D& layer2, const TabLeg& bonds2, const HinHeader& header,
+                       ProgressSink& sink) {
+  ReplaceFileContent(path, ComposeHinTwoLayers(layer1, bonds1, layer2, bonds2, header, sink));
+  ReportEnd(sink);
+}
+
+}  // namespace quarnel

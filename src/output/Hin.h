@@ -1,0 +1,43 @@
+// HyperChem HIN structure files: one molecule of carbon atoms, each line listing the atom's neighbours.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lattice/UTor.h"
+#include "platform/ProgressSink.h"
+
+namespace quarnel {
+
+// The two header lines show the radius boxes' texts exactly as typed.
+struct HinHeader {
+  std::string TorusRadiusText;
+  std::string TubeRadiusText;
+};
+
+// Non-zero: single bonds ("s"); 0: aromatic bonds ("a").
+using BondKind = std::uint8_t;
+inline constexpr BondKind kSingleBonds = 1;
+inline constexpr BondKind kAromaticBonds = 0;
+
+// Decimal digits of a 16-bit word: no sign, blank or leading zero.
+std::string WordToText(std::uint16_t value);
+
+// Six decimals with "." whatever the locale, the sign taken from the sign bit, right-aligned to nine
+// characters at least.
+std::string CoordToText(double value);
+
+// The whole file text; the writers below put it on disk in one piece.
+std::string ComposeHinOneLayer(const TabPunct3D& layer, const TabLeg& bonds, BondKind kind,
+                               const HinHeader& header, ProgressSink& sink);
+std::string ComposeHinTwoLayers(const TabPunct3D& layer1, const TabLeg& bonds1, const TabPunct3D& layer2,
+                                const TabLeg& bonds2, const HinHeader& header, ProgressSink& sink);
+
+// Create or replace the file at `path`. A failure throws IoError and leaves an earlier file untouched.
+void WriteHinOneLayer(const std::string& path, const TabPunct3D& layer, const TabLeg& bonds, BondKind kind,
+                      const HinHeader& header, ProgressSink& sink);
+void WriteHinTwoLayers(const std::string& path, const TabPunct3D& layer1, const TabLeg& bonds1,
+                       const TabPunct3D& layer2, const TabLeg& bonds2, const HinHeader& header,
+                       ProgressSink& sink);
+
+}  // namespace quarnel

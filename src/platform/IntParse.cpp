@@ -1,0 +1,46 @@
+#include "platform/IntParse.h"
+
+namespace quarnel {
+
+namespace {
+
+int DigitValue(char ch, int base) {
+  int v = -1;
+  if (ch >= '0' && ch <= '9') v = ch - '0';
+  else if (ch >= 'a' && ch <= 'f') v = ch - 'a' + 10;
+  else if (ch >= 'A' && ch <= 'F') v = ch - 'A' + 10;
+  return v < base ? v : -1;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ParseInt(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  int base = 10;
+  const std::string_view rest = text.substr(pos);
+  if (!rest.empty() && (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X')) {
+    base = 16;
+    pos += 1;
+  } else if (rest.size() >= 2 && rest[0] == '0' && rest[1] == 'x') {
+    base = 16;
+    pos += 2;
+  }
+  if (pos >= text.size()) return std::nullopt;
+  const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+  std::int64_t value = 0;
+  for (; pos < text.size(); ++pos) {
+    const int d = DigitValue(text[pos], base);
+    if (d < 0) return std::nullopt;
+    value = value * base + d;
+    if (value > limit) return std::nullopt;
+  }
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+}  // namespace quarnel

@@ -1,0 +1,32 @@
+// Small helpers for comparing lattice records with expected data.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "lattice/UTor.h"
+
+namespace quarnel::testing {
+
+using Pairs = std::vector<std::pair<int, int>>;
+
+// Entries 1..Count of a bond table.
+inline Pairs BondList(const TabLeg& t) {
+  Pairs out;
+  for (std::size_t k = 1; k <= t.Count; ++k) out.emplace_back(t.Items[k].A, t.Items[k].B);
+  return out;
+}
+
+// Grid cells row by row, each row n+1 cells.
+inline std::vector<std::vector<int>> GridRows(const TabIndiciPuncte& g, int rows, int width) {
+  std::vector<std::vector<int>> out(static_cast<std::size_t>(rows));
+  for (int i = 1; i <= rows; ++i)
+    for (int j = 1; j <= width; ++j)
+      out[static_cast<std::size_t>(i - 1)].push_back(
+          g.Items[GridIndex(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(i),
+                            static_cast<std::uint16_t>(j))]);
+  return out;
+}
+
+}  // namespace quarnel::testing
