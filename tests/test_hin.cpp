@@ -106,7 +106,7 @@ TEST(HinWriter, EmptyTableOrNoAtomsGiveHeaderAndEnd) {
 TEST(HinWriter, HeaderShowsTheRadiusTextsAsTyped) {
   NullProgressSink quiet;
   const std::string text = ComposeHinOneLayer(Layer(0, 0, {}), TabLeg{}, kSingleBonds, HinHeader{"3a", " $10"}, quiet);
-  EXPECT_EQ(text.substr(0, 43), "; Torus Radius: 3a\r\n; Tube Radius:  $10\r\n");
+  EXPECT_EQ(text.substr(0, 41), "; Torus Radius: 3a\r\n; Tube Radius:  $10\r\n");
 }
 
 TEST(HinWriter, TwoLayersJoinEachAtomToItsPartner) {
