@@ -33,6 +33,9 @@ struct BatchContext {
   ProgressSink& sink;
   BatchHost& host;
   std::string dir;  // folder the files go into; empty for the current directory
+  // Set by the hexagonal tube step (H3, V3), which sets Flag to 0 for itself and for the C6 torus step that
+  // follows it (H4, V4); that step then leaves Flag as the tube step left it, and clears this.
+  bool flag_set_by_tube_c6 = false;
 
   BatchContext(GenParams& p, const Selection& s, Workspace& w, std::int32_t& flag, ProgressSink& progress,
                BatchHost& h, std::string folder = {})
