@@ -1,0 +1,29 @@
+// Decoding the About window's logo pictures with libjpeg.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quarnel {
+
+// 8-bit RGB pixels, row after row, three bytes a pixel.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+};
+
+// A file that opened but is not a JPEG picture libjpeg can read; the text is libjpeg's own.
+class JpegError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The picture in the file, or nothing when the file cannot be opened. Throws JpegError when it cannot be
+// decoded; nothing leaks and the process goes on.
+std::optional<RgbImage> LoadJpegFile(const std::string& path);
+
+}  // namespace quarnel
