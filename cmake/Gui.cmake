@@ -11,8 +11,10 @@ set_target_properties(quarnel_gui PROPERTIES AUTOMOC ON)
 # The help document, shipped inside the program.
 qt_add_resources(quarnel_gui quarnel_help PREFIX /help BASE src/app/gui/help FILES src/app/gui/help/Quarnel.html)
 
+add_executable(quarnel src/app/gui/main.cpp)
+target_link_libraries(quarnel PRIVATE quarnel_gui)
+
 file(GLOB QUARNEL_GUI_TEST_SOURCES CONFIGURE_DEPENDS tests/gui/*.cpp)
-list(FILTER QUARNEL_GUI_TEST_SOURCES EXCLUDE REGEX "test_main_window")
 add_executable(quarnel_gui_tests ${QUARNEL_GUI_TEST_SOURCES})
 target_include_directories(quarnel_gui_tests PRIVATE tests tests/gui)
 target_link_libraries(quarnel_gui_tests PRIVATE quarnel_gui Qt6::Test)
