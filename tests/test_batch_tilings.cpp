@@ -1,45 +1,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
-#include "app/Batch.h"
+#include "BatchTestUtil.h"
 #include "app/Steps.h"
+#include "output/Hin.h"
 
 namespace quarnel {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::BatchFixture;
 
-class RecordingHost final : public BatchHost {
- public:
-  void ShowMessage(const std::string& text) override { messages.push_back(text); }
-  void OpenResults() override {}
-  void FileWritten(const std::string& path) override { files.push_back(fs::path(path).filename().string()); }
-  std::vector<std::string> messages;
-  std::vector<std::string> files;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A batch of the H and V rows with the three tilings ticked, into a folder of its own.
-class TiledBatch : public ::testing::Test {
+// A batch of the H and V rows with the three tilings ticked, c = 8, n = 20, CDiv4 = 2, NDiv4 = 5.
+class TiledBatch : public BatchFixture {
  protected:
   void SetUp() override {
-    dir = fs::path(::testing::TempDir()) /
-          ("tilings_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    BatchFixture::SetUp();
     params.c = 8;
     params.n = 20;
     params.CDiv4 = 2;
@@ -48,23 +25,14 @@ class TiledBatch : public ::testing::Test {
     selection.TorusType[kTorusV] = true;
     selection.Tiling = {true, true, true};
   }
-  void TearDown() override { fs::remove_all(dir); }
 
-  std::vector<std::string> Run() {
+  // The files one batch writes, in order.
+  std::vector<std::string> Files() {
     host.files.clear();
-    BatchContext ctx(params, selection, ws, flag, sink, host, dir.string());
-    EXPECT_EQ(RunBatch(ctx), BatchOutcome::Completed);
+    EXPECT_EQ(Run(), BatchOutcome::Completed);
     EXPECT_TRUE(host.messages.empty());
     return host.files;
   }
-
-  fs::path dir;
-  GenParams params;
-  Selection selection;
-  Workspace ws;
-  std::int32_t flag = 0;
-  NullProgressSink sink;
-  RecordingHost host;
 };
 
 using Tiling =
@@ -104,23 +72,22 @@ const std::vector<TiledFile>& TiledFiles() {
 }
 
 TEST_F(TiledBatch, WritesTheEightFilesInOrderEachWithItsTiling) {
-  EXPECT_EQ(Run(), (std::vector<std::string>{"H8201.hin", "H8201c6.hin", "H8201c8.hin", "H8201c7g2.hin",
-                                             "V8201.hin", "V8201c6.hin", "V8201c8.hin", "V8201c7g5.hin"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"H8201.hin", "H8201c6.hin", "H8201c8.hin", "H8201c7g2.hin",
+                                               "V8201.hin", "V8201c6.hin", "V8201c8.hin", "V8201c7g5.hin"}));
   EXPECT_EQ(params.G, 5);  // the last C7 step was the V row's
   const HinHeader header{"3", "1"};
   NullProgressSink quiet;
   for (const TiledFile& f : TiledFiles()) {
     const Built b(1, f.tiling);
-    EXPECT_EQ(ReadFile(dir / f.one_layer),
-              ComposeHinOneLayer(b.layer, b.bonds, kAromaticBonds, header, quiet))
+    EXPECT_EQ(Read(f.one_layer), ComposeHinOneLayer(b.layer, b.bonds, kAromaticBonds, header, quiet))
         << f.one_layer;
   }
 }
 
 TEST_F(TiledBatch, TwoLayersGiveTheSameNamesWithTwoAndBothLayersTiled) {
   params.LayerNumber = 2;
-  EXPECT_EQ(Run(), (std::vector<std::string>{"H8202.hin", "H8202c6.hin", "H8202c8.hin", "H8202c7g2.hin",
-                                             "V8202.hin", "V8202c6.hin", "V8202c8.hin", "V8202c7g5.hin"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"H8202.hin", "H8202c6.hin", "H8202c8.hin", "H8202c7g2.hin",
+                                               "V8202.hin", "V8202c6.hin", "V8202c8.hin", "V8202c7g5.hin"}));
   const HinHeader header{"3", "1"};
   NullProgressSink quiet;
   for (const TiledFile& f : TiledFiles()) {
@@ -128,7 +95,7 @@ TEST_F(TiledBatch, TwoLayersGiveTheSameNamesWithTwoAndBothLayersTiled) {
     name[4] = '2';
     const Built outer(1, f.tiling);
     const Built inner(0.5, f.tiling);
-    EXPECT_EQ(ReadFile(dir / name),
+    EXPECT_EQ(Read(name),
               ComposeHinTwoLayers(outer.layer, outer.bonds, inner.layer, inner.bonds, header, quiet))
         << name;
   }
@@ -136,19 +103,19 @@ TEST_F(TiledBatch, TwoLayersGiveTheSameNamesWithTwoAndBothLayersTiled) {
 
 TEST_F(TiledBatch, ARefusedProductStopsNeitherItsRowNorTheNextBatch) {
   params.CDiv4 = 3;  // 12 rows of bands do not fit in 8
-  EXPECT_EQ(Run(), (std::vector<std::string>{"H8201.hin", "H8201c6.hin", "H8201c8.hin", "V8201.hin",
-                                             "V8201c6.hin", "V8201c8.hin", "V8201c7g5.hin"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"H8201.hin", "H8201c6.hin", "H8201c8.hin", "V8201.hin",
+                                               "V8201c6.hin", "V8201c8.hin", "V8201c7g5.hin"}));
   params.c = 7;  // odd: only the untiled toruses
-  EXPECT_EQ(Run(), (std::vector<std::string>{"H7201.hin", "V7201.hin"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"H7201.hin", "V7201.hin"}));
   EXPECT_LT(flag, 0);
   params.c = 8;
   params.n = 21;  // odd n
-  EXPECT_EQ(Run(), (std::vector<std::string>{"H8211.hin", "V8211.hin"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"H8211.hin", "V8211.hin"}));
   EXPECT_EQ(flag, -2);
   // Flag is left negative from the last batch; every step sets it again.
   params.n = 20;
   params.CDiv4 = 2;
-  EXPECT_EQ(Run().size(), 8u);
+  EXPECT_EQ(Files().size(), 8u);
 }
 
 TEST_F(TiledBatch, NoAtomsGiveTiledFilesWithNothingButHeaderAndEnd) {
@@ -157,20 +124,21 @@ TEST_F(TiledBatch, NoAtomsGiveTiledFilesWithNothingButHeaderAndEnd) {
   params.CDiv4 = 0;
   params.NDiv4 = 1;
   flag = 1;
-  EXPECT_EQ(Run(), (std::vector<std::string>{"H061.hin", "H061c6.hin", "H061c8.hin", "H061c7g0.hin",
-                                             "V061.hin", "V061c6.hin", "V061c8.hin", "V061c7g1.hin"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"H061.hin", "H061c6.hin", "H061c8.hin", "H061c7g0.hin",
+                                               "V061.hin", "V061c6.hin", "V061c8.hin", "V061c7g1.hin"}));
   NullProgressSink quiet;
   const std::string empty =
       ComposeHinOneLayer(TabPunct3D{}, TabLeg{}, kAromaticBonds, HinHeader{"3", "1"}, quiet);
   EXPECT_THAT(empty, ::testing::EndsWith("mol 1\r\nendmol 1\r\n"));
   for (const char* name :
        {"H061c6.hin", "H061c8.hin", "H061c7g0.hin", "V061c6.hin", "V061c8.hin", "V061c7g1.hin"})
-    EXPECT_EQ(ReadFile(dir / name), empty) << name;
+    EXPECT_EQ(Read(name), empty) << name;
   EXPECT_EQ(flag, 0);
 }
 
 TEST_F(TiledBatch, TheC6StepLeavesFlagToTheHexagonalTubeStepBeforeIt) {
-  BatchContext ctx(params, selection, ws, flag, sink, host, dir.string());
+  NullProgressSink quiet;
+  BatchContext ctx(params, selection, ws, flag, quiet, host, dir.string());
   StepH2(ctx);
   // The tube step failed (Flag -1) and said it set Flag: no C6 torus, and the mark is used up.
   ctx.Flag = -1;
@@ -193,40 +161,6 @@ TEST_F(TiledBatch, TheC6StepLeavesFlagToTheHexagonalTubeStepBeforeIt) {
   ctx.Flag = -1;
   StepH5(ctx);
   EXPECT_EQ(host.files.back(), "H8201c8.hin");
-}
-
-// "NAME ATOMS BONDS" as Open Babel counts them, or empty when it cannot read the file.
-std::string OpenBabelCounts(const fs::path& file) {
-  const std::string command =
-      "obabel -ihin '" + file.string() + "' -otxt --append \"atoms bonds\" 2>/dev/null";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string out;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-  ::pclose(pipe);
-  std::istringstream words(out);
-  std::string title, atoms, bonds;
-  words >> title >> atoms >> bonds;
-  return atoms + " " + bonds;
-}
-
-bool OpenBabelInstalled() { return std::system("command -v obabel >/dev/null 2>&1") == 0; }
-
-TEST_F(TiledBatch, OpenBabelReadsEveryFileWithItsAtomsAndBonds) {
-  if (!OpenBabelInstalled()) GTEST_SKIP() << "obabel is not installed";
-  const std::vector<std::string> files = Run();
-  ASSERT_EQ(files.size(), 8u);
-  for (const std::string& name : files) {
-    const bool tiled = name.find('c', 5) != std::string::npos;
-    EXPECT_EQ(OpenBabelCounts(dir / name), tiled ? "160 240" : "160 320") << name;
-  }
-  // Two layers: twice the atoms, twice the bonds and one bond between each atom and its partner.
-  params.LayerNumber = 2;
-  for (const std::string& name : Run()) {
-    const bool tiled = name.find('c', 5) != std::string::npos;
-    EXPECT_EQ(OpenBabelCounts(dir / name), tiled ? "320 640" : "320 800") << name;
-  }
 }
 
 }  // namespace

@@ -293,6 +293,37 @@ TEST(Tilings, TheHexagonalHPatternGrowsAShortArrayAndNeverShrinksOne) {
   EXPECT_EQ(longer.Items.size(), 49u);
 }
 
+TEST(Tilings, NoSizeOrGridReadsOrWritesOutsideTheArrays) {
+  const Generator gens[] = {C6H(), C6V(), C6TwistVCut(1), C8H(), C8V(), C7H(1), C7V(1)};
+  NullProgressSink quiet;
+  // 256 x 256 atoms: past the 16-bit limits, cell numbers and counts wrap.
+  TabPunct3D big;
+  big.c = 256;
+  big.n = 256;
+  TabIndiciPuncte big_grid;
+  BuildIndexGrid(big, big_grid, quiet);
+  // A grid built for other sizes, or never built.
+  TabPunct3D small;
+  small.c = 4;
+  small.n = 6;
+  const Lattice tiny(2, 2);
+  for (const Generator& gen : gens) {
+    SCOPED_TRACE(gen.name);
+    TabLeg bonds;
+    std::int32_t flag = 0;
+    gen.run(big, big_grid, bonds, flag, quiet);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(bonds.Items.size(), 2u * 256 * 256 + 1);
+    for (const TabIndiciPuncte* grid : {&tiny.grid, static_cast<const TabIndiciPuncte*>(nullptr)}) {
+      const TabIndiciPuncte none;
+      TabLeg b;
+      flag = 0;
+      gen.run(small, grid != nullptr ? *grid : none, b, flag, quiet);
+      EXPECT_EQ(b.Items.size(), 49u);
+    }
+  }
+}
+
 // --- Larger sizes: the shape of the table rather than its bytes --------------------------------------
 
 struct Shape {
