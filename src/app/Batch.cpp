@@ -10,6 +10,10 @@ namespace {
 
 bool Ticked(const std::array<bool, 4>& flags, int i) { return flags[static_cast<std::size_t>(i)]; }
 
+bool TickedC6(const Selection& s) { return s.Tiling[kTilingC6]; }
+bool TickedC8(const Selection& s) { return s.Tiling[kTilingC8]; }
+bool TickedC7(const Selection& s) { return s.Tiling[kTilingC7]; }
+
 bool AnyLatticeTicked(const Selection& s) {
   for (bool t : s.TorusType)
     if (t) return true;
@@ -22,13 +26,21 @@ bool AnyLatticeTicked(const Selection& s) {
 
 const std::vector<BatchRow>& Walk() {
   static const std::vector<BatchRow> walk = {
-      {"H", [](const Selection& s) { return Ticked(s.TorusType, kTorusH); },
+      {"H",
+       [](const Selection& s) { return Ticked(s.TorusType, kTorusH); },
        {
            {"H2", nullptr, &StepH2},
+           {"H4", &TickedC6, &StepH4},
+           {"H5", &TickedC8, &StepH5},
+           {"H6", &TickedC7, &StepH6},
        }},
-      {"V", [](const Selection& s) { return Ticked(s.TorusType, kTorusV); },
+      {"V",
+       [](const Selection& s) { return Ticked(s.TorusType, kTorusV); },
        {
            {"V2", nullptr, &StepV2},
+           {"V4", &TickedC6, &StepV4},
+           {"V5", &TickedC8, &StepV5},
+           {"V6", &TickedC7, &StepV6},
        }},
   };
   return walk;
@@ -38,8 +50,7 @@ std::string LatticeLimitMessage(const GenParams& params, const Selection& select
   if (!AnyLatticeTicked(selection)) return {};
   const std::uint64_t c = Low16(params.c);
   const std::uint64_t n = Low16(params.n);
-  if ((c + 1) * (n + 1) > 65535)
-    return "Lattice too large: (c+1)*(n+1) must not exceed 65535 !";
+  if ((c + 1) * (n + 1) > 65535) return "Lattice too large: (c+1)*(n+1) must not exceed 65535 !";
   if (2 * c * n > 65535) return "Lattice too large: c*n must not exceed 32767 !";
   return {};
 }
@@ -76,8 +87,9 @@ std::string ProductPath(const BatchContext& ctx, const std::string& name) {
 }
 
 void EmbedLayer1(BatchContext& ctx) {
-  EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ctx.ws.Layer1, static_cast<double>(ctx.params.TorusRadius),
-             static_cast<double>(ctx.params.TubeRadius), ctx.sink);
+  EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ctx.ws.Layer1,
+             static_cast<double>(ctx.params.TorusRadius), static_cast<double>(ctx.params.TubeRadius),
+             ctx.sink);
 }
 
 void WriteTorusProduct(BatchContext& ctx, const std::string& name, BondKind kind, bool first_of_row,
@@ -90,7 +102,8 @@ void WriteTorusProduct(BatchContext& ctx, const std::string& name, BondKind kind
     WriteHinOneLayer(path, ws.Layer1, ws.Bonds1, kind, header, ctx.sink);
   } else {
     if (first_of_row)
-      EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ws.Layer2, static_cast<double>(ctx.params.TorusRadius),
+      EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ws.Layer2,
+                 static_cast<double>(ctx.params.TorusRadius),
                  static_cast<double>(ctx.params.TubeRadius) / 2.0, ctx.sink);
     build(ws.Layer2, ws.Bonds2);
     WriteHinTwoLayers(path, ws.Layer1, ws.Bonds1, ws.Layer2, ws.Bonds2, header, ctx.sink);

@@ -12,8 +12,8 @@
 namespace quarnel {
 
 struct BatchStep {
-  const char* id;                          // "H2", "T0.3", …
-  bool (*extra_tick)(const Selection&);    // nullptr when the step needs no tick beyond its row's
+  const char* id;                        // "H2", "T0.3", …
+  bool (*extra_tick)(const Selection&);  // nullptr when the step needs no tick beyond its row's
   void (*run)(BatchContext&);
 };
 
@@ -50,5 +50,12 @@ void WriteTubeProduct(BatchContext& ctx, const std::string& name, BondKind kind)
 // Steps, by family.
 void StepH2(BatchContext& ctx);
 void StepV2(BatchContext& ctx);
+// Tiled toruses: C6 (H4, V4), C8 (H5, V5), C7 (H6, V6).
+void StepH4(BatchContext& ctx);
+void StepV4(BatchContext& ctx);
+void StepH5(BatchContext& ctx);
+void StepV5(BatchContext& ctx);
+void StepH6(BatchContext& ctx);
+void StepV6(BatchContext& ctx);
 
 }  // namespace quarnel
