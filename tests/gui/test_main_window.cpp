@@ -235,12 +235,15 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("size");
     QTest::addColumn<QString>("bands");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("files");  // the batch with the size 10, the other size 0
     QTest::newRow("H torus, c") << int(TFMain::kItemH) << "e_c"
                                 << "e_c_div_4"
-                                << "message: Value must be smaller than c div 4 !";
+                                << "message: Value must be smaller than c div 4 !"
+                                << QStringList{"H1001.hin", "H1001c7g2.hin"};
     QTest::newRow("V torus, n") << int(TFMain::kItemV) << "e_n"
                                 << "e_n_div_4"
-                                << "message: Value must be smaller than n div 4 !";
+                                << "message: Value must be smaller than n div 4 !"
+                                << QStringList{"V0101.hin", "V0101c7g2.hin"};
   }
 
   void c7BoxOffersTheLargestBandCount() {
@@ -248,6 +251,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, size);
     QFETCH(QString, bands);
     QFETCH(QString, message);
+    QFETCH(QStringList, files);
     auto* size_box = w_->findChild<QLineEdit*>(size);
     auto* bands_box = w_->findChild<QLineEdit*>(bands);
     const auto band_count = [&] { return torus == TFMain::kItemH ? w_->Params().CDiv4 : w_->Params().NDiv4; };
@@ -264,6 +268,9 @@ class MainWindowTest : public QObject {
     TypeOver(bands_box, "2");
     QVERIFY(dialogs_.shown.empty());
     QCOMPARE(band_count(), 2);
+    // The batch builds the C7 torus with the band count of the box.
+    PressOnWindow(Qt::Key_Return);
+    QCOMPARE(FilesIn("."), files);
     // A smaller size lowers the offer again.
     QTest::keyClick(size_box, Qt::Key_Backspace);
     QCOMPARE(dialogs_.Take(), Shown{});

@@ -42,6 +42,8 @@ class TFMain : public QWidget, public BatchHost {
   const Selection& BatchSelection() const { return selection_; }
   const Workspace& Work() const { return ws_; }
   const std::string& HelpFile() const { return help_file_; }
+  // The dialogs the window talks to the user through, for the windows it opens.
+  Dialogs& UserDialogs() const { return dialogs_; }
 
   // BatchHost. OpenResults is the closing step of a batch with "Wiener number and" ticked: the place
   // where the results window opens; until it exists nothing opens.
