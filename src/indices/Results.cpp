@@ -24,10 +24,17 @@ std::int32_t Convert(std::string_view text) {
   return *value;
 }
 
+// Built by appending: GCC 12 warns falsely about overlapping copies in "'" + std::string(text).
+std::string ConversionMessage(std::string_view text) {
+  std::string message = "'";
+  message.append(text);
+  message.append("' is not a valid integer value");
+  return message;
+}
+
 }  // namespace
 
-ConversionError::ConversionError(std::string_view text)
-    : std::runtime_error("'" + std::string(text) + "' is not a valid integer value") {}
+ConversionError::ConversionError(std::string_view text) : std::runtime_error(ConversionMessage(text)) {}
 
 std::vector<std::string> ResultsLines(std::int32_t c, std::int32_t n, const ResultsTicks& ticks) {
   std::vector<std::string> lines;
