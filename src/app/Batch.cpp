@@ -10,6 +10,10 @@ namespace {
 
 bool Ticked(const std::array<bool, 4>& flags, int i) { return flags[static_cast<std::size_t>(i)]; }
 
+bool TickedC6(const Selection& s) { return s.Tiling[kTilingC6]; }
+bool TickedC8(const Selection& s) { return s.Tiling[kTilingC8]; }
+bool TickedC7(const Selection& s) { return s.Tiling[kTilingC7]; }
+
 bool AnyLatticeTicked(const Selection& s) {
   for (bool t : s.TorusType)
     if (t) return true;
@@ -18,6 +22,10 @@ bool AnyLatticeTicked(const Selection& s) {
   return false;
 }
 
+bool TubeTicked(const Selection& s) { return s.Tube; }
+
+bool TubeAndC6Ticked(const Selection& s) { return s.Tube && TickedC6(s); }
+
 }  // namespace
 
 const std::vector<BatchRow>& Walk() {
@@ -25,12 +33,32 @@ const std::vector<BatchRow>& Walk() {
       {"H",
        [](const Selection& s) { return Ticked(s.TorusType, kTorusH); },
        {
+           {"H1", &TubeTicked, &StepH1},
            {"H2", nullptr, &StepH2},
+           {"H3", &TubeAndC6Ticked, &StepH3},
+           {"H4", &TickedC6, &StepH4},
+           {"H5", &TickedC8, &StepH5},
+           {"H6", &TickedC7, &StepH6},
        }},
       {"V",
        [](const Selection& s) { return Ticked(s.TorusType, kTorusV); },
        {
+           {"V1", &TubeTicked, &StepV1},
            {"V2", nullptr, &StepV2},
+           {"V3", &TubeAndC6Ticked, &StepV3},
+           {"V4", &TickedC6, &StepV4},
+           {"V5", &TickedC8, &StepV5},
+           {"V6", &TickedC7, &StepV6},
+       }},
+      {"T0",
+       [](const Selection& s) { return Ticked(s.Twisting, kTwistHH); },
+       {
+           {"T0.1", &TubeTicked, &StepT0_1},
+       }},
+      {"T1",
+       [](const Selection& s) { return Ticked(s.Twisting, kTwistHV); },
+       {
+           {"T1.1", &TubeTicked, &StepT1_1},
        }},
   };
   return walk;

@@ -50,5 +50,19 @@ void WriteTubeProduct(BatchContext& ctx, const std::string& name, BondKind kind)
 // Steps, by family.
 void StepH2(BatchContext& ctx);
 void StepV2(BatchContext& ctx);
+// Tiled toruses: C6 (H4, V4), C8 (H5, V5), C7 (H6, V6).
+void StepH4(BatchContext& ctx);
+void StepV4(BatchContext& ctx);
+void StepH5(BatchContext& ctx);
+void StepV5(BatchContext& ctx);
+void StepH6(BatchContext& ctx);
+void StepV6(BatchContext& ctx);
+// Tubes: untiled (H1, V1), hexagonal (H3, V3), twisted (T0.1, T1.1).
+void StepH1(BatchContext& ctx);
+void StepV1(BatchContext& ctx);
+void StepH3(BatchContext& ctx);
+void StepV3(BatchContext& ctx);
+void StepT0_1(BatchContext& ctx);
+void StepT1_1(BatchContext& ctx);
 
 }  // namespace quarnel

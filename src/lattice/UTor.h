@@ -90,4 +90,41 @@ void BuildIndexGrid(const TabPunct3D& points, TabIndiciPuncte& grid, ProgressSin
 // bonds column by column; 2*n*c bonds.
 void BuildSquareNet(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, ProgressSink& sink);
 
+// ---------------------------------------------------------------------------------------------------------
+// Tilings of the torus: every atom ends with three bonds.
+//
+// Each tiling keeps every bond of one grid direction and some bonds of the other, line by line. Flag is the
+// mode on entry and the outcome on exit: n odd gives -2 (tested first); c odd gives -1 (the C6 tilings make
+// this test only when Flag comes in as 0, since 1 marks a twisted grid, on which c may be odd); the C7
+// tilings then refuse a band count that is negative or does not fit with -3. A refused call sets Count to 0
+// and touches neither Items nor the sink; a successful one leaves Flag as it came in. With no atoms (c = 0 or
+// n = 0) the table comes out empty. The bonds are listed in the order built: the patterned direction line by
+// line, then the complete direction. Every C6 and C8 bond is a bond of the square net on the same grid, A
+// first; the C7 bands add diagonals from cell (i, j) to cell (i+1, j+1).
+// ---------------------------------------------------------------------------------------------------------
+
+// Hexagons, H pattern: every vertical bond, every other horizontal bond, staggered from row to row. Writes
+// into the array the square net sized (growing it when shorter than 2*n*c+1).
+void TileC6H(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, std::int32_t& Flag,
+             ProgressSink& sink);
+// Hexagons, V pattern: every horizontal bond, every other vertical bond, staggered from column to column.
+void TileC6V(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, std::int32_t& Flag,
+             ProgressSink& sink);
+// TileC6V for the twisted grids cut across the columns: an odd TwistedFaces starts column 1 at row 2.
+void TileC6TwistVCut(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds,
+                     std::int32_t TwistedFaces, std::int32_t& Flag, ProgressSink& sink);
+
+// 4-rings and 8-rings: the staggering of the C6 tilings with a phase that repeats every four lines.
+void TileC8H(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, std::int32_t& Flag,
+             ProgressSink& sink);
+void TileC8V(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, std::int32_t& Flag,
+             ProgressSink& sink);
+
+// G bands of 5-rings and 7-rings, four lines each (rows 1..4G for H, columns 1..4G for V), and hexagons
+// over the rest.
+void TileC7H(std::int32_t G, const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds,
+             std::int32_t& Flag, ProgressSink& sink);
+void TileC7V(std::int32_t G, const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds,
+             std::int32_t& Flag, ProgressSink& sink);
+
 }  // namespace quarnel
