@@ -4,9 +4,12 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 
 file(GLOB QUARNEL_GUI_SOURCES CONFIGURE_DEPENDS
   src/platform/qt/*.cpp src/app/gui/*.cpp src/indices/gui/*.cpp src/about/*.cpp)
-list(FILTER QUARNEL_GUI_SOURCES EXCLUDE REGEX "/src/app/gui/main\\.cpp$")
+list(FILTER QUARNEL_GUI_SOURCES EXCLUDE REGEX "/src/app/gui/main\\.cpp$|/src/about/JpegImage\\.cpp$")
 add_library(quarnel_gui STATIC ${QUARNEL_GUI_SOURCES})
-target_link_libraries(quarnel_gui PUBLIC quarnel_core Qt6::Widgets)
+target_link_libraries(quarnel_gui PUBLIC quarnel_core quarnel_jpeg Qt6::Widgets)
+# The About window reads its logos from the folder the program starts in: the build folder gets a copy.
+file(GLOB QUARNEL_LOGOS CONFIGURE_DEPENDS data/logo*.jpg)
+file(COPY ${QUARNEL_LOGOS} DESTINATION ${CMAKE_CURRENT_BINARY_DIR})
 set_target_properties(quarnel_gui PROPERTIES AUTOMOC ON)
 # The help document, shipped inside the program.
 qt_add_resources(quarnel_gui quarnel_help PREFIX /help BASE src/app/gui/help FILES src/app/gui/help/Quarnel.html)
@@ -19,6 +22,7 @@ add_executable(quarnel_gui_tests ${QUARNEL_GUI_TEST_SOURCES})
 target_include_directories(quarnel_gui_tests PRIVATE tests tests/gui)
 target_link_libraries(quarnel_gui_tests PRIVATE quarnel_gui Qt6::Test)
 set_target_properties(quarnel_gui_tests PROPERTIES AUTOMOC ON)
-target_compile_definitions(quarnel_gui_tests PRIVATE QUARNEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+target_compile_definitions(quarnel_gui_tests PRIVATE QUARNEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+  QUARNEL_LOGO_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
 add_test(NAME quarnel_gui_tests COMMAND quarnel_gui_tests)
 set_tests_properties(quarnel_gui_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -16,8 +16,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "about/TAboutBox.h"
 #include "app/ErrorReport.h"
 #include "app/Messages.h"
+#include "indices/gui/TSpecOut.h"
 #include "platform/IntParse.h"
 #include "platform/qt/CheckListBox.h"
 #include "platform/qt/QtProgressSink.h"
@@ -268,6 +270,11 @@ void TFMain::showEvent(QShowEvent* event) {
 }
 
 void TFMain::closeEvent(QCloseEvent* event) {
+  // Unsaved results are not lost without the user saying so.
+  if (!CloseResultsWindows()) {
+    event->ignore();
+    return;
+  }
   Guarded(&TFMain::FormClose);
   event->accept();
   emit Closed();
@@ -439,7 +446,8 @@ void TFMain::btHelpClick() {
 }
 
 void TFMain::btAboutClick() {
-  // The About window opens here.
+  TAboutBox about(dialogs_, this);
+  about.exec();
 }
 
 void TFMain::btExitClick() { close(); }
@@ -449,7 +457,23 @@ void TFMain::btExitClick() { close(); }
 void TFMain::ShowMessage(const std::string& text) { dialogs_.ShowMessage(text); }
 
 void TFMain::OpenResults() {
-  // The results window opens here.
+  const ResultsTicks ticks{cblTorusType->Checked(kItemH), cblTorusType->Checked(kItemV),
+                           cblTillingType->Checked(kItemC6), cblTillingType->Checked(kItemC8)};
+  auto* window = new TSpecOut(dialogs_, e_c->text().toStdString(), e_n->text().toStdString(), ticks);
+  window->show();
+  results_.emplace_back(window);
+  spec_out_ = window;
+}
+
+TSpecOut* TFMain::SpecOut() const { return spec_out_.data(); }
+
+bool TFMain::CloseResultsWindows() {
+  // Newest first; a window whose user answers Cancel keeps the program running.
+  for (auto it = results_.rbegin(); it != results_.rend(); ++it) {
+    if (*it != nullptr && !(*it)->close()) return false;
+  }
+  results_.clear();
+  return true;
 }
 
 void TFMain::FileWritten(const std::string& /*path*/) {}

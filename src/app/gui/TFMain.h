@@ -2,10 +2,12 @@
 // OK or the Enter key. Every edit goes into the run parameters at once, with its input check.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Batch.h"
 #include "app/Params.h"
@@ -24,6 +26,7 @@ namespace quarnel {
 class CheckListBox;
 class QtProgressSink;
 class SpinEdit;
+class TSpecOut;
 
 class TFMain : public QWidget, public BatchHost {
   Q_OBJECT
@@ -45,8 +48,11 @@ class TFMain : public QWidget, public BatchHost {
   // The dialogs the window talks to the user through, for the windows it opens.
   Dialogs& UserDialogs() const { return dialogs_; }
 
-  // BatchHost. OpenResults is the closing step of a batch with "Wiener number and" ticked: the place
-  // where the results window opens; until it exists nothing opens.
+  // The newest results window, while it is open.
+  TSpecOut* SpecOut() const;
+
+  // BatchHost. OpenResults is the closing step of a batch with "Wiener number and" ticked: a new results
+  // window, from the texts of e_c and e_n and the first two ticks of the torus and tiling lists.
   void ShowMessage(const std::string& text) override;
   void OpenResults() override;
   void FileWritten(const std::string& path) override;
@@ -97,6 +103,8 @@ class TFMain : public QWidget, public BatchHost {
 
   void FormCreate();
   void FormClose();
+  // Asks every open results window to close, newest first; false when one of them stays open.
+  bool CloseResultsWindows();
   void FormKeyDown(const QKeyEvent& key);
   void e_cChange();
   void e_nChange();
@@ -131,6 +139,9 @@ class TFMain : public QWidget, public BatchHost {
   std::unique_ptr<QtProgressSink> sink_;
   std::string help_file_;
   bool keys_watched_ = false;
+  // Every results window still open, oldest first; the last is the newest.
+  std::vector<QPointer<TSpecOut>> results_;
+  QPointer<TSpecOut> spec_out_;
 };
 
 }  // namespace quarnel

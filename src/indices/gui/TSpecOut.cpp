@@ -20,11 +20,12 @@ std::optional<std::string> RunDialog(QFileDialog& dialog) {
 }  // namespace
 
 TSpecOut::TSpecOut(Dialogs& dialogs, const std::string& c_text, const std::string& n_text,
-                   const ResultsTicks& ticks, SaveChooser chooser)
+                   const ResultsTicks& ticks)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
       dialogs_(dialogs),
-      chooser_(chooser ? std::move(chooser) : SaveChooser(&RunDialog)) {
+      chooser_(&RunDialog) {
   setObjectName("SpecOut");
   setWindowTitle("Wiener number and Hosoya polynomial");
   setAttribute(Qt::WA_DeleteOnClose);
@@ -80,7 +81,8 @@ bool TSpecOut::FormCloseQuery() {
   if (!path) return false;
   const QByteArray bytes = Memo1->toPlainText().toLatin1();
   try {
-    ReplaceFileContent(*path, ResultsFileText(TextBoxLines(std::string_view(bytes.constData(), bytes.size()))));
+    ReplaceFileContent(*path,
+                       ResultsFileText(TextBoxLines(std::string_view(bytes.constData(), bytes.size()))));
   } catch (const std::exception& e) {
     dialogs_.ShowError(e.what());
     return false;

@@ -26,8 +26,10 @@ class TSpecOut : public QWidget {
 
   // Computes the lines from the c and n texts as they stand in the main window and the ticks; a text that
   // is not an integer goes to the error report and the window opens empty.
-  TSpecOut(Dialogs& dialogs, const std::string& c_text, const std::string& n_text, const ResultsTicks& ticks,
-           SaveChooser chooser = {});
+  TSpecOut(Dialogs& dialogs, const std::string& c_text, const std::string& n_text, const ResultsTicks& ticks);
+
+  // Puts another way of choosing the file in the place of the save dialog (tests answer it themselves).
+  void SetSaveChooser(SaveChooser chooser) { chooser_ = std::move(chooser); }
 
   QPlainTextEdit* Memo1;
   QFileDialog* SaveDialog1;

@@ -1,0 +1,241 @@
+// The results window as the user meets it: opened by a batch with "Wiener number and" ticked, edited,
+// and closed through the save question.
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "FakeDialogs.h"
+#include "GuiTestUtil.h"
+#include "GuiTests.h"
+#include "app/gui/TFMain.h"
+#include "indices/gui/TSpecOut.h"
+#include "platform/qt/CheckListBox.h"
+
+namespace quarnel::testing {
+
+using Shown = std::vector<std::string>;
+
+const std::string kAsk = "ask: Do you want to save the results ?";
+
+class ResultsWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  FakeDialogs dialogs_;
+  std::unique_ptr<TFMain> w_;
+  std::unique_ptr<QTemporaryDir> dir_;
+  QString old_dir_;
+
+  // Sizes, ticks and "Wiener number and", then OK.
+  void Batch(const QString& c, const QString& n, std::vector<int> torus, std::vector<int> tilings) {
+    TypeOver(w_->e_c, c);
+    TypeOver(w_->e_n, n);
+    for (int item : torus)
+      if (!w_->cblTorusType->Checked(item)) ClickTick(w_->cblTorusType, item);
+    for (int item : tilings)
+      if (!w_->cblTillingType->Checked(item)) ClickTick(w_->cblTillingType, item);
+    if (!w_->chbWH->isChecked()) ClickBox(w_->chbWH);
+    dialogs_.shown.clear();
+    QTest::mouseClick(w_->btOK, Qt::LeftButton);
+  }
+
+  // The save dialog answered with `name` in the temporary folder, or cancelled.
+  static TSpecOut::SaveChooser Choose(std::optional<QString> path) {
+    return [path](QFileDialog&) -> std::optional<std::string> {
+      if (!path) return std::nullopt;
+      return path->toStdString();
+    };
+  }
+  QString InDir(const QString& name) const { return dir_->filePath(name); }
+
+ private slots:
+  void init() {
+    dialogs_.shown.clear();
+    dialogs_.answers.clear();
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    old_dir_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    w_ = std::make_unique<TFMain>(dialogs_);
+    w_->show();
+    QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+  }
+
+  void cleanup() {
+    // Windows still open are closed without saving.
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* r = qobject_cast<TSpecOut*>(top)) {
+        dialogs_.answers.assign({Answer::No});
+        r->close();
+      }
+    w_.reset();
+    QDir::setCurrent(old_dir_);
+    dir_.reset();
+  }
+
+  void showsTheLinesOfEveryTickedCombinationAndSavesThem() {
+    Batch("4", "6", {TFMain::kItemH, TFMain::kItemV}, {TFMain::kItemC6, TFMain::kItemC8});
+    TSpecOut* r = w_->SpecOut();
+    QVERIFY(r != nullptr);
+    QVERIFY(r->isVisible());
+    QVERIFY(!r->isModal());
+    QCOMPARE(r->windowTitle(), QString("Wiener number and Hosoya polynomial"));
+    QVERIFY(!(r->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(r->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(r->Memo1->font().pointSize(), 12);
+    QVERIFY(!r->Memo1->isReadOnly());
+    const QString lines =
+        "TH4,6C6: 1 + 3x^1 + 5x^2 + 5x^3 + 4x^4 + 4x^5 + 2x^6\n"
+        "Wiener = 912\n"
+        "TH4,6C8: 1 + 3x^1 + 4x^2 + 4x^3 + 4x^4 + 4x^5 + 3x^6 + x^7\n"
+        "Wiener = 1008\n"
+        "TV4,6C6: 1 + 3x^1 + 6x^2 + 8x^3 + 5x^4 + x^5\n"
+        "Wiener = 768\n"
+        "TV4,6C8: Not defined\n"
+        "Wiener = -1";
+    QCOMPARE(r->Memo1->toPlainText(), lines);
+    QCOMPARE(dialogs_.Take(), Shown{});
+
+    r->SetSaveChooser(Choose(InDir("results.txt")));
+    dialogs_.answers.assign({Answer::Yes});
+    QPointer<TSpecOut> watched(r);
+    QVERIFY(r->close());
+    QCOMPARE(dialogs_.Take(), Shown{kAsk});
+    QByteArray expected = lines.toLatin1();
+    expected.replace("\n", "\r\n");
+    QCOMPARE(ReadAll(InDir("results.txt")), expected + "\r\n");
+    QTRY_VERIFY(watched.isNull());  // released once closed
+  }
+
+  void savesTheEditsToo() {
+    Batch("4", "6", {TFMain::kItemH}, {TFMain::kItemC6});
+    TSpecOut* r = w_->SpecOut();
+    r->Memo1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(r->Memo1, " (checked)");
+    r->SetSaveChooser(Choose(InDir("edited.txt")));
+    dialogs_.answers.assign({Answer::Yes});
+    QVERIFY(r->close());
+    QCOMPARE(
+        ReadAll(InDir("edited.txt")),
+        QByteArray("TH4,6C6: 1 + 3x^1 + 5x^2 + 5x^3 + 4x^4 + 4x^5 + 2x^6\r\nWiener = 912 (checked)\r\n"));
+  }
+
+  void combinationsWithoutFormulasOpenAnEmptyWindow() {
+    Batch("4", "6", {TFMain::kItemRH}, {TFMain::kItemC7});
+    TSpecOut* r = w_->SpecOut();
+    QVERIFY(r != nullptr);
+    QCOMPARE(r->Memo1->toPlainText(), QString());
+    r->SetSaveChooser(Choose(InDir("empty.txt")));
+    dialogs_.answers.assign({Answer::Yes});
+    QVERIFY(r->close());
+    QCOMPARE(dialogs_.Take(), Shown{kAsk});
+    QVERIFY(QFile::exists(InDir("empty.txt")));
+    QCOMPARE(ReadAll(InDir("empty.txt")), QByteArray());
+  }
+
+  void sizesOutsideTheFormulasAreNotDefined() {
+    Batch("6", "8", {TFMain::kItemH}, {TFMain::kItemC8});
+    QCOMPARE(w_->SpecOut()->Memo1->toPlainText(), QString("TH6,8C8: Not defined\nWiener = -1"));
+  }
+
+  void aTextThatIsNoIntegerIsReportedAndTheWindowOpensEmpty() {
+    Batch("4", "6", {TFMain::kItemH}, {TFMain::kItemC6});
+    w_->SpecOut()->close();  // Cancel: stays
+    TypeOver(w_->e_c, "3a");
+    dialogs_.shown.clear();
+    QTest::mouseClick(w_->btOK, Qt::LeftButton);
+    QCOMPARE(dialogs_.Take(), Shown{"error: '3a' is not a valid integer value"});
+    QVERIFY(w_->SpecOut()->isVisible());
+    QCOMPARE(w_->SpecOut()->Memo1->toPlainText(), QString());
+  }
+
+  void cancelOrACancelledDialogKeepsTheWindowAndAsksAgain() {
+    Batch("4", "6", {TFMain::kItemH}, {TFMain::kItemC6});
+    TSpecOut* r = w_->SpecOut();
+    dialogs_.answers.assign({Answer::Cancel});
+    QVERIFY(!r->close());
+    r->SetSaveChooser(Choose(std::nullopt));
+    dialogs_.answers.assign({Answer::Yes});
+    QVERIFY(!r->close());
+    QCOMPARE(dialogs_.Take(), (Shown{kAsk, kAsk}));
+    QVERIFY(r->isVisible());
+    QVERIFY(QDir(dir_->path()).entryList({"*.txt"}).isEmpty());
+    dialogs_.answers.assign({Answer::No});
+    QVERIFY(r->close());
+    QCOMPARE(dialogs_.Take(), Shown{kAsk});
+    QVERIFY(QDir(dir_->path()).entryList({"*.txt"}).isEmpty());
+  }
+
+  void aFileThatCannotBeWrittenIsReportedAndTheWindowStays() {
+    Batch("4", "6", {TFMain::kItemH}, {TFMain::kItemC6});
+    TSpecOut* r = w_->SpecOut();
+    r->SetSaveChooser(Choose(InDir("no-such-folder/results.txt")));
+    dialogs_.answers.assign({Answer::Yes});
+    QVERIFY(!r->close());
+    const Shown shown = dialogs_.Take();
+    QCOMPARE(shown.size(), std::size_t{2});
+    QCOMPARE(shown[0], kAsk);
+    QVERIFY2(
+        shown[1].find("error: Cannot create file") == 0 && shown[1].find("results.txt") != std::string::npos,
+        shown[1].c_str());
+    QVERIFY(r->isVisible());
+    // An earlier file of the chosen name is left as it was.
+    QDir(dir_->path()).mkdir("taken.txt");
+    r->SetSaveChooser(Choose(InDir("taken.txt")));
+    dialogs_.answers.assign({Answer::Yes});
+    QVERIFY(!r->close());
+    QVERIFY(QFileInfo(InDir("taken.txt")).isDir());
+  }
+
+  void everyBatchOpensItsOwnWindow() {
+    Batch("4", "6", {TFMain::kItemH}, {TFMain::kItemC6});
+    TSpecOut* first = w_->SpecOut();
+    Batch("6", "6", {TFMain::kItemH}, {TFMain::kItemC6});
+    TSpecOut* second = w_->SpecOut();
+    QVERIFY(first != second);
+    QVERIFY(first->isVisible() && second->isVisible());
+    QVERIFY(first->Memo1->toPlainText().startsWith("TH4,6C6: "));
+    QVERIFY(second->Memo1->toPlainText().startsWith("TH6,6C6: "));
+  }
+
+  void endingTheProgramAsksEveryOpenWindowNewestFirst() {
+    Batch("4", "6", {TFMain::kItemH}, {TFMain::kItemC6});
+    QPointer<TSpecOut> first = w_->SpecOut();
+    Batch("6", "6", {TFMain::kItemH}, {TFMain::kItemC6});
+    QPointer<TSpecOut> second = w_->SpecOut();
+    second->SetSaveChooser(Choose(InDir("second.txt")));
+    // The newest is saved, the older one answers Cancel: the program goes on.
+    dialogs_.answers.assign({Answer::Yes, Answer::Cancel});
+    QVERIFY(!w_->close());
+    QCOMPARE(dialogs_.Take(), (Shown{kAsk, kAsk}));
+    QVERIFY(w_->isVisible());
+    QVERIFY(ReadAll(InDir("second.txt")).startsWith("TH6,6C6: "));
+    QTRY_VERIFY(second.isNull());
+    QVERIFY(first->isVisible());
+    dialogs_.answers.assign({Answer::No});
+    QVERIFY(w_->close());
+    QCOMPARE(dialogs_.Take(), Shown{kAsk});
+    QTRY_VERIFY(first.isNull());
+  }
+
+  void theSaveDialogOffersTextFiles() {
+    Batch("4", "6", {TFMain::kItemH}, {TFMain::kItemC6});
+    QFileDialog* d = w_->SpecOut()->SaveDialog1;
+    QCOMPARE(d->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(d->nameFilters(), QStringList({"Text Files(*.txt)", "All Files(*.*)"}));
+    QCOMPARE(d->selectedNameFilter(), QString("Text Files(*.txt)"));
+    QCOMPARE(d->defaultSuffix(), QString("txt"));
+    QVERIFY(!d->testOption(QFileDialog::DontConfirmOverwrite));
+  }
+};
+
+static RegisterGuiTest<ResultsWindowTest> registered("ResultsWindowTest");
+
+}  // namespace quarnel::testing
+
+#include "test_results_window.moc"
