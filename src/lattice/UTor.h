@@ -90,4 +90,27 @@ void BuildIndexGrid(const TabPunct3D& points, TabIndiciPuncte& grid, ProgressSin
 // bonds column by column; 2*n*c bonds.
 void BuildSquareNet(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, ProgressSink& sink);
 
+// ---- Twisted index grids ----
+//
+// A twisted grid holds the atoms of the plain grid, but closes with a shift: going once around the tube (H
+// twist) or around the torus axis (V twist), a path comes back TwistedFaces positions further along the other
+// direction. The first TwistedFaces steps lean by one position each: towards higher columns (HS), lower
+// columns (HD), lower rows (VS) or higher rows (VD). TwistedFaces 0 gives the plain grid.
+//
+// The lattice they model needs 0 <= TwistedFaces <= c and n >= 1 for an H twist, 0 <= TwistedFaces <= n and
+// c >= 1 for a V twist; outside that the grid is still filled without leaving its arrays, but it is not a
+// twisted torus (rows or columns past the extra one are not visited).
+void BuildTwistedGridHS(const TabPunct3D& points, TabIndiciPuncte& grid, std::int32_t TwistedFaces,
+                        ProgressSink& sink);
+void BuildTwistedGridHD(const TabPunct3D& points, TabIndiciPuncte& grid, std::int32_t TwistedFaces,
+                        ProgressSink& sink);
+void BuildTwistedGridVS(const TabPunct3D& points, TabIndiciPuncte& grid, std::int32_t TwistedFaces,
+                        ProgressSink& sink);
+void BuildTwistedGridVD(const TabPunct3D& points, TabIndiciPuncte& grid, std::int32_t TwistedFaces,
+                        ProgressSink& sink);
+
+// True when TwistedFaces and the sizes describe a twisted torus the grid builders can close.
+bool HTwistFits(std::uint16_t c, std::uint16_t n, std::int32_t TwistedFaces);
+bool VTwistFits(std::uint16_t c, std::uint16_t n, std::int32_t TwistedFaces);
+
 }  // namespace quarnel
