@@ -23,9 +23,8 @@ inline std::vector<std::vector<int>> GridRows(const TabIndiciPuncte& g, int rows
   std::vector<std::vector<int>> out(static_cast<std::size_t>(rows));
   for (int i = 1; i <= rows; ++i)
     for (int j = 1; j <= width; ++j)
-      out[static_cast<std::size_t>(i - 1)].push_back(
-          g.Items[GridIndex(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(i),
-                            static_cast<std::uint16_t>(j))]);
+      out[static_cast<std::size_t>(i - 1)].push_back(g.Items[GridIndex(
+          static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(j))]);
   return out;
 }
 

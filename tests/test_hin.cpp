@@ -56,11 +56,22 @@ TEST(WordToText, PlainDecimalDigits) {
 
 TEST(CoordToText, SixDecimalsRightAlignedInNine) {
   const std::pair<double, const char*> cases[] = {
-      {3, " 3.000000"},         {0.5, " 0.500000"},      {-0.5, "-0.500000"},     {12.25, "12.250000"},
-      {-12.25, "-12.250000"},   {123.5, "123.500000"},   {0, " 0.000000"},        {-0.0, "-0.000000"},
-      {-1e-12, "-0.000000"},    {1e-12, " 0.000000"},    {3.4641016151377544, " 3.464102"},
-      {0.0000005, " 0.000000"}, {0.0000015, " 0.000002"}, {-1234567.125, "-1234567.125000"},
-      {9.9999996, "10.000000"}, {-9.9999996, "-10.000000"},
+      {3, " 3.000000"},
+      {0.5, " 0.500000"},
+      {-0.5, "-0.500000"},
+      {12.25, "12.250000"},
+      {-12.25, "-12.250000"},
+      {123.5, "123.500000"},
+      {0, " 0.000000"},
+      {-0.0, "-0.000000"},
+      {-1e-12, "-0.000000"},
+      {1e-12, " 0.000000"},
+      {3.4641016151377544, " 3.464102"},
+      {0.0000005, " 0.000000"},
+      {0.0000015, " 0.000002"},
+      {-1234567.125, "-1234567.125000"},
+      {9.9999996, "10.000000"},
+      {-9.9999996, "-10.000000"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(CoordToText(value), text) << value;
 }
@@ -77,11 +88,13 @@ TEST(HinWriter, AtomLinesOfTheWorkedExamples) {
   TabPunct3D layer = Layer(1, 17, {{4, 0, 0}, {1, 1, 1}, {}, {}, {2, 2, 2}});
   TabLeg bonds = Bonds({{1, 2}, {5, 1}, {1, 17}});
   const std::string text = OneLayer(layer, bonds, kSingleBonds);
-  EXPECT_THAT(text, ::testing::HasSubstr("\r\natom 1 - C CA - 0  4.000000  0.000000  0.000000  3 2 s 5 s 17 s \r\n"));
+  EXPECT_THAT(
+      text, ::testing::HasSubstr("\r\natom 1 - C CA - 0  4.000000  0.000000  0.000000  3 2 s 5 s 17 s \r\n"));
   // Atom 7 at (-1.5, 12.25, 0), aromatic, bonded to 6 and 8.
   TabPunct3D seven = Layer(1, 8, {{}, {}, {}, {}, {}, {}, {-1.5, 12.25, 0}});
   const std::string aromatic = OneLayer(seven, Bonds({{6, 7}, {7, 8}}), kAromaticBonds);
-  EXPECT_THAT(aromatic, ::testing::HasSubstr("\r\natom 7 - C CA - 0 -1.500000 12.250000  0.000000  2 6 a 8 a \r\n"));
+  EXPECT_THAT(aromatic,
+              ::testing::HasSubstr("\r\natom 7 - C CA - 0 -1.500000 12.250000  0.000000  2 6 a 8 a \r\n"));
 }
 
 TEST(HinWriter, GapsDuplicatesAndSelfBonds) {
@@ -105,7 +118,8 @@ TEST(HinWriter, EmptyTableOrNoAtomsGiveHeaderAndEnd) {
 
 TEST(HinWriter, HeaderShowsTheRadiusTextsAsTyped) {
   NullProgressSink quiet;
-  const std::string text = ComposeHinOneLayer(Layer(0, 0, {}), TabLeg{}, kSingleBonds, HinHeader{"3a", " $10"}, quiet);
+  const std::string text =
+      ComposeHinOneLayer(Layer(0, 0, {}), TabLeg{}, kSingleBonds, HinHeader{"3a", " $10"}, quiet);
   EXPECT_EQ(text.substr(0, 41), "; Torus Radius: 3a\r\n; Tube Radius:  $10\r\n");
 }
 

@@ -10,8 +10,8 @@
 namespace quarnel {
 namespace {
 
-using ::testing::ElementsAre;
 using testing::BondList;
+using ::testing::ElementsAre;
 using testing::GridRows;
 using testing::Pairs;
 using testing::RecordingSink;
@@ -41,16 +41,56 @@ TEST(IndexGrid, FourBySixClosesWithFirstRowAndColumn) {
 
 TEST(SquareNet, FourBySixWholeTable) {
   Torus t(4, 6);
-  const Pairs expected = {
-      // horizontal, row after row
-      {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 1},
-      {7, 8}, {8, 9}, {9, 10}, {10, 11}, {11, 12}, {12, 7},
-      {13, 14}, {14, 15}, {15, 16}, {16, 17}, {17, 18}, {18, 13},
-      {19, 20}, {20, 21}, {21, 22}, {22, 23}, {23, 24}, {24, 19},
-      // vertical, column after column
-      {1, 7}, {7, 13}, {13, 19}, {19, 1}, {2, 8}, {8, 14}, {14, 20}, {20, 2},
-      {3, 9}, {9, 15}, {15, 21}, {21, 3}, {4, 10}, {10, 16}, {16, 22}, {22, 4},
-      {5, 11}, {11, 17}, {17, 23}, {23, 5}, {6, 12}, {12, 18}, {18, 24}, {24, 6}};
+  const Pairs expected = {// horizontal, row after row
+                          {1, 2},
+                          {2, 3},
+                          {3, 4},
+                          {4, 5},
+                          {5, 6},
+                          {6, 1},
+                          {7, 8},
+                          {8, 9},
+                          {9, 10},
+                          {10, 11},
+                          {11, 12},
+                          {12, 7},
+                          {13, 14},
+                          {14, 15},
+                          {15, 16},
+                          {16, 17},
+                          {17, 18},
+                          {18, 13},
+                          {19, 20},
+                          {20, 21},
+                          {21, 22},
+                          {22, 23},
+                          {23, 24},
+                          {24, 19},
+                          // vertical, column after column
+                          {1, 7},
+                          {7, 13},
+                          {13, 19},
+                          {19, 1},
+                          {2, 8},
+                          {8, 14},
+                          {14, 20},
+                          {20, 2},
+                          {3, 9},
+                          {9, 15},
+                          {15, 21},
+                          {21, 3},
+                          {4, 10},
+                          {10, 16},
+                          {16, 22},
+                          {22, 4},
+                          {5, 11},
+                          {11, 17},
+                          {17, 23},
+                          {23, 5},
+                          {6, 12},
+                          {12, 18},
+                          {18, 24},
+                          {24, 6}};
   EXPECT_EQ(BondList(t.bonds), expected);
   EXPECT_EQ(t.bonds.Items.size(), 49u);
 }

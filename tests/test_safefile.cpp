@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -43,7 +43,7 @@ TEST_F(ReplaceFile, WritesAndReplacesWholeFiles) {
   ReplaceFileContent(path, "second\r\n");
   EXPECT_EQ(Read(path), "second\r\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"a.hin"});
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_NE(st.st_mode & S_IRGRP, 0u) << "a new file gets the usual permissions, not the temporary's";
 }

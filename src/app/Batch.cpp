@@ -22,11 +22,13 @@ bool AnyLatticeTicked(const Selection& s) {
 
 const std::vector<BatchRow>& Walk() {
   static const std::vector<BatchRow> walk = {
-      {"H", [](const Selection& s) { return Ticked(s.TorusType, kTorusH); },
+      {"H",
+       [](const Selection& s) { return Ticked(s.TorusType, kTorusH); },
        {
            {"H2", nullptr, &StepH2},
        }},
-      {"V", [](const Selection& s) { return Ticked(s.TorusType, kTorusV); },
+      {"V",
+       [](const Selection& s) { return Ticked(s.TorusType, kTorusV); },
        {
            {"V2", nullptr, &StepV2},
        }},
@@ -38,8 +40,7 @@ std::string LatticeLimitMessage(const GenParams& params, const Selection& select
   if (!AnyLatticeTicked(selection)) return {};
   const std::uint64_t c = Low16(params.c);
   const std::uint64_t n = Low16(params.n);
-  if ((c + 1) * (n + 1) > 65535)
-    return "Lattice too large: (c+1)*(n+1) must not exceed 65535 !";
+  if ((c + 1) * (n + 1) > 65535) return "Lattice too large: (c+1)*(n+1) must not exceed 65535 !";
   if (2 * c * n > 65535) return "Lattice too large: c*n must not exceed 32767 !";
   return {};
 }
@@ -76,8 +77,9 @@ std::string ProductPath(const BatchContext& ctx, const std::string& name) {
 }
 
 void EmbedLayer1(BatchContext& ctx) {
-  EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ctx.ws.Layer1, static_cast<double>(ctx.params.TorusRadius),
-             static_cast<double>(ctx.params.TubeRadius), ctx.sink);
+  EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ctx.ws.Layer1,
+             static_cast<double>(ctx.params.TorusRadius), static_cast<double>(ctx.params.TubeRadius),
+             ctx.sink);
 }
 
 void WriteTorusProduct(BatchContext& ctx, const std::string& name, BondKind kind, bool first_of_row,
@@ -90,7 +92,8 @@ void WriteTorusProduct(BatchContext& ctx, const std::string& name, BondKind kind
     WriteHinOneLayer(path, ws.Layer1, ws.Bonds1, kind, header, ctx.sink);
   } else {
     if (first_of_row)
-      EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ws.Layer2, static_cast<double>(ctx.params.TorusRadius),
+      EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ws.Layer2,
+                 static_cast<double>(ctx.params.TorusRadius),
                  static_cast<double>(ctx.params.TubeRadius) / 2.0, ctx.sink);
     build(ws.Layer2, ws.Bonds2);
     WriteHinTwoLayers(path, ws.Layer1, ws.Bonds1, ws.Layer2, ws.Bonds2, header, ctx.sink);

@@ -39,8 +39,7 @@ struct BatchContext {
 
   BatchContext(GenParams& p, const Selection& s, Workspace& w, std::int32_t& flag, ProgressSink& progress,
                BatchHost& h, std::string folder = {})
-      : params(p), selection(s), ws(w), Flag(flag), sink(progress), host(h),
-        dir(std::move(folder)) {}
+      : params(p), selection(s), ws(w), Flag(flag), sink(progress), host(h), dir(std::move(folder)) {}
 };
 
 enum class BatchOutcome {

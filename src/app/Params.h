@@ -52,6 +52,8 @@ struct Workspace {
 };
 
 // Sizes as the generators see them: the low 16 bits of the parameters.
-inline std::uint16_t Low16(std::int32_t v) { return static_cast<std::uint16_t>(static_cast<std::uint32_t>(v)); }
+inline std::uint16_t Low16(std::int32_t v) {
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(v));
+}
 
 }  // namespace quarnel

@@ -12,8 +12,8 @@
 namespace quarnel {
 
 struct BatchStep {
-  const char* id;                          // "H2", "T0.3", …
-  bool (*extra_tick)(const Selection&);    // nullptr when the step needs no tick beyond its row's
+  const char* id;                        // "H2", "T0.3", …
+  bool (*extra_tick)(const Selection&);  // nullptr when the step needs no tick beyond its row's
   void (*run)(BatchContext&);
 };
 

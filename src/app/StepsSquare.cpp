@@ -14,8 +14,8 @@ void SquareTorus(BatchContext& ctx, const char* letter) {
   };
   build(ws.Layer1, ws.Bonds1);
   const GenParams& p = ctx.params;
-  WriteTorusProduct(ctx, letter + NamePart(p.c) + NamePart(p.n) + NamePart(p.LayerNumber) + ".hin", kSingleBonds,
-                    true, build);
+  WriteTorusProduct(ctx, letter + NamePart(p.c) + NamePart(p.n) + NamePart(p.LayerNumber) + ".hin",
+                    kSingleBonds, true, build);
 }
 
 }  // namespace

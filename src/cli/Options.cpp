@@ -11,7 +11,8 @@ namespace quarnel {
 namespace {
 
 std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
   return s;
 }
 
@@ -21,7 +22,8 @@ bool TickList(const std::string& list, const std::array<const char*, N>& names, 
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = list.find(',', start);
-    const std::string item = Lower(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    const std::string item =
+        Lower(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     if (item == "all") {
       ticks.fill(true);
     } else {
@@ -90,9 +92,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       r.quiet = true;
       continue;
     }
-    static const char* const kWithValue[] = {"-c", "-n", "--torus-radius", "--tube-radius", "--layers",
-                                             "--c-div-4", "--n-div-4", "--twisted-faces", "--torus",
-                                             "--tiling", "--twist", "--dir"};
+    static const char* const kWithValue[] = {"-c",       "-n",        "--torus-radius", "--tube-radius",
+                                             "--layers", "--c-div-4", "--n-div-4",      "--twisted-faces",
+                                             "--torus",  "--tiling",  "--twist",        "--dir"};
     if (std::find_if(std::begin(kWithValue), std::end(kWithValue), [&](const char* o) { return opt == o; }) ==
         std::end(kWithValue))
       return usage("unknown option " + opt);
@@ -108,7 +110,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     if (opt == "--tiling") {
-      if (!TickList<3>(value, {"C6", "C8", "C7"}, r.selection.Tiling)) return usage("unknown tiling in " + value);
+      if (!TickList<3>(value, {"C6", "C8", "C7"}, r.selection.Tiling))
+        return usage("unknown tiling in " + value);
       continue;
     }
     if (opt == "--twist") {

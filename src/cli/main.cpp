@@ -45,7 +45,8 @@ class TerminalProgress final : public ProgressSink {
 
 class ConsoleHost final : public BatchHost {
  public:
-  ConsoleHost(const BatchRequest& request, bool progress_shown) : request_(request), progress_(progress_shown) {}
+  ConsoleHost(const BatchRequest& request, bool progress_shown)
+      : request_(request), progress_(progress_shown) {}
   void ShowMessage(const std::string& text) override {
     ClearProgress();
     std::cerr << text << '\n';

@@ -18,7 +18,8 @@ void EnsureBondCapacity(TabLeg& bonds, std::size_t length) {
   if (bonds.Items.size() < length) bonds.Items.resize(length);
 }
 
-void EmbedTorus(std::uint16_t c, std::uint16_t n, TabPunct3D& points, double R, double r, ProgressSink& sink) {
+void EmbedTorus(std::uint16_t c, std::uint16_t n, TabPunct3D& points, double R, double r,
+                ProgressSink& sink) {
   points.n = n;
   points.c = c;
   points.Points.resize(static_cast<std::size_t>(n) * c + 2);
@@ -67,7 +68,8 @@ void BuildIndexGrid(const TabPunct3D& points, TabIndiciPuncte& grid, ProgressSin
   ReportEnd(sink);
 }
 
-void BuildSquareNet(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, ProgressSink& sink) {
+void BuildSquareNet(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds,
+                    ProgressSink& sink) {
   const std::uint16_t n = points.n;
   const std::uint16_t c = points.c;
   const std::size_t length = 2 * static_cast<std::size_t>(n) * c + 1;
@@ -75,11 +77,13 @@ void BuildSquareNet(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLe
   ReportStart(sink);
   std::size_t k = 0;
   for (std::uint32_t i = 1; i <= c; ++i) {
-    for (std::uint32_t j = 1; j <= n; ++j) bonds.Items[++k] = Bond{Cell(grid, n, i, j), Cell(grid, n, i, j + 1)};
+    for (std::uint32_t j = 1; j <= n; ++j)
+      bonds.Items[++k] = Bond{Cell(grid, n, i, j), Cell(grid, n, i, j + 1)};
     ReportStep(sink, i, c);
   }
   for (std::uint32_t j = 1; j <= n; ++j) {
-    for (std::uint32_t i = 1; i <= c; ++i) bonds.Items[++k] = Bond{Cell(grid, n, i, j), Cell(grid, n, i + 1, j)};
+    for (std::uint32_t i = 1; i <= c; ++i)
+      bonds.Items[++k] = Bond{Cell(grid, n, i, j), Cell(grid, n, i + 1, j)};
     ReportStep(sink, j, n);
   }
   ReportEnd(sink);

@@ -17,7 +17,8 @@ constexpr const char* kEol = "\r\n";
 class NeighbourLists {
  public:
   NeighbourLists(const TabLeg& bonds, std::uint16_t atoms) : start_(static_cast<std::size_t>(atoms) + 2, 0) {
-    const std::size_t count = std::min<std::size_t>(bonds.Count, bonds.Items.empty() ? 0 : bonds.Items.size() - 1);
+    const std::size_t count =
+        std::min<std::size_t>(bonds.Count, bonds.Items.empty() ? 0 : bonds.Items.size() - 1);
     auto for_each = [&](auto&& add) {
       for (std::size_t k = 1; k <= count; ++k) {
         const Bond& e = bonds.Items[k];

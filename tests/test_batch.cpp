@@ -1,0 +1,189 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <new>
+
+#include "BatchTestUtil.h"
+#include "output/Hin.h"
+#include "output/SafeFile.h"
+
+namespace quarnel {
+namespace {
+
+using testing::BatchFixture;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// The square torus built from the primitives, as the batch must write it.
+std::string SquareTorusFile(std::uint16_t c, std::uint16_t n, bool two_layers, const HinHeader& header) {
+  NullProgressSink quiet;
+  TabPunct3D outer, inner;
+  TabIndiciPuncte grid;
+  TabLeg b1, b2;
+  EmbedTorus(c, n, outer, 3, 1, quiet);
+  BuildIndexGrid(outer, grid, quiet);
+  BuildSquareNet(outer, grid, b1, quiet);
+  if (!two_layers) return ComposeHinOneLayer(outer, b1, kSingleBonds, header, quiet);
+  EmbedTorus(c, n, inner, 3, 0.5, quiet);
+  BuildIndexGrid(inner, grid, quiet);
+  BuildSquareNet(inner, grid, b2, quiet);
+  return ComposeHinTwoLayers(outer, b1, inner, b2, header, quiet);
+}
+
+class Batch : public BatchFixture {
+ protected:
+  void SetUp() override {
+    BatchFixture::SetUp();
+    params.c = 8;
+    params.n = 20;
+  }
+};
+
+TEST_F(Batch, UntiledHAndVToruses) {
+  selection.TorusType[kTorusH] = selection.TorusType[kTorusV] = true;
+  EXPECT_EQ(Run(), BatchOutcome::Completed);
+  EXPECT_THAT(host.files, ElementsAre("H8201.hin", "V8201.hin"));
+  EXPECT_THAT(FilesOnDisk(), ElementsAre("H8201.hin", "V8201.hin"));
+  const std::string expected = SquareTorusFile(8, 20, false, {"3", "1"});
+  EXPECT_EQ(Read("H8201.hin"), expected);
+  EXPECT_EQ(Read("V8201.hin"), expected);
+  EXPECT_EQ(ws.FileName, "V8201.hin");
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(host.results_opened, 0);
+}
+
+TEST_F(Batch, TwoLayersUseHalfTheTubeRadiusInside) {
+  selection.TorusType[kTorusH] = true;
+  params.LayerNumber = 2;
+  params.TubeRadiusText = "1 ";  // the header shows the text as typed
+  Run();
+  EXPECT_THAT(host.files, ElementsAre("H8202.hin"));
+  const std::string text = Read("H8202.hin");
+  EXPECT_EQ(text, SquareTorusFile(8, 20, true, {"3", "1 "}));
+  // The inner layer's first atom sits at R + r/2 and links back to atom 1 last.
+  EXPECT_THAT(
+      text,
+      HasSubstr("\r\natom 1 - C CT - 0  4.000000  0.000000  0.000000  5 2 s 20 s 21 s 141 s 161 s \r\n"));
+  EXPECT_THAT(
+      text,
+      HasSubstr("\r\natom 161 - C CT - 0  3.500000  0.000000  0.000000  5 162 s 180 s 181 s 301 s 1 s \r\n"));
+}
+
+TEST_F(Batch, LayerNumberOtherThanOneMeansTwoLayersAndNamesItsLowWord) {
+  selection.TorusType[kTorusV] = true;
+  params.LayerNumber = 0;
+  Run();
+  params.LayerNumber = 65536 + 7;
+  Run();
+  EXPECT_THAT(host.files, ElementsAre("V8200.hin", "V8207.hin"));
+  EXPECT_EQ(Read("V8200.hin"), SquareTorusFile(8, 20, true, {"3", "1"}));
+}
+
+TEST_F(Batch, SizesAreTakenAsTheirLow16Bits) {
+  selection.TorusType[kTorusH] = true;
+  params.c = 8 + 65536;
+  params.n = 20 - 65536;
+  Run();
+  EXPECT_THAT(host.files, ElementsAre("H8201.hin"));
+  EXPECT_EQ(Read("H8201.hin"), SquareTorusFile(8, 20, false, {"3", "1"}));
+}
+
+TEST_F(Batch, NothingTickedWritesNothingButStillOpensTheResults) {
+  selection.Tiling = {true, true, true};
+  selection.Tube = true;
+  selection.WH = true;
+  EXPECT_EQ(Run(), BatchOutcome::Completed);
+  EXPECT_TRUE(FilesOnDisk().empty());
+  EXPECT_EQ(host.results_opened, 1);
+}
+
+TEST_F(Batch, SizesBeyondTheLimitsAreRefusedBeforeAnyFile) {
+  struct Case {
+    std::int32_t c, n;
+    const char* message;
+  };
+  const Case cases[] = {
+      {181, 182, "Lattice too large: c*n must not exceed 32767 !"},
+      {1, 32767, "Lattice too large: (c+1)*(n+1) must not exceed 65535 !"},
+      {0, 65535, "Lattice too large: (c+1)*(n+1) must not exceed 65535 !"},
+      {65535, 2, "Lattice too large: (c+1)*(n+1) must not exceed 65535 !"},
+  };
+  selection.TorusType[kTorusH] = true;
+  selection.WH = true;
+  for (const Case& k : cases) {
+    host = {};
+    params.c = k.c;
+    params.n = k.n;
+    EXPECT_EQ(Run(), BatchOutcome::SizesRefused) << k.c << "x" << k.n;
+    EXPECT_THAT(host.messages, ElementsAre(k.message));
+    EXPECT_EQ(host.results_opened, 1) << "the closing step still runs";
+  }
+  // Any twisting type is checked as well.
+  selection = {};
+  selection.Twisting[kTwistVV] = true;
+  host = {};
+  EXPECT_EQ(Run(), BatchOutcome::SizesRefused);
+  EXPECT_TRUE(FilesOnDisk().empty());
+}
+
+TEST_F(Batch, TheLargestLatticeIsWritten) {
+  selection.TorusType[kTorusH] = true;
+  params.c = 180;
+  params.n = 182;
+  EXPECT_EQ(Run(), BatchOutcome::Completed);
+  const std::string text = Read("H1801821.hin");
+  EXPECT_THAT(text, HasSubstr("\r\natom 32760 - C CA - 0 "));
+  EXPECT_THAT(text, HasSubstr(" 4 32759 s 32579 s 32578 s 182 s \r\nendmol 1\r\n"));
+}
+
+// Runs out of memory at the n-th time a generator or writer starts.
+class ExhaustingSink final : public ProgressSink {
+ public:
+  explicit ExhaustingSink(int starts) : left_(starts) {}
+  void SetStatus(const std::string& text) override {
+    if (text == kStatusWorking && --left_ == 0) throw std::bad_alloc();
+  }
+  void SetProgress(int) override {}
+  void Repaint() override {}
+
+ private:
+  int left_;
+};
+
+TEST_F(Batch, RunningOutOfMemoryKeepsWhatWasWrittenAndClosesTheBatch) {
+  selection.TorusType[kTorusH] = selection.TorusType[kTorusV] = true;
+  selection.WH = true;
+  ExhaustingSink sink(5);  // H2: embed, grid, net, writer; then V2's embedding
+  EXPECT_EQ(Run(sink), BatchOutcome::OutOfMemory);
+  EXPECT_THAT(host.messages, ElementsAre("Not enough memory !"));
+  EXPECT_THAT(FilesOnDisk(), ElementsAre("H8201.hin"));
+  EXPECT_EQ(host.results_opened, 1);
+}
+
+TEST_F(Batch, AFileThatCannotBeWrittenEndsTheBatchWithoutItsClosingStep) {
+  selection.TorusType[kTorusH] = selection.TorusType[kTorusV] = true;
+  selection.WH = true;
+  std::filesystem::create_directory(dir / "V8201.hin");  // a folder stands where the file should go
+  ASSERT_TRUE(std::ofstream(dir / "H8201.hin") << "earlier");
+  try {
+    Run();
+    FAIL() << "no error";
+  } catch (const IoError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("V8201.hin"));
+    EXPECT_THAT(e.what(), HasSubstr("Is a directory"));
+  }
+  EXPECT_EQ(host.results_opened, 0);
+  EXPECT_THAT(FilesOnDisk(), ElementsAre("H8201.hin", "V8201.hin"));
+  EXPECT_EQ(Read("H8201.hin"), SquareTorusFile(8, 20, false, {"3", "1"}));
+}
+
+TEST_F(Batch, AMissingFolderIsReportedWithItsName) {
+  selection.TorusType[kTorusH] = true;
+  NullProgressSink quiet;
+  BatchContext ctx(params, selection, ws, flag, quiet, host, (dir / "missing").string());
+  EXPECT_THROW(RunBatch(ctx), IoError);
+  EXPECT_TRUE(FilesOnDisk().empty());
+}
+
+}  // namespace
+}  // namespace quarnel
