@@ -32,6 +32,20 @@ const std::vector<BatchRow>& Walk() {
        {
            {"V2", nullptr, &StepV2},
        }},
+      {"RH",
+       [](const Selection& s) { return Ticked(s.TorusType, kTorusRH); },
+       {
+           {"RH1", nullptr, &StepRH1},
+           {"RH2", [](const Selection& s) { return s.Tiling[kTilingC6]; }, &StepRH2},
+           {"RH3", [](const Selection& s) { return s.Tiling[kTilingC8]; }, &StepRH3},
+       }},
+      {"RV",
+       [](const Selection& s) { return Ticked(s.TorusType, kTorusRV); },
+       {
+           {"RV1", nullptr, &StepRV1},
+           {"RV2", [](const Selection& s) { return s.Tiling[kTilingC6]; }, &StepRV2},
+           {"RV3", [](const Selection& s) { return s.Tiling[kTilingC8]; }, &StepRV3},
+       }},
   };
   return walk;
 }

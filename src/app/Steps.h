@@ -50,5 +50,12 @@ void WriteTubeProduct(BatchContext& ctx, const std::string& name, BondKind kind)
 // Steps, by family.
 void StepH2(BatchContext& ctx);
 void StepV2(BatchContext& ctx);
+// The rotated toruses.
+void StepRH1(BatchContext& ctx);
+void StepRH2(BatchContext& ctx);
+void StepRH3(BatchContext& ctx);
+void StepRV1(BatchContext& ctx);
+void StepRV2(BatchContext& ctx);
+void StepRV3(BatchContext& ctx);
 
 }  // namespace quarnel
