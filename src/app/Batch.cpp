@@ -46,6 +46,30 @@ const std::vector<BatchRow>& Walk() {
            {"RV2", [](const Selection& s) { return s.Tiling[kTilingC6]; }, &StepRV2},
            {"RV3", [](const Selection& s) { return s.Tiling[kTilingC8]; }, &StepRV3},
        }},
+      {"T0",
+       [](const Selection& s) { return Ticked(s.Twisting, kTwistHH); },
+       {
+           {"T0.2", nullptr, &StepT0_2},
+           {"T0.4", nullptr, &StepT0_4},
+       }},
+      {"T1",
+       [](const Selection& s) { return Ticked(s.Twisting, kTwistHV); },
+       {
+           {"T1.2", nullptr, &StepT1_2},
+           {"T1.4", nullptr, &StepT1_4},
+       }},
+      {"T2",
+       [](const Selection& s) { return Ticked(s.Twisting, kTwistVH); },
+       {
+           {"T2.1", nullptr, &StepT2_1},
+           {"T2.3", nullptr, &StepT2_3},
+       }},
+      {"T3",
+       [](const Selection& s) { return Ticked(s.Twisting, kTwistVV); },
+       {
+           {"T3.1", nullptr, &StepT3_1},
+           {"T3.3", nullptr, &StepT3_3},
+       }},
   };
   return walk;
 }

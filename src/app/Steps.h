@@ -57,5 +57,14 @@ void StepRH3(BatchContext& ctx);
 void StepRV1(BatchContext& ctx);
 void StepRV2(BatchContext& ctx);
 void StepRV3(BatchContext& ctx);
+// The torus steps of the twisting rows.
+void StepT0_2(BatchContext& ctx);
+void StepT0_4(BatchContext& ctx);
+void StepT1_2(BatchContext& ctx);
+void StepT1_4(BatchContext& ctx);
+void StepT2_1(BatchContext& ctx);
+void StepT2_3(BatchContext& ctx);
+void StepT3_1(BatchContext& ctx);
+void StepT3_3(BatchContext& ctx);
 
 }  // namespace quarnel
