@@ -2,13 +2,17 @@
 // reads from a written file.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "lattice/UTor.h"
 #include "output/Hin.h"
@@ -55,6 +59,38 @@ inline std::optional<std::pair<int, int>> OpenBabelCounts(const std::filesystem:
   }
   if (before_last.empty()) return std::nullopt;
   return std::pair{std::stoi(before_last), std::stoi(last)};
+}
+
+// One product a batch must write: its name, and how the generators build its bonds.
+struct ExpectedProduct {
+  std::string name;
+  BondKind kind;
+  LayerBonds bonds;
+  int bond_count;  // distinct pairs of one layer
+};
+
+// Checks that `written` lists the products in order, that every file in `dir` holds what the generators
+// give for a c x n torus, and that Open Babel, where installed, reads n*c atoms per layer and the bonds of
+// the lattice (with two layers both tables and a link from every atom to its partner).
+inline void ExpectProductsWritten(const std::vector<std::string>& written, const std::filesystem::path& dir,
+                                  std::uint16_t c, std::uint16_t n, bool two_layers,
+                                  const std::vector<ExpectedProduct>& products) {
+  std::vector<std::string> names;
+  for (const ExpectedProduct& p : products) names.push_back(p.name);
+  EXPECT_EQ(written, names);
+  const int atoms = n * c;
+  for (const ExpectedProduct& p : products) {
+    std::ifstream in(dir / p.name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), ExpectedTorusFile(c, n, two_layers, p.kind, p.bonds)) << p.name;
+    if (!OpenBabelInstalled()) continue;
+    const auto counts = OpenBabelCounts(dir / p.name);
+    ASSERT_TRUE(counts.has_value()) << p.name;
+    EXPECT_EQ(*counts,
+              (two_layers ? std::pair{2 * atoms, 2 * p.bond_count + atoms} : std::pair{atoms, p.bond_count}))
+        << p.name;
+  }
 }
 
 }  // namespace quarnel::testing

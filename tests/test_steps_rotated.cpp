@@ -9,6 +9,7 @@ namespace {
 
 using testing::BatchFixture;
 using ::testing::ElementsAre;
+using testing::ExpectedProduct;
 using testing::ExpectedTorusFile;
 using testing::LayerBonds;
 
@@ -36,17 +37,10 @@ LayerBonds TiledBonds(RotatedTiling tile, std::uint8_t i) {
   };
 }
 
-struct Product {
-  std::string name;
-  BondKind kind;
-  LayerBonds bonds;
-  int bond_count;  // distinct pairs of one layer, as Open Babel counts them
-};
-
 // The products of the RH and RV rows with C6 and C8 at c = 8, n = 20, for a layer number L, in walk order.
-std::vector<Product> RotatedProducts(int L) {
+std::vector<ExpectedProduct> RotatedProducts(int L) {
   const std::string sizes = "820" + std::to_string(L);
-  std::vector<Product> out;
+  std::vector<ExpectedProduct> out;
   for (const char* letter : {"H", "V"}) {
     const bool rh = letter[0] == 'H';
     out.push_back({std::string("R") + letter + sizes + ".hin", kSingleBonds,
@@ -74,21 +68,8 @@ class RotatedRows : public BatchFixture {
   // Runs the batch and checks every file, in walk order, against the generators and Open Babel.
   void RunAndCheck(int L) {
     params.LayerNumber = L;
-    const bool two = L != 1;
     ASSERT_EQ(Run(), BatchOutcome::Completed);
-    const std::vector<Product> products = RotatedProducts(L);
-    std::vector<std::string> names;
-    for (const Product& p : products) names.push_back(p.name);
-    EXPECT_EQ(host.files, names);
-    for (const Product& p : products) {
-      EXPECT_EQ(Read(p.name), ExpectedTorusFile(8, 20, two, p.kind, p.bonds)) << p.name;
-      if (!testing::OpenBabelInstalled()) continue;
-      const auto counts = testing::OpenBabelCounts(dir / p.name);
-      ASSERT_TRUE(counts.has_value()) << p.name;
-      // Two layers: both tables, and a link from every atom to its partner.
-      EXPECT_EQ(*counts, (two ? std::pair{320, 2 * p.bond_count + 160} : std::pair{160, p.bond_count}))
-          << p.name;
-    }
+    testing::ExpectProductsWritten(host.files, dir, 8, 20, L != 1, RotatedProducts(L));
   }
 };
 

@@ -9,6 +9,7 @@ namespace {
 
 using testing::BatchFixture;
 using ::testing::ElementsAre;
+using testing::ExpectedProduct;
 using testing::ExpectedTorusFile;
 using testing::LayerBonds;
 
@@ -23,20 +24,13 @@ LayerBonds SquareOn(TwistedGridBuilder grid, std::int32_t t) {
   };
 }
 
-struct Product {
-  std::string name;
-  BondKind kind;
-  LayerBonds bonds;
-  int bond_count;  // distinct pairs of one layer
-};
-
 // The products of the four twisting rows at c = 8, n = 20, tt = 2, in walk order.
-std::vector<Product> TwistedProducts(int L) {
+std::vector<ExpectedProduct> TwistedProducts(int L) {
   const std::string tail = "820" + std::to_string(L);
-  const Product hs{"TWH2S" + tail + ".hin", kSingleBonds, SquareOn(&BuildTwistedGridHS, 2), 320};
-  const Product hd{"TWH2D" + tail + ".hin", kSingleBonds, SquareOn(&BuildTwistedGridHD, 2), 320};
-  const Product vs{"TWV2S" + tail + ".hin", kSingleBonds, SquareOn(&BuildTwistedGridVS, 2), 320};
-  const Product vd{"TWV2D" + tail + ".hin", kSingleBonds, SquareOn(&BuildTwistedGridVD, 2), 320};
+  const ExpectedProduct hs{"TWH2S" + tail + ".hin", kSingleBonds, SquareOn(&BuildTwistedGridHS, 2), 320};
+  const ExpectedProduct hd{"TWH2D" + tail + ".hin", kSingleBonds, SquareOn(&BuildTwistedGridHD, 2), 320};
+  const ExpectedProduct vs{"TWV2S" + tail + ".hin", kSingleBonds, SquareOn(&BuildTwistedGridVS, 2), 320};
+  const ExpectedProduct vd{"TWV2D" + tail + ".hin", kSingleBonds, SquareOn(&BuildTwistedGridVD, 2), 320};
   return {hs, hd, hs, hd, vs, vd, vs, vd};
 }
 
@@ -52,20 +46,8 @@ class TwistedRows : public BatchFixture {
 
   void RunAndCheck(int L) {
     params.LayerNumber = L;
-    const bool two = L != 1;
     ASSERT_EQ(Run(), BatchOutcome::Completed);
-    const std::vector<Product> products = TwistedProducts(L);
-    std::vector<std::string> names;
-    for (const Product& p : products) names.push_back(p.name);
-    EXPECT_EQ(host.files, names);
-    for (const Product& p : products) {
-      EXPECT_EQ(Read(p.name), ExpectedTorusFile(8, 20, two, p.kind, p.bonds)) << p.name;
-      if (!testing::OpenBabelInstalled()) continue;
-      const auto counts = testing::OpenBabelCounts(dir / p.name);
-      ASSERT_TRUE(counts.has_value()) << p.name;
-      EXPECT_EQ(*counts, (two ? std::pair{320, 2 * p.bond_count + 160} : std::pair{160, p.bond_count}))
-          << p.name;
-    }
+    testing::ExpectProductsWritten(host.files, dir, 8, 20, L != 1, TwistedProducts(L));
   }
 };
 

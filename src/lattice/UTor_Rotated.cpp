@@ -17,6 +17,16 @@ std::size_t LastEntry(const TabLeg& bonds) {
 
 enum class Net { RH, RV };
 
+// The plain grid as the rotated nets and their tilings read it.
+struct Lines {
+  const TabIndiciPuncte& grid;
+  std::uint16_t n;
+  std::uint16_t c;
+  std::uint16_t G(std::uint32_t r, std::uint32_t m) const { return Cell(grid, n, r, m); }
+  std::uint32_t Before(std::uint32_t m) const { return m == 1 ? n : m - 1; }  // column m-1, 0 standing for n
+  std::uint32_t Above(std::uint32_t r) const { return r == 1 ? c : r - 1; }   // row r-1, 0 standing for c
+};
+
 // Builds the RH or RV net. Lines are rows for RH (diagonals into the next row) and columns for RV
 // (diagonals into the next column).
 void BuildRotatedNet(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, std::int32_t& Flag,
@@ -34,16 +44,24 @@ void BuildRotatedNet(const TabPunct3D& points, const TabIndiciPuncte& grid, TabL
   }
   bonds.Items.resize(2 * static_cast<std::size_t>(n) * c + 1);
   ReportStart(sink);
+  const Lines g{grid, n, c};
   std::size_t k = 0;
-  auto add = [&](std::uint16_t a, std::uint16_t b) { bonds.Items[++k] = Bond{a, b}; };
-  auto G = [&](std::uint32_t r, std::uint32_t m) { return Cell(grid, n, r, m); };
+  auto add = [&](std::uint32_t r1, std::uint32_t m1, std::uint32_t r2, std::uint32_t m2) {
+    bonds.Items[++k] = Bond{g.G(r1, m1), g.G(r2, m2)};
+  };
   // Diagonals, row after row.
   for (std::uint32_t r = 1; r <= c; ++r) {
     for (std::uint32_t m = 1; m <= n; ++m) {
       if (net == Net::RH) {
-        add(G(r, m), r % 2 != 0 ? G(r + 1, m + 1) : G(r + 1, m == 1 ? n : m - 1));
+        if (r % 2 != 0)
+          add(r, m, r + 1, m + 1);
+        else
+          add(r, m, r + 1, g.Before(m));
       } else {
-        add(G(r, m), m % 2 != 0 ? G(r + 1, m + 1) : G(r == 1 ? c : r - 1, m + 1));
+        if (m % 2 != 0)
+          add(r, m, r + 1, m + 1);
+        else
+          add(r, m, g.Above(r), m + 1);
       }
     }
     ReportStep(sink, r, c);
@@ -51,13 +69,13 @@ void BuildRotatedNet(const TabPunct3D& points, const TabIndiciPuncte& grid, TabL
   if (net == Net::RH) {
     // Vertical bonds, column after column.
     for (std::uint32_t m = 1; m <= n; ++m) {
-      for (std::uint32_t r = 1; r <= c; ++r) add(G(r, m), G(r + 1, m));
+      for (std::uint32_t r = 1; r <= c; ++r) add(r, m, r + 1, m);
       ReportStep(sink, m, n);
     }
   } else {
     // Horizontal bonds, row after row.
     for (std::uint32_t r = 1; r <= c; ++r) {
-      for (std::uint32_t m = 1; m <= n; ++m) add(G(r, m), G(r, m + 1));
+      for (std::uint32_t m = 1; m <= n; ++m) add(r, m, r, m + 1);
       ReportStep(sink, r, c);
     }
   }
@@ -65,11 +83,97 @@ void BuildRotatedNet(const TabPunct3D& points, const TabIndiciPuncte& grid, TabL
   bonds.Count = static_cast<std::uint16_t>(k);
 }
 
+// Clears the first entry joining a and b, if there is one.
+void DeleteFirstCopy(TabLeg& net, BondPairIndex& index, std::uint16_t a, std::uint16_t b) {
+  const std::uint16_t p = index.Find(net, a, b);
+  if (p != 0) net.Items[p] = Bond{};
+}
+
+// The non-negative remainder of a by 4.
+std::uint32_t Mod4(std::int64_t a) { return static_cast<std::uint32_t>(((a % 4) + 4) % 4); }
+
+// The deletion passes. Each gets the net, its pair index, the grid and the variant.
+using DeletionPass = void (*)(TabLeg& net, BondPairIndex& index, const Lines& g, std::uint8_t i,
+                              ProgressSink& sink);
+
+// C6 on the RH net: at every atom of the even rows the bond of kind i, every copy of it.
+void DeleteC6RH(TabLeg& net, BondPairIndex& index, const Lines& g, std::uint8_t i, ProgressSink& sink) {
+  for (std::uint32_t r = 1; r <= g.c; ++r) {
+    if (r % 2 == 0) {
+      for (std::uint32_t m = 1; m <= g.n; ++m) {
+        const std::uint16_t a = g.G(r, m);
+        const std::uint16_t b = i == 1   ? g.G(r - 1, m)             // upper vertical bond
+                                : i == 2 ? g.G(r + 1, m)             // lower vertical bond
+                                : i == 3 ? g.G(r + 1, g.Before(m))   // lower diagonal
+                                         : g.G(r - 1, g.Before(m));  // upper diagonal
+        // With two rows the net lists each pair twice; both copies go.
+        for (std::uint16_t p = index.Find(net, a, b); p != 0; p = index.Find(net, a, b)) {
+          ReportStep(sink, 1, p);
+          net.Items[p] = Bond{};
+        }
+      }
+    }
+    ReportStep(sink, r, g.c);
+  }
+}
+
+// C6 on the RV net: at every atom of the even columns the first copy of the bond of kind i.
+void DeleteC6RV(TabLeg& net, BondPairIndex& index, const Lines& g, std::uint8_t i, ProgressSink& sink) {
+  for (std::uint32_t m = 1; m <= g.n; ++m) {
+    if (m % 2 == 0) {
+      for (std::uint32_t r = 1; r <= g.c; ++r) {
+        const std::uint16_t b = i == 1   ? g.G(g.Above(r), m + 1)   // next-column diagonal
+                                : i == 2 ? g.G(r, m + 1)            // next-column horizontal bond
+                                : i == 3 ? g.G(r, m - 1)            // previous-column horizontal bond
+                                         : g.G(g.Above(r), m - 1);  // previous-column diagonal
+        DeleteFirstCopy(net, index, g.G(r, m), b);
+      }
+    }
+    ReportStep(sink, m, g.n);
+  }
+}
+
+// C8 on the RH net: two kinds by turns, repeating every four atoms along an even row and shifting by one
+// from one even row to the next. Odd rows are skipped without a report.
+void DeleteC8RH(TabLeg& net, BondPairIndex& index, const Lines& g, std::uint8_t i, ProgressSink& sink) {
+  for (std::uint32_t r = 2; r <= g.c; r += 2) {
+    ReportStep(sink, r, g.c);
+    const std::uint32_t t = (r / 2) % 4;
+    for (std::uint32_t m = 1; m <= g.n; ++m) {
+      std::uint16_t b = 0;
+      if (i == 1) {  // lower diagonal, or upper vertical bond
+        b = Mod4(std::int64_t{m} + t) <= 1 ? g.G(r + 1, g.Before(m)) : g.G(r - 1, m);
+      } else {  // upper diagonal, or lower vertical bond
+        b = Mod4(std::int64_t{m} - t) <= 1 ? g.G(r - 1, g.Before(m)) : g.G(r + 1, m);
+      }
+      DeleteFirstCopy(net, index, g.G(r, m), b);
+    }
+  }
+}
+
+// C8 on the RV net: the same along the even columns.
+void DeleteC8RV(TabLeg& net, BondPairIndex& index, const Lines& g, std::uint8_t i, ProgressSink& sink) {
+  for (std::uint32_t m = 1; m <= g.n; ++m) {
+    if (m % 2 == 0) {
+      const std::uint32_t t = (m / 2) % 4;
+      for (std::uint32_t r = 1; r <= g.c; ++r) {
+        std::uint16_t b = 0;
+        if (i == 1) {  // previous-column horizontal bond, or next-column diagonal
+          b = Mod4(std::int64_t{r} + t) <= 1 ? g.G(r, m - 1) : g.G(g.Above(r), m + 1);
+        } else {  // previous-column diagonal, or next-column horizontal bond
+          b = Mod4(std::int64_t{r} - t) <= 1 ? g.G(g.Above(r), m - 1) : g.G(r, m + 1);
+        }
+        DeleteFirstCopy(net, index, g.G(r, m), b);
+      }
+    }
+    ReportStep(sink, m, g.n);
+  }
+}
+
 // What the tilings share: the net in a table of the call's own, the refusals, the deletion pass and the
-// compaction into the output. `pass` gets the net, its pair index and the grid accessor.
-template <typename Pass>
+// compaction into the output.
 void TileRotated(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, std::int32_t& Flag,
-                 std::uint8_t i, std::uint8_t variants, Net kind, ProgressSink& sink, Pass pass) {
+                 std::uint8_t i, std::uint8_t variants, Net kind, ProgressSink& sink, DeletionPass pass) {
   TabLeg net;  // released on every way out, exceptions included
   BuildRotatedNet(points, grid, net, Flag, kind, sink);
   bonds.Count = 0;
@@ -81,19 +185,10 @@ void TileRotated(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& 
   bonds.Items.resize(2 * static_cast<std::size_t>(points.n) * points.c + 1);
   ReportStart(sink);
   BondPairIndex index(net);
-  pass(net, index);
+  pass(net, index, Lines{grid, points.n, points.c}, i, sink);
   CompactBonds(net, bonds);
   ReportEnd(sink);
 }
-
-// Clears the first entry joining a and b, if there is one.
-void DeleteFirstCopy(TabLeg& net, BondPairIndex& index, std::uint16_t a, std::uint16_t b) {
-  const std::uint16_t p = index.Find(net, a, b);
-  if (p != 0) net.Items[p] = Bond{};
-}
-
-// The non-negative remainder of a by 4.
-std::uint32_t Mod4(std::int64_t a) { return static_cast<std::uint32_t>(((a % 4) + 4) % 4); }
 
 }  // namespace
 
@@ -158,103 +253,22 @@ std::uint16_t BondPairIndex::Find(const TabLeg& bonds, std::uint16_t a, std::uin
 
 void TileRotatedC6RH(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, std::int32_t& Flag,
                      std::uint8_t i, ProgressSink& sink) {
-  const std::uint16_t n = points.n;
-  const std::uint16_t c = points.c;
-  TileRotated(points, grid, bonds, Flag, i, 4, Net::RH, sink, [&](TabLeg& net, BondPairIndex& index) {
-    auto G = [&](std::uint32_t r, std::uint32_t m) { return Cell(grid, n, r, m); };
-    for (std::uint32_t r = 1; r <= c; ++r) {
-      if (r % 2 == 0) {
-        for (std::uint32_t m = 1; m <= n; ++m) {
-          const std::uint32_t before = m == 1 ? n : m - 1;
-          const std::uint16_t a = G(r, m);
-          const std::uint16_t b = i == 1   ? G(r - 1, m)        // upper vertical bond
-                                  : i == 2 ? G(r + 1, m)        // lower vertical bond
-                                  : i == 3 ? G(r + 1, before)   // lower diagonal
-                                           : G(r - 1, before);  // upper diagonal
-          // Every copy goes: with two rows the net lists each pair twice.
-          for (std::uint16_t p = index.Find(net, a, b); p != 0; p = index.Find(net, a, b)) {
-            ReportStep(sink, 1, p);
-            net.Items[p] = Bond{};
-          }
-        }
-      }
-      ReportStep(sink, r, c);
-    }
-  });
-}
-
-void TileRotatedC6RV(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, std::int32_t& Flag,
-                     std::uint8_t i, ProgressSink& sink) {
-  const std::uint16_t n = points.n;
-  const std::uint16_t c = points.c;
-  TileRotated(points, grid, bonds, Flag, i, 4, Net::RV, sink, [&](TabLeg& net, BondPairIndex& index) {
-    auto G = [&](std::uint32_t r, std::uint32_t m) { return Cell(grid, n, r, m); };
-    for (std::uint32_t m = 1; m <= n; ++m) {
-      if (m % 2 == 0) {
-        for (std::uint32_t r = 1; r <= c; ++r) {
-          const std::uint32_t above = r == 1 ? c : r - 1;
-          const std::uint16_t b = i == 1   ? G(above, m + 1)   // next-column diagonal
-                                  : i == 2 ? G(r, m + 1)       // next-column horizontal bond
-                                  : i == 3 ? G(r, m - 1)       // previous-column horizontal bond
-                                           : G(above, m - 1);  // previous-column diagonal
-          DeleteFirstCopy(net, index, G(r, m), b);
-        }
-      }
-      ReportStep(sink, m, n);
-    }
-  });
+  TileRotated(points, grid, bonds, Flag, i, 4, Net::RH, sink, &DeleteC6RH);
 }
 
 void TileRotatedC8RH(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, std::int32_t& Flag,
                      std::uint8_t i, ProgressSink& sink) {
-  const std::uint16_t n = points.n;
-  const std::uint16_t c = points.c;
-  TileRotated(points, grid, bonds, Flag, i, 2, Net::RH, sink, [&](TabLeg& net, BondPairIndex& index) {
-    auto G = [&](std::uint32_t r, std::uint32_t m) { return Cell(grid, n, r, m); };
-    for (std::uint32_t r = 2; r <= c; r += 2) {  // odd rows are skipped, without a report
-      ReportStep(sink, r, c);
-      const std::uint32_t t = (r / 2) % 4;
-      for (std::uint32_t m = 1; m <= n; ++m) {
-        const std::uint32_t before = m == 1 ? n : m - 1;
-        std::uint16_t b = 0;
-        if (i == 1) {
-          b = Mod4(std::int64_t{m} + t) <= 1 ? G(r + 1, before)
-                                             : G(r - 1, m);  // lower diagonal, upper vertical
-        } else {
-          b = Mod4(std::int64_t{m} - t) <= 1 ? G(r - 1, before)
-                                             : G(r + 1, m);  // upper diagonal, lower vertical
-        }
-        DeleteFirstCopy(net, index, G(r, m), b);
-      }
-    }
-  });
+  TileRotated(points, grid, bonds, Flag, i, 2, Net::RH, sink, &DeleteC8RH);
+}
+
+void TileRotatedC6RV(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, std::int32_t& Flag,
+                     std::uint8_t i, ProgressSink& sink) {
+  TileRotated(points, grid, bonds, Flag, i, 4, Net::RV, sink, &DeleteC6RV);
 }
 
 void TileRotatedC8RV(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, std::int32_t& Flag,
                      std::uint8_t i, ProgressSink& sink) {
-  const std::uint16_t n = points.n;
-  const std::uint16_t c = points.c;
-  TileRotated(points, grid, bonds, Flag, i, 2, Net::RV, sink, [&](TabLeg& net, BondPairIndex& index) {
-    auto G = [&](std::uint32_t r, std::uint32_t m) { return Cell(grid, n, r, m); };
-    for (std::uint32_t m = 1; m <= n; ++m) {
-      if (m % 2 == 0) {
-        const std::uint32_t t = (m / 2) % 4;
-        for (std::uint32_t r = 1; r <= c; ++r) {
-          const std::uint32_t above = r == 1 ? c : r - 1;
-          std::uint16_t b = 0;
-          if (i == 1) {
-            // previous-column horizontal bond, or next-column diagonal
-            b = Mod4(std::int64_t{r} + t) <= 1 ? G(r, m - 1) : G(above, m + 1);
-          } else {
-            // previous-column diagonal, or next-column horizontal bond
-            b = Mod4(std::int64_t{r} - t) <= 1 ? G(above, m - 1) : G(r, m + 1);
-          }
-          DeleteFirstCopy(net, index, G(r, m), b);
-        }
-      }
-      ReportStep(sink, m, n);
-    }
-  });
+  TileRotated(points, grid, bonds, Flag, i, 2, Net::RV, sink, &DeleteC8RV);
 }
 
 }  // namespace quarnel
