@@ -11,10 +11,17 @@ trap 'rm -rf "$dir"' EXIT
 run() { "$batch" --quiet --dir "$dir" "$@"; }
 run -c 8 -n 12 --torus all --tiling all --twist all --tube --twisted-faces 2
 run -c 6 -n 8 --torus all --tiling all --twist all --layers 2 --twisted-faces 2
+# The tiled H and V toruses, with one and with two layers.
+run -c 8 -n 20 --torus H,V --tiling all --c-div-4 2 --n-div-4 5
+run -c 8 -n 20 --torus H,V --tiling all --c-div-4 2 --n-div-4 5 --layers 2
 
 declare -A expected=(
   [H8121.hin]="96 192" [V8121.hin]="96 192"
   [H682.hin]="96 240"
+  [H8201.hin]="160 320" [H8201c6.hin]="160 240" [H8201c8.hin]="160 240" [H8201c7g2.hin]="160 240"
+  [V8201.hin]="160 320" [V8201c6.hin]="160 240" [V8201c8.hin]="160 240" [V8201c7g5.hin]="160 240"
+  [H8202.hin]="320 800" [H8202c6.hin]="320 640" [H8202c8.hin]="320 640" [H8202c7g2.hin]="320 640"
+  [V8202.hin]="320 800" [V8202c6.hin]="320 640" [V8202c8.hin]="320 640" [V8202c7g5.hin]="320 640"
 )
 
 status=0

@@ -10,6 +10,10 @@ namespace {
 
 bool Ticked(const std::array<bool, 4>& flags, int i) { return flags[static_cast<std::size_t>(i)]; }
 
+bool TickedC6(const Selection& s) { return s.Tiling[kTilingC6]; }
+bool TickedC8(const Selection& s) { return s.Tiling[kTilingC8]; }
+bool TickedC7(const Selection& s) { return s.Tiling[kTilingC7]; }
+
 bool AnyLatticeTicked(const Selection& s) {
   for (bool t : s.TorusType)
     if (t) return true;
@@ -26,11 +30,17 @@ const std::vector<BatchRow>& Walk() {
        [](const Selection& s) { return Ticked(s.TorusType, kTorusH); },
        {
            {"H2", nullptr, &StepH2},
+           {"H4", &TickedC6, &StepH4},
+           {"H5", &TickedC8, &StepH5},
+           {"H6", &TickedC7, &StepH6},
        }},
       {"V",
        [](const Selection& s) { return Ticked(s.TorusType, kTorusV); },
        {
            {"V2", nullptr, &StepV2},
+           {"V4", &TickedC6, &StepV4},
+           {"V5", &TickedC8, &StepV5},
+           {"V6", &TickedC7, &StepV6},
        }},
       {"RH",
        [](const Selection& s) { return Ticked(s.TorusType, kTorusRH); },

@@ -50,6 +50,14 @@ void WriteTubeProduct(BatchContext& ctx, const std::string& name, BondKind kind)
 // Steps, by family.
 void StepH2(BatchContext& ctx);
 void StepV2(BatchContext& ctx);
+// Tiled toruses: C6 (H4, V4), C8 (H5, V5), C7 (H6, V6).
+void StepH4(BatchContext& ctx);
+void StepV4(BatchContext& ctx);
+void StepH5(BatchContext& ctx);
+void StepV5(BatchContext& ctx);
+void StepH6(BatchContext& ctx);
+void StepV6(BatchContext& ctx);
+
 // The rotated toruses.
 void StepRH1(BatchContext& ctx);
 void StepRH2(BatchContext& ctx);

@@ -91,7 +91,45 @@ void BuildIndexGrid(const TabPunct3D& points, TabIndiciPuncte& grid, ProgressSin
 // bonds column by column; 2*n*c bonds.
 void BuildSquareNet(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, ProgressSink& sink);
 
-// ---- Twisted index grids ----
+// ---------------------------------------------------------------------------------------------------------
+// Tilings of the torus: every atom ends with three bonds.
+//
+// Each tiling keeps every bond of one grid direction and some bonds of the other, line by line. Flag is the
+// mode on entry and the outcome on exit: n odd gives -2 (tested first); c odd gives -1 (the C6 tilings make
+// this test only when Flag comes in as 0, since 1 marks a twisted grid, on which c may be odd); the C7
+// tilings then refuse a band count that is negative or does not fit with -3. A refused call sets Count to 0
+// and touches neither Items nor the sink; a successful one leaves Flag as it came in. With no atoms (c = 0 or
+// n = 0) the table comes out empty. The bonds are listed in the order built: the patterned direction line by
+// line, then the complete direction. Every C6 and C8 bond is a bond of the square net on the same grid, A
+// first; the C7 bands add diagonals from cell (i, j) to cell (i+1, j+1).
+// ---------------------------------------------------------------------------------------------------------
+
+// Hexagons, H pattern: every vertical bond, every other horizontal bond, staggered from row to row. Writes
+// into the array the square net sized (growing it when shorter than 2*n*c+1).
+void TileC6H(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, std::int32_t& Flag,
+             ProgressSink& sink);
+// Hexagons, V pattern: every horizontal bond, every other vertical bond, staggered from column to column.
+void TileC6V(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, std::int32_t& Flag,
+             ProgressSink& sink);
+// TileC6V for the twisted grids cut across the columns: an odd TwistedFaces starts column 1 at row 2.
+void TileC6TwistVCut(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds,
+                     std::int32_t TwistedFaces, std::int32_t& Flag, ProgressSink& sink);
+
+// 4-rings and 8-rings: the staggering of the C6 tilings with a phase that repeats every four lines.
+void TileC8H(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, std::int32_t& Flag,
+             ProgressSink& sink);
+void TileC8V(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, std::int32_t& Flag,
+             ProgressSink& sink);
+
+// G bands of 5-rings and 7-rings, four lines each (rows 1..4G for H, columns 1..4G for V), and hexagons
+// over the rest.
+void TileC7H(std::int32_t G, const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds,
+             std::int32_t& Flag, ProgressSink& sink);
+void TileC7V(std::int32_t G, const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds,
+             std::int32_t& Flag, ProgressSink& sink);
+
+// ---------------------------------------------------------------------------------------------------------
+// Twisted index grids.
 //
 // A twisted grid holds the atoms of the plain grid, but closes with a shift: going once around the tube (H
 // twist) or around the torus axis (V twist), a path comes back TwistedFaces positions further along the other
@@ -101,6 +139,7 @@ void BuildSquareNet(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLe
 // The lattice they model needs 0 <= TwistedFaces <= c and n >= 1 for an H twist, 0 <= TwistedFaces <= n and
 // c >= 1 for a V twist; outside that the grid is still filled without leaving its arrays, but it is not a
 // twisted torus (rows or columns past the extra one are not visited).
+// ---------------------------------------------------------------------------------------------------------
 void BuildTwistedGridHS(const TabPunct3D& points, TabIndiciPuncte& grid, std::int32_t TwistedFaces,
                         ProgressSink& sink);
 void BuildTwistedGridHD(const TabPunct3D& points, TabIndiciPuncte& grid, std::int32_t TwistedFaces,
@@ -114,13 +153,15 @@ void BuildTwistedGridVD(const TabPunct3D& points, TabIndiciPuncte& grid, std::in
 bool HTwistFits(std::uint16_t c, std::uint16_t n, std::int32_t TwistedFaces);
 bool VTwistFits(std::uint16_t c, std::uint16_t n, std::int32_t TwistedFaces);
 
-// ---- Rotated torus nets and tilings ----
+// ---------------------------------------------------------------------------------------------------------
+// Rotated torus nets and tilings.
 //
 // The RH net holds every vertical bond and a diagonal from every atom into the next row: towards the next
 // column from odd rows, towards the previous column from even rows. The RV net holds every horizontal bond
 // and a diagonal from every atom into the next column: one row down from odd columns, one row up from even
 // columns. Both have 2*n*c bonds, four on every atom, and refuse an odd n (Flag -2), then an odd c (Flag
 // -1); Flag is not read otherwise. The grid is the plain one of BuildIndexGrid.
+// ---------------------------------------------------------------------------------------------------------
 void BuildRotatedNetRH(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds,
                        std::int32_t& Flag, ProgressSink& sink);
 void BuildRotatedNetRV(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds,
