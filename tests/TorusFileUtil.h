@@ -83,7 +83,8 @@ inline void ExpectProductsWritten(const std::vector<std::string>& written, const
     std::ifstream in(dir / p.name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), ExpectedTorusFile(c, n, two_layers, p.kind, p.bonds)) << p.name;
+    // Compared whole; on a difference only the name is shown, the texts run to thousands of lines.
+    EXPECT_TRUE(text.str() == ExpectedTorusFile(c, n, two_layers, p.kind, p.bonds)) << p.name;
     if (!OpenBabelInstalled()) continue;
     const auto counts = OpenBabelCounts(dir / p.name);
     ASSERT_TRUE(counts.has_value()) << p.name;

@@ -24,14 +24,43 @@ LayerBonds SquareOn(TwistedGridBuilder grid, std::int32_t t) {
   };
 }
 
+enum class Cut { H, V };
+
+LayerBonds HexagonalOn(TwistedGridBuilder grid, Cut cut, std::int32_t t) {
+  return [grid, cut, t](const TabPunct3D& layer, TabLeg& bonds) {
+    NullProgressSink quiet;
+    TabIndiciPuncte g;
+    std::int32_t flag = 1;
+    grid(layer, g, t, quiet);
+    if (cut == Cut::H) {
+      TileC6H(layer, g, bonds, flag, quiet);
+    } else {
+      TileC6TwistVCut(layer, g, bonds, t, flag, quiet);
+    }
+  };
+}
+
 // The products of the four twisting rows at c = 8, n = 20, tt = 2, in walk order.
 std::vector<ExpectedProduct> TwistedProducts(int L) {
   const std::string tail = "820" + std::to_string(L);
-  const ExpectedProduct hs{"TWH2S" + tail + ".hin", kSingleBonds, SquareOn(&BuildTwistedGridHS, 2), 320};
-  const ExpectedProduct hd{"TWH2D" + tail + ".hin", kSingleBonds, SquareOn(&BuildTwistedGridHD, 2), 320};
-  const ExpectedProduct vs{"TWV2S" + tail + ".hin", kSingleBonds, SquareOn(&BuildTwistedGridVS, 2), 320};
-  const ExpectedProduct vd{"TWV2D" + tail + ".hin", kSingleBonds, SquareOn(&BuildTwistedGridVD, 2), 320};
-  return {hs, hd, hs, hd, vs, vd, vs, vd};
+  auto square = [&](const char* prefix, char sense, TwistedGridBuilder grid) {
+    return ExpectedProduct{prefix + std::string("2") + sense + tail + ".hin", kSingleBonds, SquareOn(grid, 2),
+                           320};
+  };
+  auto hexagonal = [&](const char* prefix, char sense, TwistedGridBuilder grid, Cut cut) {
+    return ExpectedProduct{prefix + std::string("2") + sense + tail + "c6.hin", kAromaticBonds,
+                           HexagonalOn(grid, cut, 2), 240};
+  };
+  return {
+      square("TWH", 'S', &BuildTwistedGridHS), hexagonal("TWHH", 'S', &BuildTwistedGridHS, Cut::H),
+      square("TWH", 'D', &BuildTwistedGridHD), hexagonal("TWHH", 'D', &BuildTwistedGridHD, Cut::H),
+      square("TWH", 'S', &BuildTwistedGridHS), hexagonal("TWHV", 'S', &BuildTwistedGridHS, Cut::V),
+      square("TWH", 'D', &BuildTwistedGridHD), hexagonal("TWHV", 'D', &BuildTwistedGridHD, Cut::V),
+      square("TWV", 'S', &BuildTwistedGridVS), hexagonal("TWVH", 'S', &BuildTwistedGridVS, Cut::H),
+      square("TWV", 'D', &BuildTwistedGridVD), hexagonal("TWVH", 'D', &BuildTwistedGridVD, Cut::H),
+      square("TWV", 'S', &BuildTwistedGridVS), hexagonal("TWVV", 'S', &BuildTwistedGridVS, Cut::V),
+      square("TWV", 'D', &BuildTwistedGridVD), hexagonal("TWVV", 'D', &BuildTwistedGridVD, Cut::V),
+  };
 }
 
 class TwistedRows : public BatchFixture {
@@ -53,14 +82,22 @@ class TwistedRows : public BatchFixture {
 
 TEST_F(TwistedRows, AllFourTypesInWalkOrder) {
   RunAndCheck(1);
-  EXPECT_THAT(host.files, ElementsAre("TWH2S8201.hin", "TWH2D8201.hin", "TWH2S8201.hin", "TWH2D8201.hin",
-                                      "TWV2S8201.hin", "TWV2D8201.hin", "TWV2S8201.hin", "TWV2D8201.hin"));
+  EXPECT_THAT(host.files,
+              ElementsAre("TWH2S8201.hin", "TWHH2S8201c6.hin", "TWH2D8201.hin", "TWHH2D8201c6.hin",
+                          "TWH2S8201.hin", "TWHV2S8201c6.hin", "TWH2D8201.hin", "TWHV2D8201c6.hin",
+                          "TWV2S8201.hin", "TWVH2S8201c6.hin", "TWV2D8201.hin", "TWVH2D8201c6.hin",
+                          "TWV2S8201.hin", "TWVV2S8201c6.hin", "TWV2D8201.hin", "TWVV2D8201c6.hin"));
+  // The twisting rows ignore the tiling list, which is empty here.
+  EXPECT_EQ(selection.Tiling, (std::array<bool, 3>{}));
 }
 
 TEST_F(TwistedRows, WithTwoLayersTheSecondIsBuiltOnTheSameTwistedGrid) {
   RunAndCheck(2);
-  EXPECT_THAT(host.files, ElementsAre("TWH2S8202.hin", "TWH2D8202.hin", "TWH2S8202.hin", "TWH2D8202.hin",
-                                      "TWV2S8202.hin", "TWV2D8202.hin", "TWV2S8202.hin", "TWV2D8202.hin"));
+  EXPECT_THAT(host.files,
+              ElementsAre("TWH2S8202.hin", "TWHH2S8202c6.hin", "TWH2D8202.hin", "TWHH2D8202c6.hin",
+                          "TWH2S8202.hin", "TWHV2S8202c6.hin", "TWH2D8202.hin", "TWHV2D8202c6.hin",
+                          "TWV2S8202.hin", "TWVH2S8202c6.hin", "TWV2D8202.hin", "TWVH2D8202c6.hin",
+                          "TWV2S8202.hin", "TWVV2S8202c6.hin", "TWV2D8202.hin", "TWVV2D8202c6.hin"));
 }
 
 TEST_F(TwistedRows, CountsTheGridCannotCloseWithWriteNoneOfTheRowsFiles) {
@@ -68,14 +105,19 @@ TEST_F(TwistedRows, CountsTheGridCannotCloseWithWriteNoneOfTheRowsFiles) {
     std::int32_t n, tt;
     std::vector<std::string> files;
   };
+  const std::vector<std::string> v9 = {"TWV9S820L.hin",    "TWVH9S820Lc6.hin", "TWV9D820L.hin",
+                                       "TWVH9D820Lc6.hin", "TWV9S820L.hin",    "TWVV9S820Lc6.hin",
+                                       "TWV9D820L.hin",    "TWVV9D820Lc6.hin"};
+  // L stands for the layer number. No columns: the V twist of 0 closes on an empty lattice, as the plain V
+  // torus does.
+  const std::vector<std::string> v0 = {"TWV0S80L.hin", "TWVH0S80Lc6.hin", "TWV0D80L.hin", "TWVH0D80Lc6.hin",
+                                       "TWV0S80L.hin", "TWVV0S80Lc6.hin", "TWV0D80L.hin", "TWVV0D80Lc6.hin"};
   const Case cases[] = {
-      {20, -1, {}},
-      {20, 9, {"TWV9S8201.hin", "TWV9D8201.hin", "TWV9S8201.hin", "TWV9D8201.hin"}},  // c + 1: only H is out
-      {20, 21, {}},                                                                   // n + 1
-      {20, 65536 + 2, {}},  // the count is not cut to 16 bits
-      {0, 2, {}},           // no columns for an H twist, and 2 > n for a V one
-      // no columns: the V twist of 0 closes on an empty lattice, as the plain V torus does
-      {0, 0, {"TWV0S801.hin", "TWV0D801.hin", "TWV0S801.hin", "TWV0D801.hin"}},
+      {20, -1, {}},        {20, 9, v9},  // c + 1: only the H twist is out
+      {20, 21, {}},                      // n + 1
+      {20, 65536 + 2, {}},               // the count is not cut to 16 bits
+      {0, 2, {}},                        // no columns for an H twist, and 2 > n for a V one
+      {0, 0, v0},
   };
   for (const Case& k : cases) {
     for (int L : {1, 2}) {
@@ -85,8 +127,7 @@ TEST_F(TwistedRows, CountsTheGridCannotCloseWithWriteNoneOfTheRowsFiles) {
       params.LayerNumber = L;
       EXPECT_EQ(Run(), BatchOutcome::Completed);
       std::vector<std::string> expected = k.files;
-      if (L == 2)
-        for (std::string& f : expected) f[f.size() - 5] = '2';
+      for (std::string& f : expected) f[f.find('L')] = static_cast<char>('0' + L);
       EXPECT_EQ(host.files, expected) << "n=" << k.n << " tt=" << k.tt << " L=" << L;
       EXPECT_TRUE(host.messages.empty());
     }
@@ -97,22 +138,33 @@ TEST_F(TwistedRows, CountsTheGridCannotCloseWithWriteNoneOfTheRowsFiles) {
   params.TwistedFaces = 2;
   params.LayerNumber = 1;
   Run();
-  EXPECT_EQ(host.files.size(), 8u);
+  EXPECT_EQ(host.files.size(), 16u);
 }
 
 TEST_F(TwistedRows, NoTwistGivesThePlainTorusFiles) {
   params.TwistedFaces = 0;
   selection.Twisting = {true, false, true, false};
   Run();
-  EXPECT_THAT(host.files, ElementsAre("TWH0S8201.hin", "TWH0D8201.hin", "TWV0S8201.hin", "TWV0D8201.hin"));
-  const std::string plain =
+  EXPECT_THAT(host.files,
+              ElementsAre("TWH0S8201.hin", "TWHH0S8201c6.hin", "TWH0D8201.hin", "TWHH0D8201c6.hin",
+                          "TWV0S8201.hin", "TWVH0S8201c6.hin", "TWV0D8201.hin", "TWVH0D8201c6.hin"));
+  const std::string square =
       ExpectedTorusFile(8, 20, false, kSingleBonds, [](const TabPunct3D& layer, TabLeg& b) {
         NullProgressSink quiet;
         TabIndiciPuncte g;
         BuildIndexGrid(layer, g, quiet);
         BuildSquareNet(layer, g, b, quiet);
       });
-  for (const std::string& f : host.files) EXPECT_EQ(Read(f), plain) << f;
+  const std::string hexagonal =
+      ExpectedTorusFile(8, 20, false, kAromaticBonds, [](const TabPunct3D& layer, TabLeg& b) {
+        NullProgressSink quiet;
+        TabIndiciPuncte g;
+        std::int32_t flag = 0;
+        BuildIndexGrid(layer, g, quiet);
+        TileC6H(layer, g, b, flag, quiet);
+      });
+  for (const std::string& f : host.files)
+    EXPECT_TRUE(Read(f) == (f.find("c6") == std::string::npos ? square : hexagonal)) << f;
 }
 
 }  // namespace
