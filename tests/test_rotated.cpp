@@ -9,12 +9,16 @@
 
 #include "LatticeTestUtil.h"
 #include "RecordingSink.h"
+#include "RingCount.h"
 #include "lattice/UTor.h"
 
 namespace quarnel {
 namespace {
 
+using testing::AtomDegrees;
 using testing::BondList;
+using testing::CountRings;
+using testing::DegreeCounts;
 using ::testing::ElementsAre;
 using testing::Pairs;
 using testing::RecordingSink;
@@ -58,18 +62,13 @@ TabLeg Table(const Pairs& entries) {
   return t;
 }
 
-std::vector<int> Degrees(const TabLeg& bonds, int atoms) {
-  std::vector<int> d(static_cast<std::size_t>(atoms) + 1, 0);
-  for (auto [a, b] : BondList(bonds)) ++d[static_cast<std::size_t>(a)], ++d[static_cast<std::size_t>(b)];
-  return d;
-}
-
-// How many atoms have each number of bonds.
-std::map<int, int> DegreeCounts(const TabLeg& bonds, int atoms) {
-  const std::vector<int> d = Degrees(bonds, atoms);
-  std::map<int, int> out;
-  for (int k = 1; k <= atoms; ++k) ++out[d[static_cast<std::size_t>(k)]];
-  return out;
+// The rings of a table drawn on the plain c x n grid; every bond must join neighbouring cells.
+std::map<int, int> Rings(std::uint16_t c, std::uint16_t n, const TabLeg& bonds) {
+  Plain p(c, n);
+  const auto r = CountRings(p.grid, c, n, bonds);
+  EXPECT_EQ(r.unplaced, 0);
+  EXPECT_EQ(r.EulerCharacteristic(), 0);
+  return r.sizes;
 }
 
 TEST(RotatedNet, RhFourByFour) {
@@ -102,6 +101,7 @@ TEST(RotatedNet, EightByEightHasFourBondsOnEveryAtomAndNoPairTwice) {
     const TabLeg net = Net(build, 8, 8, flag);
     EXPECT_EQ(net.Count, 128);
     EXPECT_EQ(DegreeCounts(net, 64), (std::map<int, int>{{4, 64}}));
+    EXPECT_EQ(Rings(8, 8, net), (std::map<int, int>{{4, 64}}));
     std::set<std::pair<int, int>> pairs;
     for (auto [a, b] : BondList(net)) pairs.insert({std::min(a, b), std::max(a, b)});
     EXPECT_EQ(pairs.size(), 128u);
@@ -272,6 +272,7 @@ TEST(TileRotatedC6RH, FourByFourEveryVariant) {
     EXPECT_EQ(t.Items.size(), 33u);
     EXPECT_EQ(flag, 0);
     EXPECT_EQ(DegreeCounts(t, 16), (std::map<int, int>{{3, 16}})) << "i=" << i;
+    EXPECT_EQ(Rings(4, 4, t), (std::map<int, int>{{6, 8}})) << "i=" << i;
   }
 }
 
@@ -345,6 +346,8 @@ TEST(TileRotated, C6VariantsDeleteOneKindAtEveryAtomOfTheEvenLines) {
       EXPECT_EQ(rh.Count, 3 * n * c / 2);
       EXPECT_EQ(DegreeCounts(rh, n * c), (std::map<int, int>{{3, n * c}}));
       EXPECT_EQ(DegreeCounts(rv, n * c), (std::map<int, int>{{3, n * c}}));
+      EXPECT_EQ(Rings(cc, nn, rh), (std::map<int, int>{{6, n * c / 2}}));
+      EXPECT_EQ(Rings(cc, nn, rv), (std::map<int, int>{{6, n * c / 2}}));
     }
   }
 }
@@ -410,16 +413,18 @@ TEST(TileRotated, C8DegreesOnSizesThatCloseAndOnOnesThatDoNot) {
       const TabLeg t = Tiled(tile, 8, 8, i, flag);
       EXPECT_EQ(t.Count, 96);
       EXPECT_EQ(DegreeCounts(t, 64), (std::map<int, int>{{3, 64}}));
+      EXPECT_EQ(Rings(8, 8, t), (std::map<int, int>{{4, 16}, {8, 16}}));
     }
     // c = 12 is a multiple of 4 but not of 8: fine for RV, not for RH.
     const TabLeg rv = Tiled(&TileRotatedC8RV, 12, 8, i, flag);
     EXPECT_EQ(rv.Count, 144);
     EXPECT_EQ(DegreeCounts(rv, 96), (std::map<int, int>{{3, 96}}));
+    EXPECT_EQ(Rings(12, 8, rv), (std::map<int, int>{{4, 24}, {8, 24}}));
     const TabLeg rh = Tiled(&TileRotatedC8RH, 12, 8, i, flag);
     EXPECT_EQ(rh.Count, 144);
     EXPECT_EQ(DegreeCounts(rh, 96), (std::map<int, int>{{2, 4}, {3, 88}, {4, 4}})) << int{i};
     // The atoms of the even rows always end with three bonds.
-    const std::vector<int> d = Degrees(rh, 96);
+    const std::vector<int> d = AtomDegrees(rh, 96);
     for (int r = 2; r <= 12; r += 2)
       for (int m = 1; m <= 8; ++m) EXPECT_EQ(d[static_cast<std::size_t>(At(r, m, 12, 8))], 3);
   }

@@ -7,12 +7,16 @@
 
 #include "LatticeTestUtil.h"
 #include "RecordingSink.h"
+#include "RingCount.h"
 #include "lattice/UTor.h"
 
 namespace quarnel {
 namespace {
 
+using testing::AtomDegrees;
 using testing::BondList;
+using testing::CountRings;
+using testing::DegreeCounts;
 using ::testing::ElementsAre;
 using testing::GridRows;
 using testing::Pairs;
@@ -188,6 +192,81 @@ TEST(TwistedGrid, KeepsTheInvariantsOfATwistedTorus) {
       }
     }
   }
+}
+
+// C6 on a twisted grid: the bonds, the rings the drawing on the twisted grid closes, and the bonds on each
+// atom.
+struct HexagonalOnTwist {
+  TabIndiciPuncte grid;
+  TabLeg h_cut;  // TileC6H
+  TabLeg v_cut;  // TileC6TwistVCut
+  HexagonalOnTwist(std::uint16_t c, std::uint16_t n, std::int32_t t) {
+    NullProgressSink quiet;
+    const TabPunct3D p = Sizes(c, n);
+    BuildTwistedGridHS(p, grid, t, quiet);
+    BuildSquareNet(p, grid, h_cut, quiet);
+    std::int32_t flag = 1;
+    TileC6H(p, grid, h_cut, flag, quiet);
+    EXPECT_EQ(flag, 1);
+    TileC6TwistVCut(p, grid, v_cut, t, flag, quiet);
+    EXPECT_EQ(flag, 1);
+  }
+};
+
+TEST(TwistedGrid, HexagonsOnFiveRowsTwistedByOne) {
+  // c + t even: both cuts close into hexagons with an odd number of rows.
+  const HexagonalOnTwist t(5, 6, 1);
+  // Every other horizontal bond, staggered from row to row, then every vertical bond column after column.
+  const Pairs h_cut = {{1, 2},   {3, 4},   {5, 6},   {9, 10},  {11, 12}, {7, 8},   {14, 15}, {16, 17},
+                       {18, 13}, {21, 22}, {23, 24}, {19, 20}, {26, 27}, {28, 29}, {30, 25}, {1, 8},
+                       {8, 14},  {14, 20}, {20, 26}, {26, 2},  {2, 9},   {9, 15},  {15, 21}, {21, 27},
+                       {27, 3},  {3, 10},  {10, 16}, {16, 22}, {22, 28}, {28, 4},  {4, 11},  {11, 17},
+                       {17, 23}, {23, 29}, {29, 5},  {5, 12},  {12, 18}, {18, 24}, {24, 30}, {30, 6},
+                       {6, 7},   {7, 13},  {13, 19}, {19, 25}, {25, 1}};
+  EXPECT_EQ(BondList(t.h_cut), h_cut);
+  // Every other vertical bond, column 1 from row 2 on for the odd count, then every horizontal bond.
+  const Pairs v_cut = {{8, 14},  {20, 26}, {2, 9},   {15, 21}, {27, 3},  {10, 16}, {22, 28}, {4, 11},
+                       {17, 23}, {29, 5},  {12, 18}, {24, 30}, {6, 7},   {13, 19}, {25, 1},  {1, 2},
+                       {2, 3},   {3, 4},   {4, 5},   {5, 6},   {6, 1},   {8, 9},   {9, 10},  {10, 11},
+                       {11, 12}, {12, 7},  {7, 8},   {14, 15}, {15, 16}, {16, 17}, {17, 18}, {18, 13},
+                       {13, 14}, {20, 21}, {21, 22}, {22, 23}, {23, 24}, {24, 19}, {19, 20}, {26, 27},
+                       {27, 28}, {28, 29}, {29, 30}, {30, 25}, {25, 26}};
+  EXPECT_EQ(BondList(t.v_cut), v_cut);
+  for (const TabLeg* bonds : {&t.h_cut, &t.v_cut}) {
+    EXPECT_EQ(DegreeCounts(*bonds, 30), (std::map<int, int>{{3, 30}}));
+    const auto rings = CountRings(t.grid, 5, 6, *bonds);
+    EXPECT_EQ(rings.unplaced, 0);
+    EXPECT_EQ(rings.sizes, (std::map<int, int>{{6, 15}}));
+  }
+}
+
+TEST(TwistedGrid, HexagonsOnFourRowsTwistedByOneBreakAlongTheSeam) {
+  // c + t odd: the pattern does not close.
+  const HexagonalOnTwist t(4, 6, 1);
+  EXPECT_EQ(BondList(t.h_cut),
+            (Pairs{{1, 2},   {3, 4},   {5, 6},   {9, 10},  {11, 12}, {7, 8},   {14, 15}, {16, 17}, {18, 13},
+                   {21, 22}, {23, 24}, {19, 20}, {1, 8},   {8, 14},  {14, 20}, {20, 2},  {2, 9},   {9, 15},
+                   {15, 21}, {21, 3},  {3, 10},  {10, 16}, {16, 22}, {22, 4},  {4, 11},  {11, 17}, {17, 23},
+                   {23, 5},  {5, 12},  {12, 18}, {18, 24}, {24, 6},  {6, 7},   {7, 13},  {13, 19}, {19, 1}}));
+  // H cut: three bonds on every atom, but 4-rings and 8-rings beside the hexagons.
+  EXPECT_EQ(DegreeCounts(t.h_cut, 24), (std::map<int, int>{{3, 24}}));
+  const auto h_rings = CountRings(t.grid, 4, 6, t.h_cut);
+  EXPECT_EQ(h_rings.unplaced, 0);
+  EXPECT_EQ(h_rings.sizes, (std::map<int, int>{{4, 3}, {6, 6}, {8, 3}}));
+  EXPECT_EQ(
+      BondList(t.v_cut),
+      (Pairs{{8, 14},  {20, 2},  {2, 9},   {15, 21}, {10, 16}, {22, 4},  {4, 11},  {17, 23}, {12, 18},
+             {24, 6},  {6, 7},   {13, 19}, {1, 2},   {2, 3},   {3, 4},   {4, 5},   {5, 6},   {6, 1},
+             {8, 9},   {9, 10},  {10, 11}, {11, 12}, {12, 7},  {7, 8},   {14, 15}, {15, 16}, {16, 17},
+             {17, 18}, {18, 13}, {13, 14}, {20, 21}, {21, 22}, {22, 23}, {23, 24}, {24, 19}, {19, 20}}));
+  // V cut: twelve hexagons, but atoms 1, 3, 5 keep two bonds and 2, 4, 6 get four.
+  const std::vector<int> d = AtomDegrees(t.v_cut, 24);
+  for (int atom : {1, 3, 5}) EXPECT_EQ(d[static_cast<std::size_t>(atom)], 2) << atom;
+  for (int atom : {2, 4, 6}) EXPECT_EQ(d[static_cast<std::size_t>(atom)], 4) << atom;
+  EXPECT_EQ(DegreeCounts(t.v_cut, 24), (std::map<int, int>{{2, 3}, {3, 18}, {4, 3}}));
+  const auto v_rings = CountRings(t.grid, 4, 6, t.v_cut);
+  EXPECT_EQ(v_rings.unplaced, 0);
+  EXPECT_EQ(v_rings.sizes, (std::map<int, int>{{6, 12}}));
 }
 
 TEST(TwistedGrid, HBuildersReportOverRowsVBuildersOverColumns) {
