@@ -35,7 +35,31 @@ void BM_RotatedC8RH(benchmark::State& state) { RotatedTilingAt(state, &TileRotat
 void BM_RotatedC6RV(benchmark::State& state) { RotatedTilingAt(state, &TileRotatedC6RV, 1); }
 void BM_RotatedC8RV(benchmark::State& state) { RotatedTilingAt(state, &TileRotatedC8RV, 2); }
 
+// The hexagonal torus of "H twist, H cut" (twisted grid, square net, then the tiling into the same table) and
+// of "H twist, V cut", twisted by two faces.
+void BM_TwistedHexagonal(benchmark::State& state) {
+  const auto c = static_cast<std::uint16_t>(state.range(0));
+  const auto n = static_cast<std::uint16_t>(state.range(1));
+  NullProgressSink sink;
+  TabPunct3D layer;
+  TabIndiciPuncte grid;
+  TabLeg bonds;
+  EmbedTorus(c, n, layer, 3, 1, sink);
+  for (auto _ : state) {
+    std::int32_t flag = 1;
+    BuildTwistedGridHS(layer, grid, 2, sink);
+    BuildSquareNet(layer, grid, bonds, sink);
+    TileC6H(layer, grid, bonds, flag, sink);
+    BuildTwistedGridHD(layer, grid, 2, sink);
+    TileC6TwistVCut(layer, grid, bonds, 2, flag, sink);
+    if (flag != 1) state.SkipWithError("tiling refused the sizes");
+    benchmark::DoNotOptimize(bonds.Items.data());
+  }
+  state.SetComplexityN(static_cast<std::int64_t>(c) * n);
+}
+
 #define QUARNEL_SIZES ->Args({46, 182})->Args({90, 182})->Args({180, 182})->Complexity(benchmark::oN)
+BENCHMARK(BM_TwistedHexagonal) QUARNEL_SIZES;
 BENCHMARK(BM_RotatedC6RH) QUARNEL_SIZES;
 BENCHMARK(BM_RotatedC8RH) QUARNEL_SIZES;
 BENCHMARK(BM_RotatedC6RV) QUARNEL_SIZES;

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -188,8 +187,11 @@ class BondPairIndex {
     const std::uint16_t hi = a < b ? b : a;
     return static_cast<std::uint32_t>(lo) | (static_cast<std::uint32_t>(hi) << 16);
   }
-  std::unordered_map<std::uint32_t, std::uint32_t> first_;  // pair -> first entry not known to be cleared
-  std::vector<std::uint32_t> next_;  // entry -> next entry of the same pair, 0 at the end
+  // The slot of a pair in an open-addressed table, or the empty slot where it would go.
+  std::size_t Slot(std::uint32_t key) const;
+  std::vector<std::uint32_t> keys_;   // per slot: the pair, 0 for an empty slot ((0, 0) is never indexed)
+  std::vector<std::uint32_t> first_;  // per slot: the pair's first entry not known to be cleared
+  std::vector<std::uint32_t> next_;   // per entry: the next entry of the same pair, 0 at the end
 };
 
 // Tilings of the rotated nets: the net is built in a table of the call's own, one bond is deleted at every

@@ -227,27 +227,38 @@ void CompactBonds(const TabLeg& source, TabLeg& target) {
 BondPairIndex::BondPairIndex(const TabLeg& bonds) {
   const std::size_t last = LastEntry(bonds);
   next_.assign(last + 1, 0);
-  first_.reserve(last);
+  std::size_t slots = 16;
+  while (slots < 2 * last) slots *= 2;  // at most half full
+  keys_.assign(slots, 0);
+  first_.assign(slots, 0);
   // From the end, so that every pair's chain runs in table order.
   for (std::size_t p = last; p >= 1; --p) {
     const Bond& e = bonds.Items[p];
     if (Cleared(e)) continue;
-    auto [it, inserted] = first_.try_emplace(Key(e.A, e.B), static_cast<std::uint32_t>(p));
-    if (!inserted) {
-      next_[p] = it->second;
-      it->second = static_cast<std::uint32_t>(p);
-    }
+    const std::uint32_t key = Key(e.A, e.B);
+    const std::size_t s = Slot(key);
+    keys_[s] = key;
+    next_[p] = first_[s];
+    first_[s] = static_cast<std::uint32_t>(p);
   }
+}
+
+std::size_t BondPairIndex::Slot(std::uint32_t key) const {
+  const std::size_t mask = keys_.size() - 1;
+  std::uint32_t h = key * 0x9E3779B1u;
+  h ^= h >> 15;
+  std::size_t s = h & mask;
+  while (keys_[s] != 0 && keys_[s] != key) s = (s + 1) & mask;
+  return s;
 }
 
 std::uint16_t BondPairIndex::Find(const TabLeg& bonds, std::uint16_t a, std::uint16_t b) {
   if (a == 0 && b == 0) return 0;
-  const auto it = first_.find(Key(a, b));
-  if (it == first_.end()) return 0;
-  std::uint32_t p = it->second;
+  const std::size_t s = Slot(Key(a, b));
+  std::uint32_t p = first_[s];  // 0 for an empty slot
   // Entries cleared since the last look are dropped from the front of the chain for good.
   while (p != 0 && (p >= bonds.Items.size() || Cleared(bonds.Items[p]))) p = next_[p];
-  it->second = p;
+  first_[s] = p;
   return static_cast<std::uint16_t>(p);
 }
 
