@@ -173,5 +173,40 @@ TEST_F(BatchProgram, ExitStatusTellsHowTheBatchEnded) {
   EXPECT_THAT(RunProgram("--help").out, HasSubstr("--twisted-faces N"));
 }
 
+// The results lines of c = 4, n = 6 with H and V, C6 and C8 ticked.
+const char* const kLines46 =
+    "TH4,6C6: 1 + 3x^1 + 5x^2 + 5x^3 + 4x^4 + 4x^5 + 2x^6\n"
+    "Wiener = 912\n"
+    "TH4,6C8: 1 + 3x^1 + 4x^2 + 4x^3 + 4x^4 + 4x^5 + 3x^6 + x^7\n"
+    "Wiener = 1008\n"
+    "TV4,6C6: 1 + 3x^1 + 6x^2 + 8x^3 + 5x^4 + x^5\n"
+    "Wiener = 768\n"
+    "TV4,6C8: Not defined\n"
+    "Wiener = -1\n";
+
+TEST_F(BatchProgram, IndicesPrintTheLinesOfTheTickedCombinations) {
+  Outcome r = RunProgram("-c 4 -n 6 --torus H,V --tiling C6,C8 --indices --quiet --dir " + dir.string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kLines46);
+  // The lines show the values of the texts, whatever their syntax; only H and V, C6 and C8 give lines.
+  r = RunProgram("-c '$6' -n ' 8' --torus all --tiling C8,C7 --indices --quiet --dir " + dir.string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "TH6,8C8: Not defined\nWiener = -1\n"
+            "TV6,8C8: 1 + 3x^1 + 5x^2 + 8x^3 + 10x^4 + 9x^5 + 7x^6 + 4x^7 + x^8\nWiener = 4800\n");
+  r = RunProgram("-c 4 -n 6 --torus RH,RV --tiling all --indices --quiet --dir " + dir.string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(BatchProgram, IndicesFollowTheFileNames) {
+  const Outcome names = RunProgram("-c 4 -n 6 --torus H,V --tiling C6,C8 --dir " + dir.string());
+  EXPECT_EQ(names.status, 0);
+  EXPECT_THAT(names.out, HasSubstr((dir / "H461.hin").string() + "\n"));
+  const Outcome r = RunProgram("-c 4 -n 6 --torus H,V --tiling C6,C8 --indices --dir " + dir.string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, names.out + kLines46);
+}
+
 }  // namespace
 }  // namespace quarnel

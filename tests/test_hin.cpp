@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -74,6 +76,37 @@ TEST(CoordToText, SixDecimalsRightAlignedInNine) {
       {-9.9999996, "-10.000000"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(CoordToText(value), text) << value;
+}
+
+// What the text must be: the exact binary value rounded to six decimals, ties to even, padded to nine.
+std::string Reference(double value) {
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+  std::string text(buf, r.ptr);
+  return text.size() < 9 ? std::string(9 - text.size(), ' ') + text : text;
+}
+
+TEST(CoordToText, RoundsTheExactValueEvenNextToTies) {
+  std::vector<double> values = {
+      1.0 / 128,         3.0 / 128, -5.0 / 128, 1.0 / 1024, 0.0000025, 2.0000005,
+      999999999.9999995, 1e9,       -1e12,      1e300,      5e-324,    0x1.fffffffffffffp+29};
+  // Values next to every kind of tie, a few units in the last place away on either side.
+  for (double tie : {0.0078125, 1.0000005, 12.3456785, 4.0000015, 123456.0000005}) {
+    double v = tie;
+    for (int k = 0; k < 6; ++k) v = std::nextafter(v, 0.0);
+    for (int k = 0; k < 12; ++k, v = std::nextafter(v, 1e300)) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  // And a spread of coordinates as the lattices make them.
+  std::uint64_t x = 88172645463325252ull;
+  for (int k = 0; k < 20000; ++k) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    const double unit = static_cast<double>(x >> 11) / 9007199254740992.0;
+    values.push_back((unit - 0.5) * std::pow(10.0, k % 12 - 3));
+  }
+  for (double v : values) ASSERT_EQ(CoordToText(v), Reference(v)) << std::hexfloat << v;
 }
 
 TEST(CoordToText, IgnoresTheUsersLocale) {

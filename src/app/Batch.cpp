@@ -22,6 +22,10 @@ bool AnyLatticeTicked(const Selection& s) {
   return false;
 }
 
+bool TubeTicked(const Selection& s) { return s.Tube; }
+
+bool TubeAndC6Ticked(const Selection& s) { return s.Tube && TickedC6(s); }
+
 }  // namespace
 
 const std::vector<BatchRow>& Walk() {
@@ -29,7 +33,9 @@ const std::vector<BatchRow>& Walk() {
       {"H",
        [](const Selection& s) { return Ticked(s.TorusType, kTorusH); },
        {
+           {"H1", &TubeTicked, &StepH1},
            {"H2", nullptr, &StepH2},
+           {"H3", &TubeAndC6Ticked, &StepH3},
            {"H4", &TickedC6, &StepH4},
            {"H5", &TickedC8, &StepH5},
            {"H6", &TickedC7, &StepH6},
@@ -37,7 +43,9 @@ const std::vector<BatchRow>& Walk() {
       {"V",
        [](const Selection& s) { return Ticked(s.TorusType, kTorusV); },
        {
+           {"V1", &TubeTicked, &StepV1},
            {"V2", nullptr, &StepV2},
+           {"V3", &TubeAndC6Ticked, &StepV3},
            {"V4", &TickedC6, &StepV4},
            {"V5", &TickedC8, &StepV5},
            {"V6", &TickedC7, &StepV6},
@@ -59,6 +67,7 @@ const std::vector<BatchRow>& Walk() {
       {"T0",
        [](const Selection& s) { return Ticked(s.Twisting, kTwistHH); },
        {
+           {"T0.1", &TubeTicked, &StepT0_1},
            {"T0.2", nullptr, &StepT0_2},
            {"T0.3", nullptr, &StepT0_3},
            {"T0.4", nullptr, &StepT0_4},
@@ -67,6 +76,7 @@ const std::vector<BatchRow>& Walk() {
       {"T1",
        [](const Selection& s) { return Ticked(s.Twisting, kTwistHV); },
        {
+           {"T1.1", &TubeTicked, &StepT1_1},
            {"T1.2", nullptr, &StepT1_2},
            {"T1.3", nullptr, &StepT1_3},
            {"T1.4", nullptr, &StepT1_4},

@@ -57,6 +57,13 @@ void StepH5(BatchContext& ctx);
 void StepV5(BatchContext& ctx);
 void StepH6(BatchContext& ctx);
 void StepV6(BatchContext& ctx);
+// Tubes: untiled (H1, V1), hexagonal (H3, V3), twisted (T0.1, T1.1).
+void StepH1(BatchContext& ctx);
+void StepV1(BatchContext& ctx);
+void StepH3(BatchContext& ctx);
+void StepV3(BatchContext& ctx);
+void StepT0_1(BatchContext& ctx);
+void StepT1_1(BatchContext& ctx);
 
 // The rotated toruses.
 void StepRH1(BatchContext& ctx);

@@ -9,6 +9,7 @@
 
 #include "app/Batch.h"
 #include "cli/Options.h"
+#include "indices/Results.h"
 
 namespace {
 
@@ -51,7 +52,26 @@ class ConsoleHost final : public BatchHost {
     ClearProgress();
     std::cerr << text << '\n';
   }
-  void OpenResults() override {}
+  // The lines the results window would show, from the -c and -n texts and the first two torus types and
+  // tilings. A text that is not an integer gives its conversion error and no lines, as the window would.
+  void OpenResults() override {
+    const Selection& s = request_.selection;
+    const ResultsTicks ticks{s.TorusType[kTorusH], s.TorusType[kTorusV], s.Tiling[kTilingC6],
+                             s.Tiling[kTilingC8]};
+    std::vector<std::string> lines;
+    try {
+      lines = ResultsLinesFromText(request_.c_text, request_.n_text, ticks);
+    } catch (const ConversionError& e) {
+      ShowMessage(e.what());
+      results_failed_ = true;
+      return;
+    }
+    ClearProgress();
+    for (const std::string& line : lines) std::cout << line << '\n';
+    std::cout << std::flush;
+  }
+  // True when the results lines could not be computed.
+  bool ResultsFailed() const { return results_failed_; }
   void FileWritten(const std::string& path) override {
     if (request_.quiet) return;
     ClearProgress();
@@ -64,6 +84,7 @@ class ConsoleHost final : public BatchHost {
   }
   const BatchRequest& request_;
   bool progress_;
+  bool results_failed_ = false;
 };
 
 }  // namespace
@@ -93,7 +114,8 @@ int main(int argc, char** argv) {
   ConsoleHost host(request, terminal);
   try {
     BatchContext ctx(request.params, request.selection, ws, flag, sink, host, request.dir);
-    return RunBatch(ctx) == BatchOutcome::Completed ? 0 : 1;
+    const BatchOutcome outcome = RunBatch(ctx);
+    return outcome == BatchOutcome::Completed && !host.ResultsFailed() ? 0 : 1;
   } catch (const std::exception& e) {
     host.ShowMessage(e.what());
     return 1;

@@ -1,6 +1,5 @@
 #include "output/Hin.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -41,6 +40,40 @@ class NeighbourLists {
   std::vector<std::uint16_t> list_;
 };
 
+// Six decimals of the value's exact binary value, rounded to nearest with ties to even, as printf and
+// std::to_chars give them. Most values are formatted from their scaled integer, which is exact whenever the
+// scaled value is not within a few units in the last place of a tie; the rest go through std::to_chars.
+void AppendCoord(std::string& out, double value) {
+  char buf[400];
+  char* end = nullptr;
+  const double magnitude = std::fabs(value);
+  if (magnitude < 1e9) {
+    const double scaled = magnitude * 1e6;  // within half a unit in the last place of the exact product
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;  // exact
+    if (std::fabs(fraction - 0.5) > scaled * 1e-15 + 1e-300) {
+      const std::uint64_t micro = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+      char* p = buf;
+      if (std::signbit(value)) *p++ = '-';
+      p = std::to_chars(p, buf + sizeof buf, micro / 1000000).ptr;
+      *p++ = '.';
+      const std::uint64_t decimals = micro % 1000000;
+      for (std::uint64_t div = 100000; div > 0; div /= 10)
+        *p++ = static_cast<char>('0' + decimals / div % 10);
+      end = p;
+    }
+  }
+  if (end == nullptr) end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6).ptr;
+  const std::size_t length = static_cast<std::size_t>(end - buf);
+  if (length < 9) out.append(9 - length, ' ');
+  out.append(buf, length);
+}
+
+void AppendWord(std::string& out, std::uint16_t value) {
+  char buf[8];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+
 void AppendHeader(std::string& out, const HinHeader& header) {
   out += "; Torus Radius: " + header.TorusRadiusText + kEol;
   out += "; Tube Radius: " + header.TubeRadiusText + kEol;
@@ -67,22 +100,22 @@ void AppendFooter(std::string& out) {
 void AppendAtomStart(std::string& out, std::uint16_t number, const char* type, const Punct3D& p,
                      std::uint16_t neighbours) {
   out += "atom ";
-  out += WordToText(number);
+  AppendWord(out, number);
   out += " - C ";
   out += type;
   out += " - 0 ";
-  out += CoordToText(p.x);
+  AppendCoord(out, p.x);
   out += ' ';
-  out += CoordToText(p.y);
+  AppendCoord(out, p.y);
   out += ' ';
-  out += CoordToText(p.z);
+  AppendCoord(out, p.z);
   out += "  ";
-  out += WordToText(neighbours);
+  AppendWord(out, neighbours);
   out += ' ';
 }
 
 void AppendNeighbour(std::string& out, std::uint16_t atom, const char* kind) {
-  out += WordToText(atom);
+  AppendWord(out, atom);
   out += kind;
 }
 
@@ -119,13 +152,15 @@ void AppendLayer(std::string& out, const TabPunct3D& layer, const TabLeg& bonds,
 
 }  // namespace
 
-std::string WordToText(std::uint16_t value) { return std::to_string(value); }
+std::string WordToText(std::uint16_t value) {
+  std::string text;
+  AppendWord(text, value);
+  return text;
+}
 
 std::string CoordToText(double value) {
-  std::array<char, 400> buf{};
-  const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, 6);
-  std::string text(buf.data(), result.ptr);
-  if (text.size() < 9) text.insert(0, 9 - text.size(), ' ');
+  std::string text;
+  AppendCoord(text, value);
   return text;
 }
 

@@ -1,0 +1,248 @@
+// The tube products within the batch walk: which files are written, in which order, under which names,
+// and what they hold.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "BatchTestUtil.h"
+#include "app/Steps.h"
+
+namespace quarnel {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// The files of one batch, in the order written.
+class TubeBatch : public testing::BatchFixture {
+ protected:
+  void SetUp() override {
+    BatchFixture::SetUp();
+    params.c = 8;
+    params.n = 20;
+    params.TwistedFaces = 2;
+  }
+  std::vector<std::string> RunFresh() {
+    host.files.clear();
+    EXPECT_EQ(Run(), BatchOutcome::Completed);
+    EXPECT_THAT(host.messages, IsEmpty());
+    return host.files;
+  }
+};
+
+TEST_F(TubeBatch, HTorusHexagonsAndTubeWriteTheTubesAroundTheTorus) {
+  selection.TorusType[kTorusH] = true;
+  selection.Tiling[kTilingC6] = true;
+  selection.Tube = true;
+  EXPECT_THAT(RunFresh(), ElementsAre("TU820.hin", "H8201.hin", "TUH820.hin", "H8201c6.hin"));
+  // The tube files: one layer of 160 carbon atoms, single bonds in the plain tube, aromatic in the tiled one.
+  const std::string plain = Read("TU820.hin");
+  const std::string hex = Read("TUH820.hin");
+  EXPECT_EQ(plain.find(" CT "), std::string::npos);
+  EXPECT_NE(plain.find("\r\natom 160 - C CA - 0 "), std::string::npos);
+  EXPECT_EQ(plain.find("atom 161 "), std::string::npos);
+  EXPECT_EQ(plain.find(" a "), std::string::npos);
+  EXPECT_EQ(hex.find(" s "), std::string::npos);
+  EXPECT_NE(hex.find("\r\natom 160 - C CA - 0 "), std::string::npos);
+}
+
+TEST_F(TubeBatch, AnOddRingCountWritesNoHexagonalTube) {
+  params.n = 21;
+  selection.TorusType[kTorusH] = true;
+  selection.Tiling[kTilingC6] = true;
+  selection.Tube = true;
+  // Neither the hexagonal tube nor, after it, the hexagonal torus: the tube step's refusal stays in Flag.
+  EXPECT_THAT(RunFresh(), ElementsAre("TU821.hin", "H8211.hin"));
+}
+
+TEST_F(TubeBatch, VTorusHexagonsAndTube) {
+  selection.TorusType[kTorusV] = true;
+  selection.Tiling[kTilingC6] = true;
+  selection.Tube = true;
+  EXPECT_THAT(RunFresh(), ElementsAre("TU820.hin", "V8201.hin", "TUV820.hin", "V8201c6.hin"));
+}
+
+TEST_F(TubeBatch, SmallTubesHoldExactlyTheirBonds) {
+  params.c = 4;
+  params.n = 2;
+  params.TwistedFaces = 1;
+  selection.TorusType[kTorusH] = true;
+  selection.TorusType[kTorusV] = true;
+  selection.Tiling[kTilingC6] = true;
+  selection.Twisting[kTwistHH] = true;
+  selection.Tube = true;
+  const std::vector<std::string> written = RunFresh();
+  for (const char* name : {"TU42.hin", "TUH42.hin", "TUV42.hin", "TUTWHH1D42.hin"}) {
+    EXPECT_NE(std::find(written.begin(), written.end(), name), written.end()) << name;
+    std::ifstream in(fs::path(QUARNEL_TEST_DATA) / name, std::ios::binary);
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(Read(name), expected.str()) << name;
+  }
+}
+
+TEST_F(TubeBatch, TwoLayersLeaveTheTubeFilesAsTheyAre) {
+  selection.TorusType[kTorusH] = true;
+  selection.Tiling[kTilingC6] = true;
+  selection.Tube = true;
+  RunFresh();
+  const std::string plain = Read("TU820.hin");
+  const std::string hex = Read("TUH820.hin");
+  params.LayerNumber = 2;
+  EXPECT_THAT(RunFresh(), ElementsAre("TU820.hin", "H8202.hin", "TUH820.hin", "H8202c6.hin"));
+  EXPECT_EQ(Read("TU820.hin"), plain);
+  EXPECT_EQ(Read("TUH820.hin"), hex);
+  EXPECT_NE(Read("H8202.hin").find(" CT "), std::string::npos);
+}
+
+TEST_F(TubeBatch, TwistedTubesOpenTheirRows) {
+  std::map<std::string, std::string> first_step;
+  for (const BatchRow& row : Walk())
+    if (!row.steps.empty()) first_step[row.name] = row.steps.front().id;
+  EXPECT_EQ(first_step["T0"], "T0.1");
+  EXPECT_EQ(first_step["T1"], "T1.1");
+
+  selection.Tube = true;
+  selection.Twisting[kTwistHH] = true;
+  const std::vector<std::string> hh = RunFresh();
+  ASSERT_FALSE(hh.empty());
+  EXPECT_EQ(hh.front(), "TUTWHH2D820.hin");
+
+  selection.Twisting[kTwistHH] = false;
+  selection.Twisting[kTwistHV] = true;
+  const std::vector<std::string> hv = RunFresh();
+  ASSERT_FALSE(hv.empty());
+  EXPECT_EQ(hv.front(), "TUTWHV2D820.hin");
+}
+
+// The tube files among those a batch wrote.
+std::vector<std::string> TubeFiles(const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (const std::string& name : names)
+    if (name.rfind("TU", 0) == 0) out.push_back(name);
+  return out;
+}
+
+TEST_F(TubeBatch, TwistedTubesMissWhenTheirPatternCannotClose) {
+  selection.Tube = true;
+  selection.Twisting[kTwistHH] = true;
+  selection.Twisting[kTwistHV] = true;
+  params.c = 7;  // odd c: only the H-cut tube closes
+  EXPECT_THAT(TubeFiles(RunFresh()), ElementsAre("TUTWHH2D720.hin"));
+  params.c = 8;
+  params.n = 21;  // odd n: neither (the V-cut tube has twist bonds on its last ring)
+  EXPECT_THAT(TubeFiles(RunFresh()), IsEmpty());
+  params.TwistedFaces = 0;  // without twist bonds the V-cut tube closes
+  EXPECT_THAT(TubeFiles(RunFresh()), ElementsAre("TUTWHV0D821.hin"));
+  params.n = 20;
+  params.TwistedFaces = -1;
+  EXPECT_THAT(TubeFiles(RunFresh()), IsEmpty());
+}
+
+TEST_F(TubeBatch, NoTubeWithoutItsTickOrOutsideItsRows) {
+  // The tube alone, or with the tilings: no row runs.
+  selection.Tube = true;
+  selection.Tiling = {true, true, true};
+  EXPECT_THAT(RunFresh(), IsEmpty());
+  // The last two twisting types have no tube step.
+  selection.Twisting[kTwistVH] = true;
+  selection.Twisting[kTwistVV] = true;
+  EXPECT_THAT(TubeFiles(RunFresh()), IsEmpty());
+  // Every row, but no tube tick.
+  selection.Tube = false;
+  selection.TorusType = {true, true, true, true};
+  selection.Twisting = {true, true, true, true};
+  EXPECT_THAT(TubeFiles(RunFresh()), IsEmpty());
+}
+
+TEST_F(TubeBatch, HAndVRowsBothWriteThePlainTube) {
+  selection.TorusType[kTorusH] = true;
+  selection.Tube = true;
+  RunFresh();
+  const std::string from_h = Read("TU820.hin");
+  selection.TorusType[kTorusV] = true;
+  EXPECT_THAT(RunFresh(), ElementsAre("TU820.hin", "H8201.hin", "TU820.hin", "V8201.hin"));
+  EXPECT_EQ(Read("TU820.hin"), from_h);
+}
+
+TEST_F(TubeBatch, AnEarlierRefusalDoesNotSuppressTheHexagonalTube) {
+  selection.TorusType[kTorusH] = true;
+  selection.Tiling[kTilingC6] = true;
+  selection.Tube = true;
+  flag = -2;
+  const std::vector<std::string> written = RunFresh();
+  EXPECT_EQ(std::count(written.begin(), written.end(), "TUH820.hin"), 1);
+}
+
+TEST_F(TubeBatch, HexagonalTubeStepHandsItsFlagOnToTheTorusStep) {
+  // The steps on their own, each after the untiled tube step that builds its tube.
+  NullProgressSink quiet;
+  for (auto [step, tiled] : {std::pair{&StepH3, "TUH820.hin"}, std::pair{&StepV3, "TUV820.hin"}}) {
+    host.files.clear();
+    params.n = 21;
+    BatchContext odd(params, selection, ws, flag, quiet, host, dir.string());
+    StepH1(odd);
+    flag = 5;  // a mode that would skip the ring-count test
+    step(odd);
+    EXPECT_EQ(flag, -1) << tiled;
+    EXPECT_TRUE(odd.flag_set_by_tube_c6) << tiled;
+    params.n = 20;
+    BatchContext even(params, selection, ws, flag, quiet, host, dir.string());
+    StepV1(even);
+    flag = -1;
+    step(even);
+    EXPECT_EQ(flag, 0) << tiled;
+    EXPECT_TRUE(even.flag_set_by_tube_c6) << tiled;
+    EXPECT_THAT(host.files, ElementsAre("TU821.hin", "TU820.hin", tiled));
+  }
+}
+
+// Open Babel reads every tube file with the atoms and bonds the lattice has.
+TEST_F(TubeBatch, OpenBabelReadsTheTubeFiles) {
+  const char* const obabel = "/usr/bin/obabel";
+  if (::access(obabel, X_OK) != 0) GTEST_SKIP() << "Open Babel is not installed";
+  selection.TorusType[kTorusH] = true;
+  selection.TorusType[kTorusV] = true;
+  selection.Tiling[kTilingC6] = true;
+  selection.Twisting[kTwistHH] = true;
+  selection.Twisting[kTwistHV] = true;
+  selection.Tube = true;
+  const std::vector<std::string> written = RunFresh();
+  // c = 8, n = 20, two twisted faces: atoms and distinct bonds, counted from the patterns.
+  const std::map<std::string, std::pair<int, int>> expected = {
+      {"TU820.hin", {160, 312}},         // 160 ring + 152 axial
+      {"H8201.hin", {160, 320}},         // square torus
+      {"V8201.hin", {160, 320}},         // square torus
+      {"TUH820.hin", {160, 236}},        // 160 ring + 76 axial
+      {"TUV820.hin", {160, 232}},        // 80 ring + 152 axial
+      {"TUTWHH2D820.hin", {160, 235}},   // 38 twist + 120 ring + 10*5 + 9*3 axial
+      {"TUTWHV2D820.hin", {160, 232}}};  // 20 twist + 60 ring + 152 axial
+  for (const auto& [name, counts] : expected) {
+    EXPECT_EQ(std::count(written.begin(), written.end(), name), name == "TU820.hin" ? 2 : 1) << name;
+    const std::string command = std::string(obabel) + " -ihin '" + (dir / name).string() +
+                                "' -otxt --append 'atoms bonds' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr) << command;
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, pipe) != nullptr) out += buf;
+    ASSERT_EQ(::pclose(pipe), 0) << command;
+    std::istringstream words(out);
+    std::string title;
+    int atoms = -1, bonds = -1;
+    words >> title >> atoms >> bonds;
+    EXPECT_EQ(atoms, counts.first) << name << ": " << out;
+    EXPECT_EQ(bonds, counts.second) << name << ": " << out;
+  }
+}
+
+}  // namespace
+}  // namespace quarnel

@@ -1,0 +1,101 @@
+// The index formulas against the lattices the tilings build: breadth-first search over the bonds gives every
+// atom's distance distribution and the Wiener number of the whole lattice.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "PolynomialText.h"
+#include "indices/UWiener.h"
+#include "lattice/UTor.h"
+
+namespace quarnel {
+namespace {
+
+using Tiling = void (*)(const TabPunct3D&, const TabIndiciPuncte&, TabLeg&, std::int32_t&, ProgressSink&);
+using Operation = void (*)(std::int32_t, std::int32_t, TWH&);
+
+// The neighbours of every atom 1..c*n of the torus tiled as the batch tiles it (the square net first, so
+// that the table is sized as the batch leaves it), each neighbour once.
+std::vector<std::vector<int>> TiledNeighbours(Tiling tiling, std::uint16_t c, std::uint16_t n) {
+  NullProgressSink quiet;
+  TabPunct3D points;
+  TabIndiciPuncte grid;
+  TabLeg bonds;
+  EmbedTorus(c, n, points, 3, 1, quiet);
+  BuildIndexGrid(points, grid, quiet);
+  BuildSquareNet(points, grid, bonds, quiet);
+  std::int32_t flag = 0;
+  tiling(points, grid, bonds, flag, quiet);
+  EXPECT_EQ(flag, 0);
+  const std::size_t atoms = std::size_t{c} * n;
+  std::vector<std::vector<int>> out(atoms + 1);
+  auto link = [&](int from, int to) {
+    for (int k : out[static_cast<std::size_t>(from)])
+      if (k == to) return;
+    out[static_cast<std::size_t>(from)].push_back(to);
+  };
+  for (std::size_t k = 1; k <= bonds.Count; ++k) {
+    const Bond& b = bonds.Items[k];
+    EXPECT_TRUE(b.A >= 1 && b.A <= atoms && b.B >= 1 && b.B <= atoms && b.A != b.B);
+    if (b.A < 1 || b.A > atoms || b.B < 1 || b.B > atoms) continue;
+    link(b.A, b.B);
+    link(b.B, b.A);
+  }
+  return out;
+}
+
+// How many atoms lie at each distance from `start`; element 0 is the atom itself.
+std::vector<std::int64_t> Distribution(const std::vector<std::vector<int>>& neighbours, int start) {
+  std::vector<int> distance(neighbours.size(), -1);
+  std::vector<std::int64_t> counts;
+  std::deque<int> queue{start};
+  distance[static_cast<std::size_t>(start)] = 0;
+  while (!queue.empty()) {
+    const int atom = queue.front();
+    queue.pop_front();
+    const auto d = static_cast<std::size_t>(distance[static_cast<std::size_t>(atom)]);
+    if (counts.size() <= d) counts.resize(d + 1, 0);
+    ++counts[d];
+    for (int next : neighbours[static_cast<std::size_t>(atom)])
+      if (distance[static_cast<std::size_t>(next)] < 0) {
+        distance[static_cast<std::size_t>(next)] = static_cast<int>(d) + 1;
+        queue.push_back(next);
+      }
+  }
+  return counts;
+}
+
+TEST(HosoyaAgainstLattices, EveryPolynomialIsTheDistanceDistributionOfEveryAtom) {
+  struct Family {
+    const char* name;
+    Operation op;
+    Tiling tiling;
+  };
+  const Family families[] = {{"C6 H", &HosoyaTHC6, &TileC6H},
+                             {"C6 V", &HosoyaTVC6, &TileC6V},
+                             {"C8 H", &HosoyaTHC8, &TileC8H},
+                             {"C8 V", &HosoyaTVC8, &TileC8V}};
+  for (const Family& f : families)
+    for (std::uint16_t c = 2; c <= 24; c += 2)
+      for (std::uint16_t n = 2; n <= 24; n += 2) {
+        TWH r;
+        f.op(c, n, r);
+        if (r.H == kNotDefined) continue;
+        const auto polynomial = testing::Coefficients(r.H);
+        ASSERT_TRUE(polynomial.has_value()) << f.name << " " << c << " x " << n << ": " << r.H;
+        const auto neighbours = TiledNeighbours(f.tiling, c, n);
+        WienerInt distances = 0;  // over ordered pairs of atoms
+        for (int atom = 1; atom <= c * n; ++atom) {
+          const std::vector<std::int64_t> counts = Distribution(neighbours, atom);
+          ASSERT_EQ(counts, *polynomial) << f.name << " " << c << " x " << n << ", atom " << atom;
+          for (std::size_t d = 1; d < counts.size(); ++d) distances += static_cast<WienerInt>(d) * counts[d];
+        }
+        EXPECT_TRUE(r.W == distances / 2) << f.name << " " << c << " x " << n << ": W " << WienerToText(r.W)
+                                          << ", lattice " << WienerToText(distances / 2);
+      }
+}
+
+}  // namespace
+}  // namespace quarnel
