@@ -141,6 +141,19 @@ TEST_F(TwistedRows, CountsTheGridCannotCloseWithWriteNoneOfTheRowsFiles) {
   EXPECT_EQ(host.files.size(), 16u);
 }
 
+TEST_F(TwistedRows, TheTwistedTubeComesFirstInTheHRows) {
+  selection.Twisting = {true, true, false, false};
+  selection.Tube = true;
+  Run();
+  ASSERT_EQ(host.files.size(), 10u);
+  for (std::size_t k : {0u, 5u}) EXPECT_EQ(host.files[k].rfind("TUTWH", 0), 0u) << host.files[k];
+  std::vector<std::string> torus = host.files;
+  torus.erase(torus.begin() + 5);
+  torus.erase(torus.begin());
+  EXPECT_THAT(torus, ElementsAre("TWH2S8201.hin", "TWHH2S8201c6.hin", "TWH2D8201.hin", "TWHH2D8201c6.hin",
+                                 "TWH2S8201.hin", "TWHV2S8201c6.hin", "TWH2D8201.hin", "TWHV2D8201c6.hin"));
+}
+
 TEST_F(TwistedRows, NoTwistGivesThePlainTorusFiles) {
   params.TwistedFaces = 0;
   selection.Twisting = {true, false, true, false};
