@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "app/Messages.h"
 #include "platform/IntParse.h"
 
 namespace quarnel {
@@ -134,7 +135,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       p.TubeRadius = *number;
       p.TubeRadiusText = value;
     } else if (opt == "--layers") {
-      if (*number > 2) return fail(2, "Value must be smaller or equal to 2 !");
+      if (*number > 2) return fail(2, kMsgLayerTooLarge);
       // The layer spin box brings a value below its minimum back to 1.
       p.LayerNumber = std::max<std::int32_t>(*number, 1);
     } else if (opt == "--c-div-4") {
@@ -148,8 +149,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   // The band counts: the largest allowed value unless given; a given one may not exceed it.
   p.CDiv4 = c_div_4.value_or(p.c / 4);
   p.NDiv4 = n_div_4.value_or(p.n / 4);
-  if (p.c / 4 < p.CDiv4) return fail(2, "Value must be smaller than c div 4 !");
-  if (p.n / 4 < p.NDiv4) return fail(2, "Value must be smaller than n div 4 !");
+  if (p.c / 4 < p.CDiv4) return fail(2, kMsgCDiv4TooLarge);
+  if (p.n / 4 < p.NDiv4) return fail(2, kMsgNDiv4TooLarge);
   return out;
 }
 

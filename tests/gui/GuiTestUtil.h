@@ -1,0 +1,68 @@
+// Helpers for driving the windows as a user does: typing into boxes, clicking the tick boxes of a list.
+#pragma once
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+// Lists of shown dialogs print as their lines when a comparison fails.
+namespace QTest {
+template <>
+inline char* toString(const std::vector<std::string>& lines) {
+  QByteArray text = "{";
+  for (const std::string& line : lines) text += "\n  \"" + QByteArray::fromStdString(line) + "\"";
+  return qstrdup(text + "}");
+}
+}  // namespace QTest
+
+namespace quarnel::testing {
+
+// Selects the whole text of the box and types the new text over it, one key at a time.
+inline void TypeOver(QWidget* box, const QString& text) {
+  box->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(box, text);
+}
+
+// Clicks the tick box of a list item with the mouse.
+inline void ClickTick(QListWidget* list, int row) {
+  QListWidgetItem* item = list->item(row);
+  QStyleOptionViewItem option;
+  option.initFrom(list->viewport());
+  option.rect = list->visualItemRect(item);
+  option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+  option.text = item->text();
+  option.checkState = item->checkState();
+  const QRect tick = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, tick.center());
+}
+
+// Clicks a check box on its tick.
+inline void ClickBox(QCheckBox* box) {
+  QStyleOptionButton option;
+  option.initFrom(box);
+  const QRect tick = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, tick.center());
+}
+
+inline QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return "(cannot read " + path.toUtf8() + ")";
+  return file.readAll();
+}
+
+// The names in a folder, sorted.
+inline QStringList FilesIn(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+}  // namespace quarnel::testing
