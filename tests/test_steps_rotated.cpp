@@ -46,10 +46,10 @@ std::vector<ExpectedProduct> RotatedProducts(int L) {
     out.push_back({std::string("R") + letter + sizes + ".hin", kSingleBonds,
                    NetBonds(rh ? &BuildRotatedNetRH : &BuildRotatedNetRV), 320});
     for (std::uint8_t i = 1; i <= 4; ++i)
-      out.push_back({"R" + std::to_string(i) + letter + sizes + "c6.hin", kAromaticBonds,
+      out.push_back({std::string("R").append(std::to_string(i)) + letter + sizes + "c6.hin", kAromaticBonds,
                      TiledBonds(rh ? &TileRotatedC6RH : &TileRotatedC6RV, i), 240});
     for (std::uint8_t i = 1; i <= 2; ++i)
-      out.push_back({"R" + std::to_string(i) + letter + sizes + "c8.hin", kAromaticBonds,
+      out.push_back({std::string("R").append(std::to_string(i)) + letter + sizes + "c8.hin", kAromaticBonds,
                      TiledBonds(rh ? &TileRotatedC8RH : &TileRotatedC8RV, i), 240});
   }
   return out;

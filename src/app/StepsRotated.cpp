@@ -37,8 +37,13 @@ void RotatedPasses(BatchContext& ctx, const char* letter, RotatedTiling tile, st
     };
     build(ctx.ws.Layer1, ctx.ws.Bonds1);
     if (ctx.Flag < 0) continue;
-    WriteTorusProduct(ctx, "R" + NamePart(i) + letter + SizesPart(ctx.params) + suffix, kAromaticBonds, false,
-                      build);
+    // Appended piece by piece: GCC 12 warns falsely about "R" + a temporary string at -O2.
+    std::string name = "R";
+    name += NamePart(i);
+    name += letter;
+    name += SizesPart(ctx.params);
+    name += suffix;
+    WriteTorusProduct(ctx, name, kAromaticBonds, false, build);
   }
 }
 
