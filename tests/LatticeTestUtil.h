@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,17 @@ using Pairs = std::vector<std::pair<int, int>>;
 inline Pairs BondList(const TabLeg& t) {
   Pairs out;
   for (std::size_t k = 1; k <= t.Count; ++k) out.emplace_back(t.Items[k].A, t.Items[k].B);
+  return out;
+}
+
+// How many of the atoms 1..atoms have each number of bonds (a bond (a, a) counts twice).
+inline std::map<int, int> DegreeCounts(const TabLeg& t, int atoms) {
+  std::vector<int> degree(static_cast<std::size_t>(atoms) + 1, 0);
+  for (auto [a, b] : BondList(t))
+    for (int end : {a, b})
+      if (end >= 1 && end <= atoms) ++degree[static_cast<std::size_t>(end)];
+  std::map<int, int> out;
+  for (int k = 1; k <= atoms; ++k) ++out[degree[static_cast<std::size_t>(k)]];
   return out;
 }
 

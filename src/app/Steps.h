@@ -65,4 +65,29 @@ void StepV3(BatchContext& ctx);
 void StepT0_1(BatchContext& ctx);
 void StepT1_1(BatchContext& ctx);
 
+// The rotated toruses.
+void StepRH1(BatchContext& ctx);
+void StepRH2(BatchContext& ctx);
+void StepRH3(BatchContext& ctx);
+void StepRV1(BatchContext& ctx);
+void StepRV2(BatchContext& ctx);
+void StepRV3(BatchContext& ctx);
+// The torus steps of the twisting rows.
+void StepT0_2(BatchContext& ctx);
+void StepT0_3(BatchContext& ctx);
+void StepT0_4(BatchContext& ctx);
+void StepT0_5(BatchContext& ctx);
+void StepT1_2(BatchContext& ctx);
+void StepT1_3(BatchContext& ctx);
+void StepT1_4(BatchContext& ctx);
+void StepT1_5(BatchContext& ctx);
+void StepT2_1(BatchContext& ctx);
+void StepT2_2(BatchContext& ctx);
+void StepT2_3(BatchContext& ctx);
+void StepT2_4(BatchContext& ctx);
+void StepT3_1(BatchContext& ctx);
+void StepT3_2(BatchContext& ctx);
+void StepT3_3(BatchContext& ctx);
+void StepT3_4(BatchContext& ctx);
+
 }  // namespace quarnel

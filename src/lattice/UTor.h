@@ -127,4 +127,84 @@ void TileC7H(std::int32_t G, const TabPunct3D& points, const TabIndiciPuncte& gr
 void TileC7V(std::int32_t G, const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds,
              std::int32_t& Flag, ProgressSink& sink);
 
+// ---------------------------------------------------------------------------------------------------------
+// Twisted index grids.
+//
+// A twisted grid holds the atoms of the plain grid, but closes with a shift: going once around the tube (H
+// twist) or around the torus axis (V twist), a path comes back TwistedFaces positions further along the other
+// direction. The first TwistedFaces steps lean by one position each: towards higher columns (HS), lower
+// columns (HD), lower rows (VS) or higher rows (VD). TwistedFaces 0 gives the plain grid.
+//
+// The lattice they model needs 0 <= TwistedFaces <= c and n >= 1 for an H twist, 0 <= TwistedFaces <= n and
+// c >= 1 for a V twist; outside that the grid is still filled without leaving its arrays, but it is not a
+// twisted torus (rows or columns past the extra one are not visited).
+// ---------------------------------------------------------------------------------------------------------
+void BuildTwistedGridHS(const TabPunct3D& points, TabIndiciPuncte& grid, std::int32_t TwistedFaces,
+                        ProgressSink& sink);
+void BuildTwistedGridHD(const TabPunct3D& points, TabIndiciPuncte& grid, std::int32_t TwistedFaces,
+                        ProgressSink& sink);
+void BuildTwistedGridVS(const TabPunct3D& points, TabIndiciPuncte& grid, std::int32_t TwistedFaces,
+                        ProgressSink& sink);
+void BuildTwistedGridVD(const TabPunct3D& points, TabIndiciPuncte& grid, std::int32_t TwistedFaces,
+                        ProgressSink& sink);
+
+// True when TwistedFaces and the sizes describe a twisted torus the grid builders can close.
+bool HTwistFits(std::uint16_t c, std::uint16_t n, std::int32_t TwistedFaces);
+bool VTwistFits(std::uint16_t c, std::uint16_t n, std::int32_t TwistedFaces);
+
+// ---------------------------------------------------------------------------------------------------------
+// Rotated torus nets and tilings.
+//
+// The RH net holds every vertical bond and a diagonal from every atom into the next row: towards the next
+// column from odd rows, towards the previous column from even rows. The RV net holds every horizontal bond
+// and a diagonal from every atom into the next column: one row down from odd columns, one row up from even
+// columns. Both have 2*n*c bonds, four on every atom, and refuse an odd n (Flag -2), then an odd c (Flag
+// -1); Flag is not read otherwise. The grid is the plain one of BuildIndexGrid.
+// ---------------------------------------------------------------------------------------------------------
+void BuildRotatedNetRH(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds,
+                       std::int32_t& Flag, ProgressSink& sink);
+void BuildRotatedNetRV(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds,
+                       std::int32_t& Flag, ProgressSink& sink);
+
+// The first of entries 1..Count that joins a and b, in either order; 0 when none does. A cleared entry,
+// (0, 0), never matches.
+std::uint16_t FindBondEither(const TabLeg& bonds, std::uint16_t a, std::uint16_t b);
+
+// The target gets the entries of the source that have both atoms nonzero, in order; its array is
+// source.Count+1 long. The source is not changed.
+void CompactBonds(const TabLeg& source, TabLeg& target);
+
+// The entries of one table by unordered pair, in table order. While the table changes only by entries being
+// cleared, Find answers exactly what FindBondEither answers, in constant time on average.
+class BondPairIndex {
+ public:
+  explicit BondPairIndex(const TabLeg& bonds);
+  std::uint16_t Find(const TabLeg& bonds, std::uint16_t a, std::uint16_t b);
+
+ private:
+  static std::uint32_t Key(std::uint16_t a, std::uint16_t b) {
+    const std::uint16_t lo = a < b ? a : b;
+    const std::uint16_t hi = a < b ? b : a;
+    return static_cast<std::uint32_t>(lo) | (static_cast<std::uint32_t>(hi) << 16);
+  }
+  // The slot of a pair in an open-addressed table, or the empty slot where it would go.
+  std::size_t Slot(std::uint32_t key) const;
+  std::vector<std::uint32_t> keys_;   // per slot: the pair, 0 for an empty slot ((0, 0) is never indexed)
+  std::vector<std::uint32_t> first_;  // per slot: the pair's first entry not known to be cleared
+  std::vector<std::uint32_t> next_;   // per entry: the next entry of the same pair, 0 at the end
+};
+
+// Tilings of the rotated nets: the net is built in a table of the call's own, one bond is deleted at every
+// atom of the even rows (RH) or even columns (RV), and what is left is compacted into `bonds`. C6 variants
+// i = 1..4 give hexagons; C8 variants i = 1, 2 give 4- and 8-rings. They work only when Flag is 0 after the
+// net is built: the net's refusals stand, any other value is kept, and a variant out of range gives -3.
+void TileRotatedC6RH(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, std::int32_t& Flag,
+                     std::uint8_t i, ProgressSink& sink);
+void TileRotatedC8RH(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, std::int32_t& Flag,
+                     std::uint8_t i, ProgressSink& sink);
+void TileRotatedC6RV(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, std::int32_t& Flag,
+                     std::uint8_t i, ProgressSink& sink);
+void TileRotatedC8RV(const TabPunct3D& points, const TabIndiciPuncte& grid, TabLeg& bonds, std::int32_t& Flag,
+                     std::uint8_t i, ProgressSink& sink);
+
 }  // namespace quarnel

@@ -1,0 +1,184 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "BatchTestUtil.h"
+#include "TorusFileUtil.h"
+
+namespace quarnel {
+namespace {
+
+using testing::BatchFixture;
+using ::testing::ElementsAre;
+using testing::ExpectedProduct;
+using testing::ExpectedTorusFile;
+using testing::LayerBonds;
+
+using TwistedGridBuilder = void (*)(const TabPunct3D&, TabIndiciPuncte&, std::int32_t, ProgressSink&);
+
+LayerBonds SquareOn(TwistedGridBuilder grid, std::int32_t t) {
+  return [grid, t](const TabPunct3D& layer, TabLeg& bonds) {
+    NullProgressSink quiet;
+    TabIndiciPuncte g;
+    grid(layer, g, t, quiet);
+    BuildSquareNet(layer, g, bonds, quiet);
+  };
+}
+
+enum class Cut { H, V };
+
+LayerBonds HexagonalOn(TwistedGridBuilder grid, Cut cut, std::int32_t t) {
+  return [grid, cut, t](const TabPunct3D& layer, TabLeg& bonds) {
+    NullProgressSink quiet;
+    TabIndiciPuncte g;
+    std::int32_t flag = 1;
+    grid(layer, g, t, quiet);
+    if (cut == Cut::H) {
+      TileC6H(layer, g, bonds, flag, quiet);
+    } else {
+      TileC6TwistVCut(layer, g, bonds, t, flag, quiet);
+    }
+  };
+}
+
+// The products of the four twisting rows at c = 8, n = 20, tt = 2, in walk order.
+std::vector<ExpectedProduct> TwistedProducts(int L) {
+  const std::string tail = "820" + std::to_string(L);
+  auto square = [&](const char* prefix, char sense, TwistedGridBuilder grid) {
+    return ExpectedProduct{prefix + std::string("2") + sense + tail + ".hin", kSingleBonds, SquareOn(grid, 2),
+                           320};
+  };
+  auto hexagonal = [&](const char* prefix, char sense, TwistedGridBuilder grid, Cut cut) {
+    return ExpectedProduct{prefix + std::string("2") + sense + tail + "c6.hin", kAromaticBonds,
+                           HexagonalOn(grid, cut, 2), 240};
+  };
+  return {
+      square("TWH", 'S', &BuildTwistedGridHS), hexagonal("TWHH", 'S', &BuildTwistedGridHS, Cut::H),
+      square("TWH", 'D', &BuildTwistedGridHD), hexagonal("TWHH", 'D', &BuildTwistedGridHD, Cut::H),
+      square("TWH", 'S', &BuildTwistedGridHS), hexagonal("TWHV", 'S', &BuildTwistedGridHS, Cut::V),
+      square("TWH", 'D', &BuildTwistedGridHD), hexagonal("TWHV", 'D', &BuildTwistedGridHD, Cut::V),
+      square("TWV", 'S', &BuildTwistedGridVS), hexagonal("TWVH", 'S', &BuildTwistedGridVS, Cut::H),
+      square("TWV", 'D', &BuildTwistedGridVD), hexagonal("TWVH", 'D', &BuildTwistedGridVD, Cut::H),
+      square("TWV", 'S', &BuildTwistedGridVS), hexagonal("TWVV", 'S', &BuildTwistedGridVS, Cut::V),
+      square("TWV", 'D', &BuildTwistedGridVD), hexagonal("TWVV", 'D', &BuildTwistedGridVD, Cut::V),
+  };
+}
+
+class TwistedRows : public BatchFixture {
+ protected:
+  void SetUp() override {
+    BatchFixture::SetUp();
+    params.c = 8;
+    params.n = 20;
+    params.TwistedFaces = 2;
+    selection.Twisting = {true, true, true, true};
+  }
+
+  void RunAndCheck(int L) {
+    params.LayerNumber = L;
+    ASSERT_EQ(Run(), BatchOutcome::Completed);
+    testing::ExpectProductsWritten(host.files, dir, 8, 20, L != 1, TwistedProducts(L));
+  }
+};
+
+TEST_F(TwistedRows, AllFourTypesInWalkOrder) {
+  RunAndCheck(1);
+  EXPECT_THAT(host.files,
+              ElementsAre("TWH2S8201.hin", "TWHH2S8201c6.hin", "TWH2D8201.hin", "TWHH2D8201c6.hin",
+                          "TWH2S8201.hin", "TWHV2S8201c6.hin", "TWH2D8201.hin", "TWHV2D8201c6.hin",
+                          "TWV2S8201.hin", "TWVH2S8201c6.hin", "TWV2D8201.hin", "TWVH2D8201c6.hin",
+                          "TWV2S8201.hin", "TWVV2S8201c6.hin", "TWV2D8201.hin", "TWVV2D8201c6.hin"));
+  // The twisting rows ignore the tiling list, which is empty here.
+  EXPECT_EQ(selection.Tiling, (std::array<bool, 3>{}));
+}
+
+TEST_F(TwistedRows, WithTwoLayersTheSecondIsBuiltOnTheSameTwistedGrid) {
+  RunAndCheck(2);
+  EXPECT_THAT(host.files,
+              ElementsAre("TWH2S8202.hin", "TWHH2S8202c6.hin", "TWH2D8202.hin", "TWHH2D8202c6.hin",
+                          "TWH2S8202.hin", "TWHV2S8202c6.hin", "TWH2D8202.hin", "TWHV2D8202c6.hin",
+                          "TWV2S8202.hin", "TWVH2S8202c6.hin", "TWV2D8202.hin", "TWVH2D8202c6.hin",
+                          "TWV2S8202.hin", "TWVV2S8202c6.hin", "TWV2D8202.hin", "TWVV2D8202c6.hin"));
+}
+
+TEST_F(TwistedRows, CountsTheGridCannotCloseWithWriteNoneOfTheRowsFiles) {
+  struct Case {
+    std::int32_t n, tt;
+    std::vector<std::string> files;
+  };
+  const std::vector<std::string> v9 = {"TWV9S820L.hin",    "TWVH9S820Lc6.hin", "TWV9D820L.hin",
+                                       "TWVH9D820Lc6.hin", "TWV9S820L.hin",    "TWVV9S820Lc6.hin",
+                                       "TWV9D820L.hin",    "TWVV9D820Lc6.hin"};
+  // L stands for the layer number. No columns: the V twist of 0 closes on an empty lattice, as the plain V
+  // torus does.
+  const std::vector<std::string> v0 = {"TWV0S80L.hin", "TWVH0S80Lc6.hin", "TWV0D80L.hin", "TWVH0D80Lc6.hin",
+                                       "TWV0S80L.hin", "TWVV0S80Lc6.hin", "TWV0D80L.hin", "TWVV0D80Lc6.hin"};
+  const Case cases[] = {
+      {20, -1, {}},        {20, 9, v9},  // c + 1: only the H twist is out
+      {20, 21, {}},                      // n + 1
+      {20, 65536 + 2, {}},               // the count is not cut to 16 bits
+      {0, 2, {}},                        // no columns for an H twist, and 2 > n for a V one
+      {0, 0, v0},
+  };
+  for (const Case& k : cases) {
+    for (int L : {1, 2}) {
+      host = {};
+      params.n = k.n;
+      params.TwistedFaces = k.tt;
+      params.LayerNumber = L;
+      EXPECT_EQ(Run(), BatchOutcome::Completed);
+      std::vector<std::string> expected = k.files;
+      for (std::string& f : expected) f[f.find('L')] = static_cast<char>('0' + L);
+      EXPECT_EQ(host.files, expected) << "n=" << k.n << " tt=" << k.tt << " L=" << L;
+      EXPECT_TRUE(host.messages.empty());
+    }
+  }
+  // A later batch with a count that fits writes everything again.
+  host = {};
+  params.n = 20;
+  params.TwistedFaces = 2;
+  params.LayerNumber = 1;
+  Run();
+  EXPECT_EQ(host.files.size(), 16u);
+}
+
+TEST_F(TwistedRows, TheTwistedTubeComesFirstInTheHRows) {
+  selection.Twisting = {true, true, false, false};
+  selection.Tube = true;
+  Run();
+  ASSERT_EQ(host.files.size(), 10u);
+  for (std::size_t k : {0u, 5u}) EXPECT_EQ(host.files[k].rfind("TUTWH", 0), 0u) << host.files[k];
+  std::vector<std::string> torus = host.files;
+  torus.erase(torus.begin() + 5);
+  torus.erase(torus.begin());
+  EXPECT_THAT(torus, ElementsAre("TWH2S8201.hin", "TWHH2S8201c6.hin", "TWH2D8201.hin", "TWHH2D8201c6.hin",
+                                 "TWH2S8201.hin", "TWHV2S8201c6.hin", "TWH2D8201.hin", "TWHV2D8201c6.hin"));
+}
+
+TEST_F(TwistedRows, NoTwistGivesThePlainTorusFiles) {
+  params.TwistedFaces = 0;
+  selection.Twisting = {true, false, true, false};
+  Run();
+  EXPECT_THAT(host.files,
+              ElementsAre("TWH0S8201.hin", "TWHH0S8201c6.hin", "TWH0D8201.hin", "TWHH0D8201c6.hin",
+                          "TWV0S8201.hin", "TWVH0S8201c6.hin", "TWV0D8201.hin", "TWVH0D8201c6.hin"));
+  const std::string square =
+      ExpectedTorusFile(8, 20, false, kSingleBonds, [](const TabPunct3D& layer, TabLeg& b) {
+        NullProgressSink quiet;
+        TabIndiciPuncte g;
+        BuildIndexGrid(layer, g, quiet);
+        BuildSquareNet(layer, g, b, quiet);
+      });
+  const std::string hexagonal =
+      ExpectedTorusFile(8, 20, false, kAromaticBonds, [](const TabPunct3D& layer, TabLeg& b) {
+        NullProgressSink quiet;
+        TabIndiciPuncte g;
+        std::int32_t flag = 0;
+        BuildIndexGrid(layer, g, quiet);
+        TileC6H(layer, g, b, flag, quiet);
+      });
+  for (const std::string& f : host.files)
+    EXPECT_TRUE(Read(f) == (f.find("c6") == std::string::npos ? square : hexagonal)) << f;
+}
+
+}  // namespace
+}  // namespace quarnel
