@@ -13,7 +13,7 @@
 #include "GuiTestUtil.h"
 #include "GuiTests.h"
 #include "app/gui/TFMain.h"
-#include "indices/gui/TSpecOut.h"
+#include "indices/gui/ResultsWindow.h"
 #include "platform/qt/CheckListBox.h"
 
 namespace quarnel::testing {

@@ -19,7 +19,7 @@
 #include "about/TAboutBox.h"
 #include "app/ErrorReport.h"
 #include "app/Messages.h"
-#include "indices/gui/TSpecOut.h"
+#include "indices/gui/ResultsWindow.h"
 #include "platform/IntParse.h"
 #include "platform/qt/CheckListBox.h"
 #include "platform/qt/QtProgressSink.h"

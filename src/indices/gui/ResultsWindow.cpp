@@ -1,4 +1,4 @@
-#include "indices/gui/TSpecOut.h"
+#include "indices/gui/ResultsWindow.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
