@@ -7,10 +7,25 @@
 #include <vector>
 
 #include "lattice/UTor.h"
+#include "platform/ProgressSink.h"
 
 namespace quarnel::testing {
 
 using Pairs = std::vector<std::pair<int, int>>;
+
+// A plain torus as the batch leaves it before a tiling: its points (torus radius 3), the grid, and the
+// square net in the table.
+struct PlainTorus {
+  TabPunct3D points;
+  TabIndiciPuncte grid;
+  TabLeg bonds;
+  PlainTorus(std::uint16_t c, std::uint16_t n, double tube_radius = 1) {
+    NullProgressSink quiet;
+    EmbedTorus(c, n, points, 3, tube_radius, quiet);
+    BuildIndexGrid(points, grid, quiet);
+    BuildSquareNet(points, grid, bonds, quiet);
+  }
+};
 
 // Entries 1..Count of a bond table.
 inline Pairs BondList(const TabLeg& t) {

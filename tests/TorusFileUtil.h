@@ -23,11 +23,10 @@ namespace quarnel::testing {
 using LayerBonds = std::function<void(const TabPunct3D& layer, TabLeg& bonds)>;
 
 // The file of a c x n torus with radii 3 and 1: one layer of the given kind, or two layers, the inner one
-// with half the tube radius and its bonds built the same way.
+// with half the tube radius and its bonds built the same way. The header shows the radius texts given.
 inline std::string ExpectedTorusFile(std::uint16_t c, std::uint16_t n, bool two_layers, BondKind kind,
-                                     const LayerBonds& bonds) {
+                                     const LayerBonds& bonds, const HinHeader& header = {"3", "1"}) {
   NullProgressSink quiet;
-  const HinHeader header{"3", "1"};
   TabPunct3D outer, inner;
   TabLeg b1, b2;
   EmbedTorus(c, n, outer, 3, 1, quiet);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "BatchTestUtil.h"
+#include "TorusFileUtil.h"
 #include "output/Hin.h"
 #include "output/SafeFile.h"
 
@@ -16,18 +17,15 @@ using ::testing::HasSubstr;
 
 // The square torus built from the primitives, as the batch must write it.
 std::string SquareTorusFile(std::uint16_t c, std::uint16_t n, bool two_layers, const HinHeader& header) {
-  NullProgressSink quiet;
-  TabPunct3D outer, inner;
-  TabIndiciPuncte grid;
-  TabLeg b1, b2;
-  EmbedTorus(c, n, outer, 3, 1, quiet);
-  BuildIndexGrid(outer, grid, quiet);
-  BuildSquareNet(outer, grid, b1, quiet);
-  if (!two_layers) return ComposeHinOneLayer(outer, b1, kSingleBonds, header, quiet);
-  EmbedTorus(c, n, inner, 3, 0.5, quiet);
-  BuildIndexGrid(inner, grid, quiet);
-  BuildSquareNet(inner, grid, b2, quiet);
-  return ComposeHinTwoLayers(outer, b1, inner, b2, header, quiet);
+  return testing::ExpectedTorusFile(
+      c, n, two_layers, kSingleBonds,
+      [](const TabPunct3D& layer, TabLeg& bonds) {
+        NullProgressSink quiet;
+        TabIndiciPuncte grid;
+        BuildIndexGrid(layer, grid, quiet);
+        BuildSquareNet(layer, grid, bonds, quiet);
+      },
+      header);
 }
 
 class Batch : public BatchFixture {

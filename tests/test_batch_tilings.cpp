@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "BatchTestUtil.h"
+#include "LatticeTestUtil.h"
 #include "app/Steps.h"
 #include "output/Hin.h"
 
@@ -39,17 +40,11 @@ using Tiling =
     std::function<void(const TabPunct3D&, const TabIndiciPuncte&, TabLeg&, std::int32_t&, ProgressSink&)>;
 
 // One layer of c = 8, n = 20 with its grid and a table built by `tiling` straight from the generators.
-struct Built {
-  TabPunct3D layer;
-  TabIndiciPuncte grid;
-  TabLeg bonds;
-  Built(double tube_radius, const Tiling& tiling) {
+struct Built : testing::PlainTorus {
+  Built(double tube_radius, const Tiling& tiling) : PlainTorus(8, 20, tube_radius) {
     NullProgressSink quiet;
     std::int32_t f = 0;
-    EmbedTorus(8, 20, layer, 3, tube_radius, quiet);
-    BuildIndexGrid(layer, grid, quiet);
-    BuildSquareNet(layer, grid, bonds, quiet);
-    tiling(layer, grid, bonds, f, quiet);
+    tiling(points, grid, bonds, f, quiet);
   }
 };
 
@@ -79,7 +74,7 @@ TEST_F(TiledBatch, WritesTheEightFilesInOrderEachWithItsTiling) {
   NullProgressSink quiet;
   for (const TiledFile& f : TiledFiles()) {
     const Built b(1, f.tiling);
-    EXPECT_EQ(Read(f.one_layer), ComposeHinOneLayer(b.layer, b.bonds, kAromaticBonds, header, quiet))
+    EXPECT_EQ(Read(f.one_layer), ComposeHinOneLayer(b.points, b.bonds, kAromaticBonds, header, quiet))
         << f.one_layer;
   }
 }
@@ -96,7 +91,7 @@ TEST_F(TiledBatch, TwoLayersGiveTheSameNamesWithTwoAndBothLayersTiled) {
     const Built outer(1, f.tiling);
     const Built inner(0.5, f.tiling);
     EXPECT_EQ(Read(name),
-              ComposeHinTwoLayers(outer.layer, outer.bonds, inner.layer, inner.bonds, header, quiet))
+              ComposeHinTwoLayers(outer.points, outer.bonds, inner.points, inner.bonds, header, quiet))
         << name;
   }
 }

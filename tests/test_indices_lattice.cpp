@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "LatticeTestUtil.h"
 #include "PolynomialText.h"
 #include "indices/UWiener.h"
 #include "lattice/UTor.h"
@@ -20,14 +21,10 @@ using Operation = void (*)(std::int32_t, std::int32_t, TWH&);
 // that the table is sized as the batch leaves it), each neighbour once.
 std::vector<std::vector<int>> TiledNeighbours(Tiling tiling, std::uint16_t c, std::uint16_t n) {
   NullProgressSink quiet;
-  TabPunct3D points;
-  TabIndiciPuncte grid;
-  TabLeg bonds;
-  EmbedTorus(c, n, points, 3, 1, quiet);
-  BuildIndexGrid(points, grid, quiet);
-  BuildSquareNet(points, grid, bonds, quiet);
+  testing::PlainTorus torus(c, n);
+  TabLeg& bonds = torus.bonds;
   std::int32_t flag = 0;
-  tiling(points, grid, bonds, flag, quiet);
+  tiling(torus.points, torus.grid, bonds, flag, quiet);
   EXPECT_EQ(flag, 0);
   const std::size_t atoms = std::size_t{c} * n;
   std::vector<std::vector<int>> out(atoms + 1);

@@ -21,18 +21,7 @@ using testing::Pairs;
 using testing::RecordingSink;
 using Rings = std::map<int, int>;
 
-// A plain torus as the batch leaves it before a tiling: points, grid, and the square net in the table.
-struct Lattice {
-  TabPunct3D points;
-  TabIndiciPuncte grid;
-  TabLeg bonds;
-  Lattice(std::uint16_t c, std::uint16_t n) {
-    NullProgressSink quiet;
-    EmbedTorus(c, n, points, 3, 1, quiet);
-    BuildIndexGrid(points, grid, quiet);
-    BuildSquareNet(points, grid, bonds, quiet);
-  }
-};
+using Lattice = testing::PlainTorus;
 
 using Run =
     std::function<void(const TabPunct3D&, const TabIndiciPuncte&, TabLeg&, std::int32_t&, ProgressSink&)>;
