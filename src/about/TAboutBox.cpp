@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <exception>
 #include <string>
 
 #include "about/JpegImage.h"
+#include "app/ErrorReport.h"
 
 namespace quarnel {
 
@@ -82,18 +82,19 @@ void TAboutBox::Timer1Timer() {
   }
   ++slide_counter_;
   const std::string name = "logo" + std::to_string(slide_counter_) + ".jpg";
-  try {
-    const std::optional<RgbImage> image = LoadJpegFile(name);
-    if (!image) {
-      WithShowHeld([&] { dialogs_.ShowMessage(kMsgLogoMissing); });
-      return;
-    }
-    const QImage picture(image->rgb.data(), image->width, image->height, image->width * 3,
-                         QImage::Format_RGB888);
-    ProgramIcon->setPixmap(QPixmap::fromImage(picture));  // copies the pixels
-  } catch (const std::exception& e) {
-    WithShowHeld([&] { dialogs_.ShowError(e.what()); });
-  }
+  // The show waits while a message or an error report is open.
+  WithShowHeld([&] {
+    RunReportingErrors(dialogs_, [&] {
+      const std::optional<RgbImage> image = LoadJpegFile(name);
+      if (!image) {
+        dialogs_.ShowMessage(kMsgLogoMissing);
+        return;
+      }
+      const QImage picture(image->rgb.data(), image->width, image->height, image->width * 3,
+                           QImage::Format_RGB888);
+      ProgramIcon->setPixmap(QPixmap::fromImage(picture));  // copies the pixels
+    });
+  });
 }
 
 }  // namespace quarnel

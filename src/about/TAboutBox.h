@@ -36,7 +36,7 @@ class TAboutBox : public QDialog {
 
  private:
   void FormCreate();
-  // Shows a message or an error with the show held, so that no second one can open behind it.
+  // Runs one step of the show with the timer held, so that no second message can open behind a first.
   template <typename Show>
   void WithShowHeld(Show&& show);
 

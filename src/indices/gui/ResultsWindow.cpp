@@ -4,8 +4,8 @@
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
-#include <exception>
 
+#include "app/ErrorReport.h"
 #include "output/SafeFile.h"
 
 namespace quarnel {
@@ -58,14 +58,13 @@ void TSpecOut::FormCreate(const std::string& c_text, const std::string& n_text, 
   QFont font = Memo1->font();
   font.setPointSize(12);
   Memo1->setFont(font);
-  try {
-    const std::vector<std::string> lines = ResultsLinesFromText(c_text, n_text, ticks);
+  // A text that is not an integer goes to the error report; the window still opens, empty.
+  RunReportingErrors(dialogs_, [&] {
     QStringList text;
-    for (const std::string& line : lines) text << QString::fromStdString(line);
+    for (const std::string& line : ResultsLinesFromText(c_text, n_text, ticks))
+      text << QString::fromStdString(line);
     Memo1->setPlainText(text.join('\n'));
-  } catch (const std::exception& e) {
-    dialogs_.ShowError(e.what());
-  }
+  });
 }
 
 bool TSpecOut::FormCloseQuery() {
@@ -80,14 +79,14 @@ bool TSpecOut::FormCloseQuery() {
   const std::optional<std::string> path = chooser_(*SaveDialog1);
   if (!path) return false;
   const QByteArray bytes = Memo1->toPlainText().toLatin1();
-  try {
+  // A file that cannot be written goes to the error report, and the window stays open.
+  bool saved = false;
+  RunReportingErrors(dialogs_, [&] {
     ReplaceFileContent(*path,
                        ResultsFileText(TextBoxLines(std::string_view(bytes.constData(), bytes.size()))));
-  } catch (const std::exception& e) {
-    dialogs_.ShowError(e.what());
-    return false;
-  }
-  return true;
+    saved = true;
+  });
+  return saved;
 }
 
 void TSpecOut::closeEvent(QCloseEvent* event) {
