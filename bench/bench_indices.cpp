@@ -2,19 +2,19 @@
 // the work with the size can be read off.
 #include <benchmark/benchmark.h>
 
-#include "indices/UWiener.h"
+#include "indices/WienerHosoya.h"
 
 namespace {
 
 using namespace quarnel;
 
-template <void (*Operation)(std::int32_t, std::int32_t, TWH&)>
+template <void (*Operation)(std::int32_t, std::int32_t, IndexResult&)>
 void BM_SquareTorus(benchmark::State& state) {
   const auto a = static_cast<std::int32_t>(state.range(0));
-  TWH record;
+  IndexResult record;
   for (auto _ : state) {
     Operation(a, a, record);
-    benchmark::DoNotOptimize(record.H.data());
+    benchmark::DoNotOptimize(record.hosoya.data());
   }
   state.SetComplexityN(a);
 }

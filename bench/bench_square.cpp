@@ -2,7 +2,7 @@
 // the growth with n*c can be read off.
 #include <benchmark/benchmark.h>
 
-#include "lattice/UTor.h"
+#include "lattice/Lattice.h"
 #include "output/Hin.h"
 
 namespace {
@@ -14,9 +14,9 @@ void BM_SquareNetAndFile(benchmark::State& state) {
   const auto c = static_cast<std::uint16_t>(state.range(0));
   const auto n = static_cast<std::uint16_t>(state.range(1));
   NullProgressSink sink;
-  TabPunct3D layer;
-  TabIndiciPuncte grid;
-  TabLeg bonds;
+  AtomPositions layer;
+  IndexGrid grid;
+  BondTable bonds;
   const HinHeader header{"3", "1"};
   for (auto _ : state) {
     EmbedTorus(c, n, layer, 3, 1, sink);

@@ -2,7 +2,7 @@
 // the growth with n*c can be read off: atoms, grid and bonds of each product, alone and with its file text.
 #include <benchmark/benchmark.h>
 
-#include "lattice/UCil.h"
+#include "lattice/Tube.h"
 #include "output/Hin.h"
 
 namespace {
@@ -17,11 +17,11 @@ void BM_TubeProduct(benchmark::State& state) {
   const auto n = static_cast<std::uint16_t>(state.range(1));
   const std::int32_t twisted = 2;
   NullProgressSink sink;
-  TabPunct3D points;
-  TabIndiciPuncte grid;
-  TabLeg bonds;
+  AtomPositions points;
+  IndexGrid grid;
+  BondTable bonds;
   const HinHeader header{"3", "1"};
-  std::int32_t flag = 0;
+  Outcome flag = Outcome::Ok;
   for (auto _ : state) {
     EmbedTube(c, n, 1, 3, points, sink);
     BuildTubeGrid(points, grid, sink);
@@ -33,12 +33,12 @@ void BM_TubeProduct(benchmark::State& state) {
         break;
       case Product::HexagonsH:
         BuildTubeNet(points, grid, bonds, sink);
-        flag = 0;
+        flag = Outcome::Ok;
         TileTubeC6H(points, grid, bonds, flag, sink);
         break;
       case Product::HexagonsV:
         BuildTubeNet(points, grid, bonds, sink);
-        flag = 0;
+        flag = Outcome::Ok;
         TileTubeC6V(points, grid, bonds, flag, sink);
         break;
       case Product::TwistHH:
@@ -48,7 +48,7 @@ void BM_TubeProduct(benchmark::State& state) {
         TwistTubeHV(points, grid, bonds, twisted, flag, sink);
         break;
     }
-    if (flag < 0) state.SkipWithError("the pattern refused the sizes");
+    if (Refused(flag)) state.SkipWithError("the pattern refused the sizes");
     if (kWithFile) {
       std::string text = ComposeHinOneLayer(points, bonds, kind, header, sink);
       benchmark::DoNotOptimize(text.data());

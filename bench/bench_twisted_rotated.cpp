@@ -3,28 +3,28 @@
 // for the rotated nets, which refuse an odd c.
 #include <benchmark/benchmark.h>
 
-#include "lattice/UTor.h"
+#include "lattice/Lattice.h"
 
 namespace {
 
 using namespace quarnel;
 
-using RotatedTiling = void (*)(const TabPunct3D&, const TabIndiciPuncte&, TabLeg&, std::int32_t&,
+using RotatedTiling = void (*)(const AtomPositions&, const IndexGrid&, BondTable&, Outcome&,
                                std::uint8_t, ProgressSink&);
 
 void RotatedTilingAt(benchmark::State& state, RotatedTiling tile, std::uint8_t variant) {
   const auto c = static_cast<std::uint16_t>(state.range(0));
   const auto n = static_cast<std::uint16_t>(state.range(1));
   NullProgressSink sink;
-  TabPunct3D layer;
-  TabIndiciPuncte grid;
-  TabLeg bonds;
+  AtomPositions layer;
+  IndexGrid grid;
+  BondTable bonds;
   EmbedTorus(c, n, layer, 3, 1, sink);
   for (auto _ : state) {
-    std::int32_t flag = 0;
+    Outcome flag = Outcome::Ok;
     BuildIndexGrid(layer, grid, sink);
     tile(layer, grid, bonds, flag, variant, sink);
-    if (flag != 0) state.SkipWithError("tiling refused the sizes");
+    if (flag != Outcome::Ok) state.SkipWithError("tiling refused the sizes");
     benchmark::DoNotOptimize(bonds.Items.data());
   }
   state.SetComplexityN(static_cast<std::int64_t>(c) * n);
@@ -41,18 +41,18 @@ void BM_TwistedHexagonal(benchmark::State& state) {
   const auto c = static_cast<std::uint16_t>(state.range(0));
   const auto n = static_cast<std::uint16_t>(state.range(1));
   NullProgressSink sink;
-  TabPunct3D layer;
-  TabIndiciPuncte grid;
-  TabLeg bonds;
+  AtomPositions layer;
+  IndexGrid grid;
+  BondTable bonds;
   EmbedTorus(c, n, layer, 3, 1, sink);
   for (auto _ : state) {
-    std::int32_t flag = 1;
+    Outcome flag = Outcome::TwistedGrid;
     BuildTwistedGridHS(layer, grid, 2, sink);
     BuildSquareNet(layer, grid, bonds, sink);
     TileC6H(layer, grid, bonds, flag, sink);
     BuildTwistedGridHD(layer, grid, 2, sink);
     TileC6TwistVCut(layer, grid, bonds, 2, flag, sink);
-    if (flag != 1) state.SkipWithError("tiling refused the sizes");
+    if (flag != Outcome::TwistedGrid) state.SkipWithError("tiling refused the sizes");
     benchmark::DoNotOptimize(bonds.Items.data());
   }
   state.SetComplexityN(static_cast<std::int64_t>(c) * n);

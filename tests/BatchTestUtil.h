@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Batch.h"
+#include "batch/Batch.h"
 
 namespace quarnel::testing {
 
@@ -65,7 +65,7 @@ class BatchFixture : public ::testing::Test {
   GenParams params;
   Selection selection;
   Workspace ws;
-  std::int32_t flag = 0;
+  Outcome flag = Outcome::Ok;
   RecordingHost host;
 };
 

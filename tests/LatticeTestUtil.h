@@ -3,11 +3,19 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <utility>
 #include <vector>
 
-#include "lattice/UTor.h"
+#include "lattice/Lattice.h"
 #include "platform/ProgressSink.h"
+
+namespace quarnel {
+
+// Outcomes print as their number in test failures.
+inline void PrintTo(Outcome outcome, std::ostream* out) { *out << static_cast<std::int32_t>(outcome); }
+
+}  // namespace quarnel
 
 namespace quarnel::testing {
 
@@ -16,9 +24,9 @@ using Pairs = std::vector<std::pair<int, int>>;
 // A plain torus as the batch leaves it before a tiling: its points (torus radius 3), the grid, and the
 // square net in the table.
 struct PlainTorus {
-  TabPunct3D points;
-  TabIndiciPuncte grid;
-  TabLeg bonds;
+  AtomPositions points;
+  IndexGrid grid;
+  BondTable bonds;
   PlainTorus(std::uint16_t c, std::uint16_t n, double tube_radius = 1) {
     NullProgressSink quiet;
     EmbedTorus(c, n, points, 3, tube_radius, quiet);
@@ -28,14 +36,14 @@ struct PlainTorus {
 };
 
 // Entries 1..Count of a bond table.
-inline Pairs BondList(const TabLeg& t) {
+inline Pairs BondList(const BondTable& t) {
   Pairs out;
   for (std::size_t k = 1; k <= t.Count; ++k) out.emplace_back(t.Items[k].A, t.Items[k].B);
   return out;
 }
 
 // How many of the atoms 1..atoms have each number of bonds (a bond (a, a) counts twice).
-inline std::map<int, int> DegreeCounts(const TabLeg& t, int atoms) {
+inline std::map<int, int> DegreeCounts(const BondTable& t, int atoms) {
   std::vector<int> degree(static_cast<std::size_t>(atoms) + 1, 0);
   for (auto [a, b] : BondList(t))
     for (int end : {a, b})
@@ -46,7 +54,7 @@ inline std::map<int, int> DegreeCounts(const TabLeg& t, int atoms) {
 }
 
 // Grid cells row by row, each row n+1 cells.
-inline std::vector<std::vector<int>> GridRows(const TabIndiciPuncte& g, int rows, int width) {
+inline std::vector<std::vector<int>> GridRows(const IndexGrid& g, int rows, int width) {
   std::vector<std::vector<int>> out(static_cast<std::size_t>(rows));
   for (int i = 1; i <= rows; ++i)
     for (int j = 1; j <= width; ++j)

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "indices/UWiener.h"
+#include "indices/WienerHosoya.h"
 
 namespace quarnel::testing {
 

@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "lattice/UTor.h"
+#include "lattice/Lattice.h"
 
 namespace quarnel::testing {
 
@@ -43,7 +43,7 @@ struct RingCounts {
   }
 };
 
-inline std::vector<int> AtomDegrees(const TabLeg& bonds, int atoms) {
+inline std::vector<int> AtomDegrees(const BondTable& bonds, int atoms) {
   std::vector<int> degree(static_cast<std::size_t>(atoms) + 1, 0);
   for (std::size_t k = 1; k <= bonds.Count && k < bonds.Items.size(); ++k)
     for (const std::uint16_t end : {bonds.Items[k].A, bonds.Items[k].B})
@@ -51,8 +51,8 @@ inline std::vector<int> AtomDegrees(const TabLeg& bonds, int atoms) {
   return degree;
 }
 
-inline RingCounts CountRings(const TabIndiciPuncte& grid, std::uint16_t c, std::uint16_t n,
-                             const TabLeg& bonds) {
+inline RingCounts CountRings(const IndexGrid& grid, std::uint16_t c, std::uint16_t n,
+                             const BondTable& bonds) {
   auto cell = [&](std::uint32_t i, std::uint32_t j) { return Cell(grid, n, i, j); };
   // Directions, counter-clockwise from east, with rows running down the page.
   enum Dir { E, NE, N, NW, W, SW, S, SE };

@@ -14,21 +14,21 @@
 #include <utility>
 #include <vector>
 
-#include "lattice/UTor.h"
+#include "lattice/Lattice.h"
 #include "output/Hin.h"
 
 namespace quarnel::testing {
 
 // The grid and bonds of one layer.
-using LayerBonds = std::function<void(const TabPunct3D& layer, TabLeg& bonds)>;
+using LayerBonds = std::function<void(const AtomPositions& layer, BondTable& bonds)>;
 
 // The file of a c x n torus with radii 3 and 1: one layer of the given kind, or two layers, the inner one
 // with half the tube radius and its bonds built the same way. The header shows the radius texts given.
 inline std::string ExpectedTorusFile(std::uint16_t c, std::uint16_t n, bool two_layers, BondKind kind,
                                      const LayerBonds& bonds, const HinHeader& header = {"3", "1"}) {
   NullProgressSink quiet;
-  TabPunct3D outer, inner;
-  TabLeg b1, b2;
+  AtomPositions outer, inner;
+  BondTable b1, b2;
   EmbedTorus(c, n, outer, 3, 1, quiet);
   bonds(outer, b1);
   if (!two_layers) return ComposeHinOneLayer(outer, b1, kind, header, quiet);

@@ -19,9 +19,9 @@ using ::testing::HasSubstr;
 std::string SquareTorusFile(std::uint16_t c, std::uint16_t n, bool two_layers, const HinHeader& header) {
   return testing::ExpectedTorusFile(
       c, n, two_layers, kSingleBonds,
-      [](const TabPunct3D& layer, TabLeg& bonds) {
+      [](const AtomPositions& layer, BondTable& bonds) {
         NullProgressSink quiet;
-        TabIndiciPuncte grid;
+        IndexGrid grid;
         BuildIndexGrid(layer, grid, quiet);
         BuildSquareNet(layer, grid, bonds, quiet);
       },
@@ -38,7 +38,7 @@ class Batch : public BatchFixture {
 };
 
 TEST_F(Batch, UntiledHAndVToruses) {
-  selection.TorusType[kTorusH] = selection.TorusType[kTorusV] = true;
+  selection.torus[kTorusH] = selection.torus[kTorusV] = true;
   EXPECT_EQ(Run(), BatchOutcome::Completed);
   EXPECT_THAT(host.files, ElementsAre("H8201.hin", "V8201.hin"));
   EXPECT_THAT(FilesOnDisk(), ElementsAre("H8201.hin", "V8201.hin"));
@@ -51,7 +51,7 @@ TEST_F(Batch, UntiledHAndVToruses) {
 }
 
 TEST_F(Batch, TwoLayersUseHalfTheTubeRadiusInside) {
-  selection.TorusType[kTorusH] = true;
+  selection.torus[kTorusH] = true;
   params.LayerNumber = 2;
   params.TubeRadiusText = "1 ";  // the header shows the text as typed
   Run();
@@ -68,7 +68,7 @@ TEST_F(Batch, TwoLayersUseHalfTheTubeRadiusInside) {
 }
 
 TEST_F(Batch, LayerNumberOtherThanOneMeansTwoLayersAndNamesItsLowWord) {
-  selection.TorusType[kTorusV] = true;
+  selection.torus[kTorusV] = true;
   params.LayerNumber = 0;
   Run();
   params.LayerNumber = 65536 + 7;
@@ -78,7 +78,7 @@ TEST_F(Batch, LayerNumberOtherThanOneMeansTwoLayersAndNamesItsLowWord) {
 }
 
 TEST_F(Batch, SizesAreTakenAsTheirLow16Bits) {
-  selection.TorusType[kTorusH] = true;
+  selection.torus[kTorusH] = true;
   params.c = 8 + 65536;
   params.n = 20 - 65536;
   Run();
@@ -87,9 +87,9 @@ TEST_F(Batch, SizesAreTakenAsTheirLow16Bits) {
 }
 
 TEST_F(Batch, NothingTickedWritesNothingButStillOpensTheResults) {
-  selection.Tiling = {true, true, true};
-  selection.Tube = true;
-  selection.WH = true;
+  selection.tiling = {true, true, true};
+  selection.tube = true;
+  selection.indices = true;
   EXPECT_EQ(Run(), BatchOutcome::Completed);
   EXPECT_TRUE(FilesOnDisk().empty());
   EXPECT_EQ(host.results_opened, 1);
@@ -106,8 +106,8 @@ TEST_F(Batch, SizesBeyondTheLimitsAreRefusedBeforeAnyFile) {
       {0, 65535, "Lattice too large: (c+1)*(n+1) must not exceed 65535 !"},
       {65535, 2, "Lattice too large: (c+1)*(n+1) must not exceed 65535 !"},
   };
-  selection.TorusType[kTorusH] = true;
-  selection.WH = true;
+  selection.torus[kTorusH] = true;
+  selection.indices = true;
   for (const Case& k : cases) {
     host = {};
     params.c = k.c;
@@ -118,14 +118,14 @@ TEST_F(Batch, SizesBeyondTheLimitsAreRefusedBeforeAnyFile) {
   }
   // Any twisting type is checked as well.
   selection = {};
-  selection.Twisting[kTwistVV] = true;
+  selection.twisting[kTwistVV] = true;
   host = {};
   EXPECT_EQ(Run(), BatchOutcome::SizesRefused);
   EXPECT_TRUE(FilesOnDisk().empty());
 }
 
 TEST_F(Batch, TheLargestLatticeIsWritten) {
-  selection.TorusType[kTorusH] = true;
+  selection.torus[kTorusH] = true;
   params.c = 180;
   params.n = 182;
   EXPECT_EQ(Run(), BatchOutcome::Completed);
@@ -149,8 +149,8 @@ class ExhaustingSink final : public ProgressSink {
 };
 
 TEST_F(Batch, RunningOutOfMemoryKeepsWhatWasWrittenAndClosesTheBatch) {
-  selection.TorusType[kTorusH] = selection.TorusType[kTorusV] = true;
-  selection.WH = true;
+  selection.torus[kTorusH] = selection.torus[kTorusV] = true;
+  selection.indices = true;
   ExhaustingSink sink(5);  // H2: embed, grid, net, writer; then V2's embedding
   EXPECT_EQ(Run(sink), BatchOutcome::OutOfMemory);
   EXPECT_THAT(host.messages, ElementsAre("Not enough memory !"));
@@ -159,8 +159,8 @@ TEST_F(Batch, RunningOutOfMemoryKeepsWhatWasWrittenAndClosesTheBatch) {
 }
 
 TEST_F(Batch, AFileThatCannotBeWrittenEndsTheBatchWithoutItsClosingStep) {
-  selection.TorusType[kTorusH] = selection.TorusType[kTorusV] = true;
-  selection.WH = true;
+  selection.torus[kTorusH] = selection.torus[kTorusV] = true;
+  selection.indices = true;
   std::filesystem::create_directory(dir / "V8201.hin");  // a folder stands where the file should go
   ASSERT_TRUE(std::ofstream(dir / "H8201.hin") << "earlier");
   try {
@@ -176,7 +176,7 @@ TEST_F(Batch, AFileThatCannotBeWrittenEndsTheBatchWithoutItsClosingStep) {
 }
 
 TEST_F(Batch, AMissingFolderIsReportedWithItsName) {
-  selection.TorusType[kTorusH] = true;
+  selection.torus[kTorusH] = true;
   NullProgressSink quiet;
   BatchContext ctx(params, selection, ws, flag, quiet, host, (dir / "missing").string());
   EXPECT_THROW(RunBatch(ctx), IoError);

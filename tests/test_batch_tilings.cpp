@@ -5,7 +5,7 @@
 
 #include "BatchTestUtil.h"
 #include "LatticeTestUtil.h"
-#include "app/Steps.h"
+#include "batch/Walk.h"
 #include "output/Hin.h"
 
 namespace quarnel {
@@ -22,9 +22,9 @@ class TiledBatch : public BatchFixture {
     params.n = 20;
     params.CDiv4 = 2;
     params.NDiv4 = 5;
-    selection.TorusType[kTorusH] = true;
-    selection.TorusType[kTorusV] = true;
-    selection.Tiling = {true, true, true};
+    selection.torus[kTorusH] = true;
+    selection.torus[kTorusV] = true;
+    selection.tiling = {true, true, true};
   }
 
   // The files one batch writes, in order.
@@ -37,13 +37,13 @@ class TiledBatch : public BatchFixture {
 };
 
 using Tiling =
-    std::function<void(const TabPunct3D&, const TabIndiciPuncte&, TabLeg&, std::int32_t&, ProgressSink&)>;
+    std::function<void(const AtomPositions&, const IndexGrid&, BondTable&, Outcome&, ProgressSink&)>;
 
 // One layer of c = 8, n = 20 with its grid and a table built by `tiling` straight from the generators.
 struct Built : testing::PlainTorus {
   Built(double tube_radius, const Tiling& tiling) : PlainTorus(8, 20, tube_radius) {
     NullProgressSink quiet;
-    std::int32_t f = 0;
+    Outcome f = Outcome::Ok;
     tiling(points, grid, bonds, f, quiet);
   }
 };
@@ -102,11 +102,11 @@ TEST_F(TiledBatch, ARefusedProductStopsNeitherItsRowNorTheNextBatch) {
                                                "V8201c6.hin", "V8201c8.hin", "V8201c7g5.hin"}));
   params.c = 7;  // odd: only the untiled toruses
   EXPECT_EQ(Files(), (std::vector<std::string>{"H7201.hin", "V7201.hin"}));
-  EXPECT_LT(flag, 0);
+  EXPECT_TRUE(Refused(flag));
   params.c = 8;
   params.n = 21;  // odd n
   EXPECT_EQ(Files(), (std::vector<std::string>{"H8211.hin", "V8211.hin"}));
-  EXPECT_EQ(flag, -2);
+  EXPECT_EQ(flag, Outcome::OddColumns);
   // Flag is left negative from the last batch; every step sets it again.
   params.n = 20;
   params.CDiv4 = 2;
@@ -118,43 +118,43 @@ TEST_F(TiledBatch, NoAtomsGiveTiledFilesWithNothingButHeaderAndEnd) {
   params.n = 6;
   params.CDiv4 = 0;
   params.NDiv4 = 1;
-  flag = 1;
+  flag = Outcome::TwistedGrid;
   EXPECT_EQ(Files(), (std::vector<std::string>{"H061.hin", "H061c6.hin", "H061c8.hin", "H061c7g0.hin",
                                                "V061.hin", "V061c6.hin", "V061c8.hin", "V061c7g1.hin"}));
   NullProgressSink quiet;
   const std::string empty =
-      ComposeHinOneLayer(TabPunct3D{}, TabLeg{}, kAromaticBonds, HinHeader{"3", "1"}, quiet);
+      ComposeHinOneLayer(AtomPositions{}, BondTable{}, kAromaticBonds, HinHeader{"3", "1"}, quiet);
   EXPECT_THAT(empty, ::testing::EndsWith("mol 1\r\nendmol 1\r\n"));
   for (const char* name :
        {"H061c6.hin", "H061c8.hin", "H061c7g0.hin", "V061c6.hin", "V061c8.hin", "V061c7g1.hin"})
     EXPECT_EQ(Read(name), empty) << name;
-  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(flag, Outcome::Ok);
 }
 
 TEST_F(TiledBatch, TheC6StepLeavesFlagToTheHexagonalTubeStepBeforeIt) {
   NullProgressSink quiet;
   BatchContext ctx(params, selection, ws, flag, quiet, host, dir.string());
-  StepH2(ctx);
+  StepById("H2").run(ctx);
   // The tube step failed (Flag -1) and said it set Flag: no C6 torus, and the mark is used up.
-  ctx.Flag = -1;
-  ctx.flag_set_by_tube_c6 = true;
-  StepH4(ctx);
+  ctx.outcome = Outcome::OddRows;
+  ctx.outcome_set_by_tube_c6 = true;
+  StepById("H4").run(ctx);
   EXPECT_EQ(host.files, (std::vector<std::string>{"H8201.hin"}));
-  EXPECT_FALSE(ctx.flag_set_by_tube_c6);
-  EXPECT_EQ(ctx.Flag, -1);
+  EXPECT_FALSE(ctx.outcome_set_by_tube_c6);
+  EXPECT_EQ(ctx.outcome, Outcome::OddRows);
   // Without the mark the step sets Flag to 0 itself.
-  StepH4(ctx);
+  StepById("H4").run(ctx);
   EXPECT_EQ(host.files, (std::vector<std::string>{"H8201.hin", "H8201c6.hin"}));
-  EXPECT_EQ(ctx.Flag, 0);
+  EXPECT_EQ(ctx.outcome, Outcome::Ok);
   // The V row the same way; the tube step that succeeded left Flag 0.
-  StepV2(ctx);
-  ctx.flag_set_by_tube_c6 = true;
-  StepV4(ctx);
+  StepById("V2").run(ctx);
+  ctx.outcome_set_by_tube_c6 = true;
+  StepById("V4").run(ctx);
   EXPECT_EQ(host.files.back(), "V8201c6.hin");
-  EXPECT_FALSE(ctx.flag_set_by_tube_c6);
+  EXPECT_FALSE(ctx.outcome_set_by_tube_c6);
   // The other tilings always set Flag to 0.
-  ctx.Flag = -1;
-  StepH5(ctx);
+  ctx.outcome = Outcome::OddRows;
+  StepById("H5").run(ctx);
   EXPECT_EQ(host.files.back(), "H8201c8.hin");
 }
 

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "BatchTestUtil.h"
-#include "app/Steps.h"
+#include "batch/Walk.h"
 
 namespace quarnel {
 namespace {
@@ -39,9 +39,9 @@ class TubeBatch : public testing::BatchFixture {
 };
 
 TEST_F(TubeBatch, HTorusHexagonsAndTubeWriteTheTubesAroundTheTorus) {
-  selection.TorusType[kTorusH] = true;
-  selection.Tiling[kTilingC6] = true;
-  selection.Tube = true;
+  selection.torus[kTorusH] = true;
+  selection.tiling[kTilingC6] = true;
+  selection.tube = true;
   EXPECT_THAT(RunFresh(), ElementsAre("TU820.hin", "H8201.hin", "TUH820.hin", "H8201c6.hin"));
   // The tube files: one layer of 160 carbon atoms, single bonds in the plain tube, aromatic in the tiled one.
   const std::string plain = Read("TU820.hin");
@@ -56,17 +56,17 @@ TEST_F(TubeBatch, HTorusHexagonsAndTubeWriteTheTubesAroundTheTorus) {
 
 TEST_F(TubeBatch, AnOddRingCountWritesNoHexagonalTube) {
   params.n = 21;
-  selection.TorusType[kTorusH] = true;
-  selection.Tiling[kTilingC6] = true;
-  selection.Tube = true;
+  selection.torus[kTorusH] = true;
+  selection.tiling[kTilingC6] = true;
+  selection.tube = true;
   // Neither the hexagonal tube nor, after it, the hexagonal torus: the tube step's refusal stays in Flag.
   EXPECT_THAT(RunFresh(), ElementsAre("TU821.hin", "H8211.hin"));
 }
 
 TEST_F(TubeBatch, VTorusHexagonsAndTube) {
-  selection.TorusType[kTorusV] = true;
-  selection.Tiling[kTilingC6] = true;
-  selection.Tube = true;
+  selection.torus[kTorusV] = true;
+  selection.tiling[kTilingC6] = true;
+  selection.tube = true;
   EXPECT_THAT(RunFresh(), ElementsAre("TU820.hin", "V8201.hin", "TUV820.hin", "V8201c6.hin"));
 }
 
@@ -74,11 +74,11 @@ TEST_F(TubeBatch, SmallTubesHoldExactlyTheirBonds) {
   params.c = 4;
   params.n = 2;
   params.TwistedFaces = 1;
-  selection.TorusType[kTorusH] = true;
-  selection.TorusType[kTorusV] = true;
-  selection.Tiling[kTilingC6] = true;
-  selection.Twisting[kTwistHH] = true;
-  selection.Tube = true;
+  selection.torus[kTorusH] = true;
+  selection.torus[kTorusV] = true;
+  selection.tiling[kTilingC6] = true;
+  selection.twisting[kTwistHH] = true;
+  selection.tube = true;
   const std::vector<std::string> written = RunFresh();
   for (const char* name : {"TU42.hin", "TUH42.hin", "TUV42.hin", "TUTWHH1D42.hin"}) {
     EXPECT_NE(std::find(written.begin(), written.end(), name), written.end()) << name;
@@ -90,9 +90,9 @@ TEST_F(TubeBatch, SmallTubesHoldExactlyTheirBonds) {
 }
 
 TEST_F(TubeBatch, TwoLayersLeaveTheTubeFilesAsTheyAre) {
-  selection.TorusType[kTorusH] = true;
-  selection.Tiling[kTilingC6] = true;
-  selection.Tube = true;
+  selection.torus[kTorusH] = true;
+  selection.tiling[kTilingC6] = true;
+  selection.tube = true;
   RunFresh();
   const std::string plain = Read("TU820.hin");
   const std::string hex = Read("TUH820.hin");
@@ -110,14 +110,14 @@ TEST_F(TubeBatch, TwistedTubesOpenTheirRows) {
   EXPECT_EQ(first_step["T0"], "T0.1");
   EXPECT_EQ(first_step["T1"], "T1.1");
 
-  selection.Tube = true;
-  selection.Twisting[kTwistHH] = true;
+  selection.tube = true;
+  selection.twisting[kTwistHH] = true;
   const std::vector<std::string> hh = RunFresh();
   ASSERT_FALSE(hh.empty());
   EXPECT_EQ(hh.front(), "TUTWHH2D820.hin");
 
-  selection.Twisting[kTwistHH] = false;
-  selection.Twisting[kTwistHV] = true;
+  selection.twisting[kTwistHH] = false;
+  selection.twisting[kTwistHV] = true;
   const std::vector<std::string> hv = RunFresh();
   ASSERT_FALSE(hv.empty());
   EXPECT_EQ(hv.front(), "TUTWHV2D820.hin");
@@ -132,9 +132,9 @@ std::vector<std::string> TubeFiles(const std::vector<std::string>& names) {
 }
 
 TEST_F(TubeBatch, TwistedTubesMissWhenTheirPatternCannotClose) {
-  selection.Tube = true;
-  selection.Twisting[kTwistHH] = true;
-  selection.Twisting[kTwistHV] = true;
+  selection.tube = true;
+  selection.twisting[kTwistHH] = true;
+  selection.twisting[kTwistHV] = true;
   params.c = 7;  // odd c: only the H-cut tube closes
   EXPECT_THAT(TubeFiles(RunFresh()), ElementsAre("TUTWHH2D720.hin"));
   params.c = 8;
@@ -149,35 +149,35 @@ TEST_F(TubeBatch, TwistedTubesMissWhenTheirPatternCannotClose) {
 
 TEST_F(TubeBatch, NoTubeWithoutItsTickOrOutsideItsRows) {
   // The tube alone, or with the tilings: no row runs.
-  selection.Tube = true;
-  selection.Tiling = {true, true, true};
+  selection.tube = true;
+  selection.tiling = {true, true, true};
   EXPECT_THAT(RunFresh(), IsEmpty());
   // The last two twisting types have no tube step.
-  selection.Twisting[kTwistVH] = true;
-  selection.Twisting[kTwistVV] = true;
+  selection.twisting[kTwistVH] = true;
+  selection.twisting[kTwistVV] = true;
   EXPECT_THAT(TubeFiles(RunFresh()), IsEmpty());
   // Every row, but no tube tick.
-  selection.Tube = false;
-  selection.TorusType = {true, true, true, true};
-  selection.Twisting = {true, true, true, true};
+  selection.tube = false;
+  selection.torus = {true, true, true, true};
+  selection.twisting = {true, true, true, true};
   EXPECT_THAT(TubeFiles(RunFresh()), IsEmpty());
 }
 
 TEST_F(TubeBatch, HAndVRowsBothWriteThePlainTube) {
-  selection.TorusType[kTorusH] = true;
-  selection.Tube = true;
+  selection.torus[kTorusH] = true;
+  selection.tube = true;
   RunFresh();
   const std::string from_h = Read("TU820.hin");
-  selection.TorusType[kTorusV] = true;
+  selection.torus[kTorusV] = true;
   EXPECT_THAT(RunFresh(), ElementsAre("TU820.hin", "H8201.hin", "TU820.hin", "V8201.hin"));
   EXPECT_EQ(Read("TU820.hin"), from_h);
 }
 
 TEST_F(TubeBatch, AnEarlierRefusalDoesNotSuppressTheHexagonalTube) {
-  selection.TorusType[kTorusH] = true;
-  selection.Tiling[kTilingC6] = true;
-  selection.Tube = true;
-  flag = -2;
+  selection.torus[kTorusH] = true;
+  selection.tiling[kTilingC6] = true;
+  selection.tube = true;
+  flag = Outcome::OddColumns;
   const std::vector<std::string> written = RunFresh();
   EXPECT_EQ(std::count(written.begin(), written.end(), "TUH820.hin"), 1);
 }
@@ -185,22 +185,22 @@ TEST_F(TubeBatch, AnEarlierRefusalDoesNotSuppressTheHexagonalTube) {
 TEST_F(TubeBatch, HexagonalTubeStepHandsItsFlagOnToTheTorusStep) {
   // The steps on their own, each after the untiled tube step that builds its tube.
   NullProgressSink quiet;
-  for (auto [step, tiled] : {std::pair{&StepH3, "TUH820.hin"}, std::pair{&StepV3, "TUV820.hin"}}) {
+  for (auto [step, tiled] : {std::pair{"H3", "TUH820.hin"}, std::pair{"V3", "TUV820.hin"}}) {
     host.files.clear();
     params.n = 21;
     BatchContext odd(params, selection, ws, flag, quiet, host, dir.string());
-    StepH1(odd);
-    flag = 5;  // a mode that would skip the ring-count test
-    step(odd);
-    EXPECT_EQ(flag, -1) << tiled;
-    EXPECT_TRUE(odd.flag_set_by_tube_c6) << tiled;
+    StepById("H1").run(odd);
+    flag = static_cast<Outcome>(5);  // a mode that would skip the ring-count test
+    StepById(step).run(odd);
+    EXPECT_EQ(flag, Outcome::OddRows) << tiled;
+    EXPECT_TRUE(odd.outcome_set_by_tube_c6) << tiled;
     params.n = 20;
     BatchContext even(params, selection, ws, flag, quiet, host, dir.string());
-    StepV1(even);
-    flag = -1;
-    step(even);
-    EXPECT_EQ(flag, 0) << tiled;
-    EXPECT_TRUE(even.flag_set_by_tube_c6) << tiled;
+    StepById("V1").run(even);
+    flag = Outcome::OddRows;
+    StepById(step).run(even);
+    EXPECT_EQ(flag, Outcome::Ok) << tiled;
+    EXPECT_TRUE(even.outcome_set_by_tube_c6) << tiled;
     EXPECT_THAT(host.files, ElementsAre("TU821.hin", "TU820.hin", tiled));
   }
 }
@@ -209,12 +209,12 @@ TEST_F(TubeBatch, HexagonalTubeStepHandsItsFlagOnToTheTorusStep) {
 TEST_F(TubeBatch, OpenBabelReadsTheTubeFiles) {
   const char* const obabel = "/usr/bin/obabel";
   if (::access(obabel, X_OK) != 0) GTEST_SKIP() << "Open Babel is not installed";
-  selection.TorusType[kTorusH] = true;
-  selection.TorusType[kTorusV] = true;
-  selection.Tiling[kTilingC6] = true;
-  selection.Twisting[kTwistHH] = true;
-  selection.Twisting[kTwistHV] = true;
-  selection.Tube = true;
+  selection.torus[kTorusH] = true;
+  selection.torus[kTorusV] = true;
+  selection.tiling[kTilingC6] = true;
+  selection.twisting[kTwistHH] = true;
+  selection.twisting[kTwistHV] = true;
+  selection.tube = true;
   const std::vector<std::string> written = RunFresh();
   // c = 8, n = 20, two twisted faces: atoms and distinct bonds, counted from the patterns.
   const std::map<std::string, std::pair<int, int>> expected = {

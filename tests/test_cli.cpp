@@ -26,8 +26,8 @@ TEST(CommandLine, DefaultsAreTheMainWindowsInitialValues) {
   EXPECT_EQ(g.TubeRadiusText, "1");
   EXPECT_EQ(g.LayerNumber, 1);
   EXPECT_EQ(g.TwistedFaces, 0);
-  EXPECT_FALSE(p.request.selection.Tube || p.request.selection.WH);
-  for (bool t : p.request.selection.TorusType) EXPECT_FALSE(t);
+  EXPECT_FALSE(p.request.selection.tube || p.request.selection.indices);
+  for (bool t : p.request.selection.torus) EXPECT_FALSE(t);
 }
 
 TEST(CommandLine, ValuesTicksAndFolder) {
@@ -67,10 +67,10 @@ TEST(CommandLine, ValuesTicksAndFolder) {
   EXPECT_EQ(r.params.TwistedFaces, 3);
   EXPECT_EQ(r.params.CDiv4, 4);
   EXPECT_EQ(r.params.NDiv4, 5);
-  EXPECT_EQ(r.selection.TorusType, (std::array<bool, 4>{true, false, false, true}));
-  EXPECT_EQ(r.selection.Tiling, (std::array<bool, 3>{true, true, true}));
-  EXPECT_EQ(r.selection.Twisting, (std::array<bool, 4>{false, true, false, true}));
-  EXPECT_TRUE(r.selection.Tube && r.selection.WH && r.quiet);
+  EXPECT_EQ(r.selection.torus, (std::array<bool, 4>{true, false, false, true}));
+  EXPECT_EQ(r.selection.tiling, (std::array<bool, 3>{true, true, true}));
+  EXPECT_EQ(r.selection.twisting, (std::array<bool, 4>{false, true, false, true}));
+  EXPECT_TRUE(r.selection.tube && r.selection.indices && r.quiet);
   EXPECT_EQ(r.dir, "out");
 }
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "FakeDialogs.h"
-#include "app/ErrorReport.h"
+#include "platform/ErrorReport.h"
 #include "output/SafeFile.h"
 
 namespace quarnel {

@@ -27,8 +27,8 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-TabPunct3D Layer(std::uint16_t c, std::uint16_t n, std::vector<Punct3D> atoms) {
-  TabPunct3D t;
+AtomPositions Layer(std::uint16_t c, std::uint16_t n, std::vector<Point3D> atoms) {
+  AtomPositions t;
   t.c = c;
   t.n = n;
   t.Points.resize(static_cast<std::size_t>(n) * c + 2);
@@ -36,8 +36,8 @@ TabPunct3D Layer(std::uint16_t c, std::uint16_t n, std::vector<Punct3D> atoms) {
   return t;
 }
 
-TabLeg Bonds(std::vector<Bond> list) {
-  TabLeg t;
+BondTable Bonds(std::vector<Bond> list) {
+  BondTable t;
   t.Count = static_cast<std::uint16_t>(list.size());
   t.Items.push_back({});
   t.Items.insert(t.Items.end(), list.begin(), list.end());
@@ -45,7 +45,7 @@ TabLeg Bonds(std::vector<Bond> list) {
   return t;
 }
 
-std::string OneLayer(const TabPunct3D& layer, const TabLeg& bonds, BondKind kind) {
+std::string OneLayer(const AtomPositions& layer, const BondTable& bonds, BondKind kind) {
   NullProgressSink quiet;
   return ComposeHinOneLayer(layer, bonds, kind, HinHeader{"3", "1"}, quiet);
 }
@@ -118,22 +118,22 @@ TEST(CoordToText, IgnoresTheUsersLocale) {
 
 TEST(HinWriter, AtomLinesOfTheWorkedExamples) {
   // Atom 1 at (4,0,0) bonded singly to 2, 5 and 17.
-  TabPunct3D layer = Layer(1, 17, {{4, 0, 0}, {1, 1, 1}, {}, {}, {2, 2, 2}});
-  TabLeg bonds = Bonds({{1, 2}, {5, 1}, {1, 17}});
+  AtomPositions layer = Layer(1, 17, {{4, 0, 0}, {1, 1, 1}, {}, {}, {2, 2, 2}});
+  BondTable bonds = Bonds({{1, 2}, {5, 1}, {1, 17}});
   const std::string text = OneLayer(layer, bonds, kSingleBonds);
   EXPECT_THAT(
       text, ::testing::HasSubstr("\r\natom 1 - C CA - 0  4.000000  0.000000  0.000000  3 2 s 5 s 17 s \r\n"));
   // Atom 7 at (-1.5, 12.25, 0), aromatic, bonded to 6 and 8.
-  TabPunct3D seven = Layer(1, 8, {{}, {}, {}, {}, {}, {}, {-1.5, 12.25, 0}});
+  AtomPositions seven = Layer(1, 8, {{}, {}, {}, {}, {}, {}, {-1.5, 12.25, 0}});
   const std::string aromatic = OneLayer(seven, Bonds({{6, 7}, {7, 8}}), kAromaticBonds);
   EXPECT_THAT(aromatic,
               ::testing::HasSubstr("\r\natom 7 - C CA - 0 -1.500000 12.250000  0.000000  2 6 a 8 a \r\n"));
 }
 
 TEST(HinWriter, GapsDuplicatesAndSelfBonds) {
-  TabPunct3D layer = Layer(1, 4, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}});
+  AtomPositions layer = Layer(1, 4, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}});
   // Atom 3 has no bond; (1,2) twice; (4,4) is written once; (2,1) counts for both.
-  TabLeg bonds = Bonds({{1, 2}, {4, 4}, {1, 2}, {2, 1}});
+  BondTable bonds = Bonds({{1, 2}, {4, 4}, {1, 2}, {2, 1}});
   const std::string expected = std::string(kHeader) +
                                "atom 1 - C CA - 0  1.000000  0.000000  0.000000  3 2 s 2 s 2 s \r\n"
                                "atom 2 - C CA - 0  2.000000  0.000000  0.000000  3 1 s 1 s 1 s \r\n"
@@ -144,7 +144,7 @@ TEST(HinWriter, GapsDuplicatesAndSelfBonds) {
 
 TEST(HinWriter, EmptyTableOrNoAtomsGiveHeaderAndEnd) {
   const std::string expected = std::string(kHeader) + "endmol 1\r\n";
-  EXPECT_EQ(OneLayer(Layer(2, 2, {}), TabLeg{}, kSingleBonds), expected);
+  EXPECT_EQ(OneLayer(Layer(2, 2, {}), BondTable{}, kSingleBonds), expected);
   EXPECT_EQ(OneLayer(Layer(0, 5, {}), Bonds({{1, 2}}), kSingleBonds), expected);
   EXPECT_EQ(OneLayer(Layer(5, 0, {}), Bonds({{1, 2}}), kAromaticBonds), expected);
 }
@@ -152,15 +152,15 @@ TEST(HinWriter, EmptyTableOrNoAtomsGiveHeaderAndEnd) {
 TEST(HinWriter, HeaderShowsTheRadiusTextsAsTyped) {
   NullProgressSink quiet;
   const std::string text =
-      ComposeHinOneLayer(Layer(0, 0, {}), TabLeg{}, kSingleBonds, HinHeader{"3a", " $10"}, quiet);
+      ComposeHinOneLayer(Layer(0, 0, {}), BondTable{}, kSingleBonds, HinHeader{"3a", " $10"}, quiet);
   EXPECT_EQ(text.substr(0, 41), "; Torus Radius: 3a\r\n; Tube Radius:  $10\r\n");
 }
 
 TEST(HinWriter, TwoLayersJoinEachAtomToItsPartner) {
   // Two layers of a 2 x 2 lattice (N1 = 4) with the same table.
-  TabPunct3D outer = Layer(2, 2, {{4, 0, 0}, {-4, 0, 0}, {2, 0, 0}, {-2, 0, 0}});
-  TabPunct3D inner = Layer(2, 2, {{3.5, 0, 0}, {-3.5, 0, 0}, {2.5, 0, 0}, {-2.5, 0, 0}});
-  TabLeg bonds = Bonds({{1, 2}, {3, 4}, {1, 3}});
+  AtomPositions outer = Layer(2, 2, {{4, 0, 0}, {-4, 0, 0}, {2, 0, 0}, {-2, 0, 0}});
+  AtomPositions inner = Layer(2, 2, {{3.5, 0, 0}, {-3.5, 0, 0}, {2.5, 0, 0}, {-2.5, 0, 0}});
+  BondTable bonds = Bonds({{1, 2}, {3, 4}, {1, 3}});
   NullProgressSink quiet;
   const std::string expected = std::string(kHeader) +
                                "atom 1 - C CT - 0  4.000000  0.000000  0.000000  3 2 s 3 s 5 s \r\n"
@@ -177,9 +177,9 @@ TEST(HinWriter, TwoLayersJoinEachAtomToItsPartner) {
 
 TEST(HinWriter, WholeSquareTorusFileMatchesTheHandWrittenOne) {
   NullProgressSink quiet;
-  TabPunct3D layer;
-  TabIndiciPuncte grid;
-  TabLeg bonds;
+  AtomPositions layer;
+  IndexGrid grid;
+  BondTable bonds;
   EmbedTorus(2, 4, layer, 3, 1, quiet);
   BuildIndexGrid(layer, grid, quiet);
   BuildSquareNet(layer, grid, bonds, quiet);
@@ -190,7 +190,7 @@ TEST(HinWriter, WholeSquareTorusFileMatchesTheHandWrittenOne) {
 
 TEST(HinWriter, GaugeFollowsTheAtomsAndEndsIdle) {
   RecordingSink sink;
-  TabPunct3D layer = Layer(1, 3, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+  AtomPositions layer = Layer(1, 3, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
   const std::string path = ::testing::TempDir() + "gauge.hin";
   WriteHinOneLayer(path, layer, Bonds({{1, 2}}), kSingleBonds, HinHeader{"3", "1"}, sink);
   EXPECT_THAT(sink.Gauge(), ::testing::ElementsAre(33, 67, 100, 0));

@@ -7,7 +7,7 @@
 
 #include "PolynomialText.h"
 #include "indices/Results.h"
-#include "indices/UWiener.h"
+#include "indices/WienerHosoya.h"
 
 namespace quarnel {
 namespace {
@@ -17,7 +17,7 @@ using testing::WienerOf;
 
 __extension__ typedef unsigned __int128 WideUnsigned;
 
-using Operation = void (*)(std::int32_t, std::int32_t, TWH&);
+using Operation = void (*)(std::int32_t, std::int32_t, IndexResult&);
 
 struct NamedOperation {
   const char* name;
@@ -28,19 +28,19 @@ const NamedOperation kOperations[] = {
     {"THC6", &HosoyaTHC6}, {"TVC6", &HosoyaTVC6}, {"THC8", &HosoyaTHC8}, {"TVC8", &HosoyaTVC8}};
 
 // A record left over from an earlier call, so that every answer has to assign both fields.
-TWH Stale() { return TWH{123456, "1 + 99x^1"}; }
+IndexResult Stale() { return IndexResult{123456, "1 + 99x^1"}; }
 
-TWH Answer(Operation op, std::int32_t a, std::int32_t b) {
-  TWH r = Stale();
+IndexResult Answer(Operation op, std::int32_t a, std::int32_t b) {
+  IndexResult r = Stale();
   op(a, b, r);
   return r;
 }
 
-::testing::AssertionResult SameAnswer(const TWH& got, const TWH& expected) {
-  if (got.H == expected.H && got.W == expected.W) return ::testing::AssertionSuccess();
+::testing::AssertionResult SameAnswer(const IndexResult& got, const IndexResult& expected) {
+  if (got.hosoya == expected.hosoya && got.wiener == expected.wiener) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
-         << "got H \"" << got.H << "\" W " << WienerToText(got.W) << ", expected H \"" << expected.H
-         << "\" W " << WienerToText(expected.W);
+         << "got H \"" << got.hosoya << "\" W " << WienerToText(got.wiener) << ", expected H \"" << expected.hosoya
+         << "\" W " << WienerToText(expected.wiener);
 }
 
 TEST(WienerToText, WritesSignedDecimalOverTheWholeRange) {
@@ -76,8 +76,8 @@ TEST(Hosoya, WorkedResults) {
     Operation op;
     const char* name;
     std::int32_t a, b;
-    const char* H;
-    WienerInt W;
+    const char* hosoya;
+    WienerInt wiener;
   };
   const char* const nd = kNotDefined;
   const Row rows[] = {
@@ -126,7 +126,7 @@ TEST(Hosoya, WorkedResults) {
       {&HosoyaTHC6, "THC6", 9, 4, nd, -1},
   };
   for (const Row& row : rows)
-    EXPECT_TRUE(SameAnswer(Answer(row.op, row.a, row.b), TWH{row.W, row.H}))
+    EXPECT_TRUE(SameAnswer(Answer(row.op, row.a, row.b), IndexResult{row.wiener, row.hosoya}))
         << row.name << "(" << row.a << ", " << row.b << ")";
 }
 
@@ -135,15 +135,15 @@ TEST(Hosoya, SizesOutsideOneTo65535AreNotDefined) {
   for (const NamedOperation& op : kOperations)
     for (std::int32_t bad : outside)
       for (std::int32_t good : {4, 8, 65532}) {
-        EXPECT_TRUE(SameAnswer(Answer(op.run, bad, good), TWH{-1, kNotDefined}))
+        EXPECT_TRUE(SameAnswer(Answer(op.run, bad, good), IndexResult{-1, kNotDefined}))
             << op.name << "(" << bad << ", " << good << ")";
-        EXPECT_TRUE(SameAnswer(Answer(op.run, good, bad), TWH{-1, kNotDefined}))
+        EXPECT_TRUE(SameAnswer(Answer(op.run, good, bad), IndexResult{-1, kNotDefined}))
             << op.name << "(" << good << ", " << bad << ")";
       }
 }
 
 TEST(Hosoya, C6HandsOverWithSwappedArguments) {
-  EXPECT_TRUE(SameAnswer(Answer(&HosoyaTHC6, 6, 4), TWH{768, "1 + 3x^1 + 6x^2 + 8x^3 + 5x^4 + x^5"}));
+  EXPECT_TRUE(SameAnswer(Answer(&HosoyaTHC6, 6, 4), IndexResult{768, "1 + 3x^1 + 6x^2 + 8x^3 + 5x^4 + x^5"}));
   // Below the diagonal each operation answers with the other one on the swapped pair.
   for (std::int32_t a = 1; a <= 40; ++a)
     for (std::int32_t b = 1; b < a; ++b) {
@@ -159,23 +159,23 @@ TEST(Hosoya, PolynomialsCountTheAtomsAndGiveTheirWienerNumber) {
   for (std::int32_t a = 1; a <= 40; ++a)
     for (std::int32_t b = 1; b <= 40; ++b)
       for (const NamedOperation& op : kOperations) {
-        const TWH r = Answer(op.run, a, b);
+        const IndexResult r = Answer(op.run, a, b);
         const bool expect_defined = (a % 2 == 0 && b % 2 == 0 && op.run == &HosoyaTHC6) ||
                                     (a % 2 == 0 && b % 2 == 0 && op.run == &HosoyaTVC6) ||
                                     (a % 4 == 0 && 4 * b >= 3 * a && op.run == &HosoyaTHC8);
-        if (r.H == kNotDefined) {
+        if (r.hosoya == kNotDefined) {
           EXPECT_FALSE(expect_defined) << op.name << "(" << a << ", " << b << ")";
-          EXPECT_TRUE(r.W == -1) << op.name << "(" << a << ", " << b << ")";
+          EXPECT_TRUE(r.wiener == -1) << op.name << "(" << a << ", " << b << ")";
           continue;
         }
-        const auto coefficients = Coefficients(r.H);
-        ASSERT_TRUE(coefficients.has_value()) << op.name << "(" << a << ", " << b << "): " << r.H;
+        const auto coefficients = Coefficients(r.hosoya);
+        ASSERT_TRUE(coefficients.has_value()) << op.name << "(" << a << ", " << b << "): " << r.hosoya;
         std::int64_t atoms = 0;
         for (std::int64_t k : *coefficients) atoms += k;
         EXPECT_EQ(atoms, std::int64_t{a} * b) << op.name << "(" << a << ", " << b << ")";
         // The C8 hand-overs answer for the transposed lattice: same atoms, same distances.
-        EXPECT_TRUE(r.W == WienerOf(*coefficients, a, b))
-            << op.name << "(" << a << ", " << b << "): W " << WienerToText(r.W);
+        EXPECT_TRUE(r.wiener == WienerOf(*coefficients, a, b))
+            << op.name << "(" << a << ", " << b << "): W " << WienerToText(r.wiener);
       }
 }
 
@@ -186,9 +186,9 @@ TEST(Hosoya, LargestSquareC6TorusHasItsExactWienerNumber) {
   const WienerInt w = s * 2 * h * h;
   EXPECT_EQ(WienerToText(w), "352549564287584835731448");
   for (Operation op : {&HosoyaTHC6, &HosoyaTVC6}) {
-    const TWH r = Answer(op, 65534, 65534);
-    EXPECT_TRUE(r.W == w) << WienerToText(r.W);
-    const auto coefficients = Coefficients(r.H);
+    const IndexResult r = Answer(op, 65534, 65534);
+    EXPECT_TRUE(r.wiener == w) << WienerToText(r.wiener);
+    const auto coefficients = Coefficients(r.hosoya);
     ASSERT_TRUE(coefficients.has_value());
     EXPECT_EQ(coefficients->size(), 65535u);  // distances 0 to 65534
     EXPECT_TRUE(WienerOf(*coefficients, 65534, 65534) == w);
@@ -203,22 +203,22 @@ TEST(Hosoya, ExtremeSizesStayExact) {
                                                          {65532, 2},     {32766, 65532}, {65534, 32767}};
   for (const auto& [a, b] : sizes)
     for (const NamedOperation& op : kOperations) {
-      const TWH r = Answer(op.run, a, b);
-      if (r.H == kNotDefined) {
-        EXPECT_TRUE(r.W == -1);
+      const IndexResult r = Answer(op.run, a, b);
+      if (r.hosoya == kNotDefined) {
+        EXPECT_TRUE(r.wiener == -1);
         continue;
       }
-      const auto coefficients = Coefficients(r.H);
+      const auto coefficients = Coefficients(r.hosoya);
       ASSERT_TRUE(coefficients.has_value()) << op.name << "(" << a << ", " << b << ")";
-      EXPECT_TRUE(r.W == WienerOf(*coefficients, a, b)) << op.name << "(" << a << ", " << b << ")";
+      EXPECT_TRUE(r.wiener == WienerOf(*coefficients, a, b)) << op.name << "(" << a << ", " << b << ")";
     }
   // The C8 lattices of these sizes answer with a polynomial, with a Wiener number beyond 64 bits.
   for (const auto& [op, a, b] : {std::tuple{&HosoyaTHC8, 65532, 65532}, std::tuple{&HosoyaTVC8, 65532, 65532},
                                  std::tuple{&HosoyaTHC8, 65532, 2}, std::tuple{&HosoyaTVC8, 16384, 65532}}) {
-    const TWH r = Answer(op, a, b);
-    ASSERT_NE(r.H, kNotDefined) << a << ", " << b;
+    const IndexResult r = Answer(op, a, b);
+    ASSERT_NE(r.hosoya, kNotDefined) << a << ", " << b;
   }
-  EXPECT_TRUE(Answer(&HosoyaTHC8, 65532, 65532).W > WienerInt{INT64_MAX});
+  EXPECT_TRUE(Answer(&HosoyaTHC8, 65532, 65532).wiener > WienerInt{INT64_MAX});
 }
 
 // The results lines of c = 4, n = 6 with all four combinations ticked.

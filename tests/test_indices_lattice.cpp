@@ -8,24 +8,24 @@
 
 #include "LatticeTestUtil.h"
 #include "PolynomialText.h"
-#include "indices/UWiener.h"
-#include "lattice/UTor.h"
+#include "indices/WienerHosoya.h"
+#include "lattice/Lattice.h"
 
 namespace quarnel {
 namespace {
 
-using Tiling = void (*)(const TabPunct3D&, const TabIndiciPuncte&, TabLeg&, std::int32_t&, ProgressSink&);
-using Operation = void (*)(std::int32_t, std::int32_t, TWH&);
+using Tiling = void (*)(const AtomPositions&, const IndexGrid&, BondTable&, Outcome&, ProgressSink&);
+using Operation = void (*)(std::int32_t, std::int32_t, IndexResult&);
 
 // The neighbours of every atom 1..c*n of the torus tiled as the batch tiles it (the square net first, so
 // that the table is sized as the batch leaves it), each neighbour once.
 std::vector<std::vector<int>> TiledNeighbours(Tiling tiling, std::uint16_t c, std::uint16_t n) {
   NullProgressSink quiet;
   testing::PlainTorus torus(c, n);
-  TabLeg& bonds = torus.bonds;
-  std::int32_t flag = 0;
+  BondTable& bonds = torus.bonds;
+  Outcome flag = Outcome::Ok;
   tiling(torus.points, torus.grid, bonds, flag, quiet);
-  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(flag, Outcome::Ok);
   const std::size_t atoms = std::size_t{c} * n;
   std::vector<std::vector<int>> out(atoms + 1);
   auto link = [&](int from, int to) {
@@ -77,11 +77,11 @@ TEST(HosoyaAgainstLattices, EveryPolynomialIsTheDistanceDistributionOfEveryAtom)
   for (const Family& f : families)
     for (std::uint16_t c = 2; c <= 24; c += 2)
       for (std::uint16_t n = 2; n <= 24; n += 2) {
-        TWH r;
+        IndexResult r;
         f.op(c, n, r);
-        if (r.H == kNotDefined) continue;
-        const auto polynomial = testing::Coefficients(r.H);
-        ASSERT_TRUE(polynomial.has_value()) << f.name << " " << c << " x " << n << ": " << r.H;
+        if (r.hosoya == kNotDefined) continue;
+        const auto polynomial = testing::Coefficients(r.hosoya);
+        ASSERT_TRUE(polynomial.has_value()) << f.name << " " << c << " x " << n << ": " << r.hosoya;
         const auto neighbours = TiledNeighbours(f.tiling, c, n);
         WienerInt distances = 0;  // over ordered pairs of atoms
         for (int atom = 1; atom <= c * n; ++atom) {
@@ -89,7 +89,7 @@ TEST(HosoyaAgainstLattices, EveryPolynomialIsTheDistanceDistributionOfEveryAtom)
           ASSERT_EQ(counts, *polynomial) << f.name << " " << c << " x " << n << ", atom " << atom;
           for (std::size_t d = 1; d < counts.size(); ++d) distances += static_cast<WienerInt>(d) * counts[d];
         }
-        EXPECT_TRUE(r.W == distances / 2) << f.name << " " << c << " x " << n << ": W " << WienerToText(r.W)
+        EXPECT_TRUE(r.wiener == distances / 2) << f.name << " " << c << " x " << n << ": W " << WienerToText(r.wiener)
                                           << ", lattice " << WienerToText(distances / 2);
       }
 }

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "about/JpegImage.h"
+#include "jpeg/JpegImage.h"
 
 namespace quarnel {
 namespace {

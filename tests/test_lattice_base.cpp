@@ -5,7 +5,7 @@
 
 #include "LatticeTestUtil.h"
 #include "RecordingSink.h"
-#include "lattice/UTor.h"
+#include "lattice/Lattice.h"
 
 namespace quarnel {
 namespace {
@@ -17,9 +17,9 @@ using testing::Pairs;
 using testing::RecordingSink;
 
 struct Torus {
-  TabPunct3D points;
-  TabIndiciPuncte grid;
-  TabLeg bonds;
+  AtomPositions points;
+  IndexGrid grid;
+  BondTable bonds;
   RecordingSink sink;
   Torus(std::uint16_t c, std::uint16_t n, double R = 3, double r = 1) {
     EmbedTorus(c, n, points, R, r, sink);
@@ -126,7 +126,7 @@ TEST(FindBond, LooksOnlyAtTheFirstCountEntriesInOrder) {
   EXPECT_FALSE(FindBond(t.bonds, 5, 6, 1));
   // A count past the array stops at its end.
   EXPECT_TRUE(FindBond(t.bonds, 60000, 24, 6));
-  EXPECT_FALSE(FindBond(TabLeg{}, 10, 0, 0));
+  EXPECT_FALSE(FindBond(BondTable{}, 10, 0, 0));
 }
 
 TEST(BondIndex, AnswersAsFindBondOverTheEntriesAdded) {
@@ -155,7 +155,7 @@ TEST(EmbedTorus, PlacesRowsOverTheTubeAndColumnsAroundTheAxis) {
   EXPECT_NEAR(at(13).z, 0, 1e-12);
   // Row 4 lies underneath.
   EXPECT_DOUBLE_EQ(at(19).z, -1);
-  TabPunct3D inner;
+  AtomPositions inner;
   NullProgressSink quiet;
   EmbedTorus(4, 6, inner, 3, 0.5, quiet);
   EXPECT_DOUBLE_EQ(inner.Points[1].x, 3.5);
@@ -165,7 +165,7 @@ TEST(EmbedTorus, PlacesRowsOverTheTubeAndColumnsAroundTheAxis) {
 TEST(EmbedTorus, AnglesAreMultipliedBeforeTheyAreDivided) {
   // Row 14 of 26 sits at tube angle (13*2pi)/26, whose sine is a tiny negative number; computed as
   // 13*(2pi/26) it would be a tiny positive one, and the file would print " 0.000000" for its height.
-  TabPunct3D p;
+  AtomPositions p;
   NullProgressSink quiet;
   EmbedTorus(26, 1, p, 3, 1, quiet);
   EXPECT_TRUE(std::signbit(p.Points[14].z));
@@ -175,7 +175,7 @@ TEST(EmbedTorus, AnglesAreMultipliedBeforeTheyAreDivided) {
 
 TEST(Progress, EachOuterLoopRunsTheGaugeUpAndTheCallEndsIdle) {
   RecordingSink sink;
-  TabPunct3D p;
+  AtomPositions p;
   EmbedTorus(3, 2, p, 3, 1, sink);
   EXPECT_THAT(sink.Gauge(), ElementsAre(33, 67, 100, 0));
   EXPECT_EQ(sink.status, "Idle ...");
@@ -183,12 +183,12 @@ TEST(Progress, EachOuterLoopRunsTheGaugeUpAndTheCallEndsIdle) {
   EXPECT_EQ(sink.calls.front(), "status Working ...");
 
   RecordingSink grid_sink;
-  TabIndiciPuncte g;
+  IndexGrid g;
   BuildIndexGrid(p, g, grid_sink);
   // rows (3), the extra row (over n = 2), the extra column (over c+1 = 4)
   EXPECT_THAT(grid_sink.Gauge(), ElementsAre(33, 67, 100, 50, 100, 25, 50, 75, 100, 0));
   RecordingSink net_sink;
-  TabLeg b;
+  BondTable b;
   BuildSquareNet(p, g, b, net_sink);
   EXPECT_THAT(net_sink.Gauge(), ElementsAre(33, 67, 100, 50, 100, 0));
   EXPECT_EQ(net_sink.status, "Idle ...");
@@ -214,13 +214,13 @@ TEST(Limits, LargestLatticeFitsEveryWord) {
 TEST(Limits, BeyondTheGridLimitNothingIsWrittenOutOfBounds) {
   // 256 x 256 cells wrap the 16-bit count; the builders stay inside their arrays.
   NullProgressSink quiet;
-  TabPunct3D p;
+  AtomPositions p;
   p.c = 255;
   p.n = 256;
-  TabIndiciPuncte g;
+  IndexGrid g;
   BuildIndexGrid(p, g, quiet);
   EXPECT_EQ(g.Count, static_cast<std::uint16_t>(256 * 257));
-  TabLeg b;
+  BondTable b;
   BuildSquareNet(p, g, b, quiet);
   EXPECT_EQ(b.Items.size(), 2u * 255 * 256 + 1);
 }

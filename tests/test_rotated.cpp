@@ -10,7 +10,7 @@
 #include "LatticeTestUtil.h"
 #include "RecordingSink.h"
 #include "RingCount.h"
-#include "lattice/UTor.h"
+#include "lattice/Lattice.h"
 
 namespace quarnel {
 namespace {
@@ -23,13 +23,13 @@ using ::testing::ElementsAre;
 using testing::Pairs;
 using testing::RecordingSink;
 
-using Tiling = void (*)(const TabPunct3D&, const TabIndiciPuncte&, TabLeg&, std::int32_t&, std::uint8_t,
+using Tiling = void (*)(const AtomPositions&, const IndexGrid&, BondTable&, Outcome&, std::uint8_t,
                         ProgressSink&);
-using NetBuilder = void (*)(const TabPunct3D&, const TabIndiciPuncte&, TabLeg&, std::int32_t&, ProgressSink&);
+using NetBuilder = void (*)(const AtomPositions&, const IndexGrid&, BondTable&, Outcome&, ProgressSink&);
 
 struct Plain {
-  TabPunct3D points;
-  TabIndiciPuncte grid;
+  AtomPositions points;
+  IndexGrid grid;
   Plain(std::uint16_t c, std::uint16_t n) {
     NullProgressSink quiet;
     EmbedTorus(c, n, points, 3, 1, quiet);
@@ -37,24 +37,24 @@ struct Plain {
   }
 };
 
-TabLeg Net(NetBuilder build, std::uint16_t c, std::uint16_t n, std::int32_t& flag) {
+BondTable Net(NetBuilder build, std::uint16_t c, std::uint16_t n, Outcome& flag) {
   Plain p(c, n);
-  TabLeg bonds;
+  BondTable bonds;
   NullProgressSink quiet;
   build(p.points, p.grid, bonds, flag, quiet);
   return bonds;
 }
 
-TabLeg Tiled(Tiling tile, std::uint16_t c, std::uint16_t n, std::uint8_t i, std::int32_t& flag) {
+BondTable Tiled(Tiling tile, std::uint16_t c, std::uint16_t n, std::uint8_t i, Outcome& flag) {
   Plain p(c, n);
-  TabLeg bonds;
+  BondTable bonds;
   NullProgressSink quiet;
   tile(p.points, p.grid, bonds, flag, i, quiet);
   return bonds;
 }
 
-TabLeg Table(const Pairs& entries) {
-  TabLeg t;
+BondTable Table(const Pairs& entries) {
+  BondTable t;
   t.Items.push_back({});
   for (auto [a, b] : entries)
     t.Items.push_back(Bond{static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b)});
@@ -63,7 +63,7 @@ TabLeg Table(const Pairs& entries) {
 }
 
 // The rings of a table drawn on the plain c x n grid; every bond must join neighbouring cells.
-std::map<int, int> Rings(std::uint16_t c, std::uint16_t n, const TabLeg& bonds) {
+std::map<int, int> Rings(std::uint16_t c, std::uint16_t n, const BondTable& bonds) {
   Plain p(c, n);
   const auto r = CountRings(p.grid, c, n, bonds);
   EXPECT_EQ(r.unplaced, 0);
@@ -72,33 +72,33 @@ std::map<int, int> Rings(std::uint16_t c, std::uint16_t n, const TabLeg& bonds) 
 }
 
 TEST(RotatedNet, RhFourByFour) {
-  std::int32_t flag = 0;
-  const TabLeg net = Net(&BuildRotatedNetRH, 4, 4, flag);
+  Outcome flag = Outcome::Ok;
+  const BondTable net = Net(&BuildRotatedNetRH, 4, 4, flag);
   const Pairs expected = {{1, 6},  {2, 7},   {3, 8},   {4, 5},   {5, 12}, {6, 9},  {7, 10},  {8, 11},
                           {9, 14}, {10, 15}, {11, 16}, {12, 13}, {13, 4}, {14, 1}, {15, 2},  {16, 3},
                           {1, 5},  {5, 9},   {9, 13},  {13, 1},  {2, 6},  {6, 10}, {10, 14}, {14, 2},
                           {3, 7},  {7, 11},  {11, 15}, {15, 3},  {4, 8},  {8, 12}, {12, 16}, {16, 4}};
   EXPECT_EQ(BondList(net), expected);
   EXPECT_EQ(net.Items.size(), 33u);
-  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(flag, Outcome::Ok);
 }
 
 TEST(RotatedNet, RvFourByFour) {
-  std::int32_t flag = 0;
-  const TabLeg net = Net(&BuildRotatedNetRV, 4, 4, flag);
+  Outcome flag = Outcome::Ok;
+  const BondTable net = Net(&BuildRotatedNetRV, 4, 4, flag);
   const Pairs expected = {{1, 6},  {2, 15},  {3, 8},   {4, 13}, {5, 10},  {6, 3},   {7, 12},  {8, 1},
                           {9, 14}, {10, 7},  {11, 16}, {12, 5}, {13, 2},  {14, 11}, {15, 4},  {16, 9},
                           {1, 2},  {2, 3},   {3, 4},   {4, 1},  {5, 6},   {6, 7},   {7, 8},   {8, 5},
                           {9, 10}, {10, 11}, {11, 12}, {12, 9}, {13, 14}, {14, 15}, {15, 16}, {16, 13}};
   EXPECT_EQ(BondList(net), expected);
   EXPECT_EQ(net.Items.size(), 33u);
-  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(flag, Outcome::Ok);
 }
 
 TEST(RotatedNet, EightByEightHasFourBondsOnEveryAtomAndNoPairTwice) {
   for (NetBuilder build : {&BuildRotatedNetRH, &BuildRotatedNetRV}) {
-    std::int32_t flag = 0;
-    const TabLeg net = Net(build, 8, 8, flag);
+    Outcome flag = Outcome::Ok;
+    const BondTable net = Net(build, 8, 8, flag);
     EXPECT_EQ(net.Count, 128);
     EXPECT_EQ(DegreeCounts(net, 64), (std::map<int, int>{{4, 64}}));
     EXPECT_EQ(Rings(8, 8, net), (std::map<int, int>{{4, 64}}));
@@ -109,7 +109,7 @@ TEST(RotatedNet, EightByEightHasFourBondsOnEveryAtomAndNoPairTwice) {
 }
 
 TEST(RotatedNet, TwoLinesListEveryPairTwice) {
-  std::int32_t flag = 0;
+  Outcome flag = Outcome::Ok;
   // RH with two rows: the diagonals and vertical bonds from row 2 come back to row 1.
   EXPECT_EQ(BondList(Net(&BuildRotatedNetRH, 2, 4, flag)), (Pairs{{1, 6},
                                                                   {2, 7},
@@ -144,20 +144,21 @@ TEST(RotatedNet, TwoLinesListEveryPairTwice) {
                                                                   {6, 5},
                                                                   {7, 8},
                                                                   {8, 7}}));
-  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(flag, Outcome::Ok);
 }
 
 TEST(RotatedNet, RefusesOddNFirstThenOddCAndTouchesNothingElse) {
   struct Case {
     std::uint16_t c, n;
-    std::int32_t flag;
+    Outcome flag;
   };
   for (NetBuilder build : {&BuildRotatedNetRH, &BuildRotatedNetRV}) {
-    for (const Case& k : {Case{4, 5, -2}, Case{3, 5, -2}, Case{0, 1, -2}, Case{3, 4, -1}, Case{5, 0, -1}}) {
+    for (const Case& k : {Case{4, 5, Outcome::OddColumns}, Case{3, 5, Outcome::OddColumns}, Case{0, 1, Outcome::OddColumns},
+                          Case{3, 4, Outcome::OddRows}, Case{5, 0, Outcome::OddRows}}) {
       Plain p(k.c, k.n);
-      TabLeg bonds = Table({{7, 7}, {8, 8}});
+      BondTable bonds = Table({{7, 7}, {8, 8}});
       RecordingSink sink;
-      std::int32_t flag = 0;
+      Outcome flag = Outcome::Ok;
       build(p.points, p.grid, bonds, flag, sink);
       EXPECT_EQ(flag, k.flag) << k.c << "x" << k.n;
       EXPECT_EQ(bonds.Count, 0);
@@ -167,18 +168,18 @@ TEST(RotatedNet, RefusesOddNFirstThenOddCAndTouchesNothingElse) {
     }
   }
   // Flag is not read: any incoming value is kept on success.
-  std::int32_t flag = -3;
+  Outcome flag = Outcome::OutOfRange;
   EXPECT_EQ(Net(&BuildRotatedNetRV, 4, 4, flag).Count, 32);
-  EXPECT_EQ(flag, -3);
-  flag = 0;
+  EXPECT_EQ(flag, Outcome::OutOfRange);
+  flag = Outcome::Ok;
   EXPECT_EQ(Net(&BuildRotatedNetRH, 0, 4, flag).Count, 0);
-  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(flag, Outcome::Ok);
 }
 
 TEST(RotatedNet, ReportsDiagonalsThenItsSecondFamily) {
   Plain p(2, 4);
-  TabLeg bonds;
-  std::int32_t flag = 0;
+  BondTable bonds;
+  Outcome flag = Outcome::Ok;
   RecordingSink rh;
   BuildRotatedNetRH(p.points, p.grid, bonds, flag, rh);
   EXPECT_EQ(rh.Gauge(), (std::vector<int>{50, 100, 25, 50, 75, 100, 0}));  // rows, then columns
@@ -190,7 +191,7 @@ TEST(RotatedNet, ReportsDiagonalsThenItsSecondFamily) {
 }
 
 TEST(FindBondEither, FirstPositionInEitherOrder) {
-  TabLeg t = Table({{1, 2}, {2, 3}, {7, 1}, {3, 8}, {3, 7}, {8, 7}, {5, 4}, {4, 5}});
+  BondTable t = Table({{1, 2}, {2, 3}, {7, 1}, {3, 8}, {3, 7}, {8, 7}, {5, 4}, {4, 5}});
   EXPECT_EQ(FindBondEither(t, 3, 7), 5);
   EXPECT_EQ(FindBondEither(t, 7, 3), 5);
   EXPECT_EQ(FindBondEither(t, 3, 9), 0);
@@ -206,12 +207,12 @@ TEST(FindBondEither, FirstPositionInEitherOrder) {
   EXPECT_EQ(FindBondEither(t, 4, 5), 0);
   t.Count = 60000;
   EXPECT_EQ(FindBondEither(t, 4, 5), 8);
-  EXPECT_EQ(FindBondEither(TabLeg{}, 1, 2), 0);
+  EXPECT_EQ(FindBondEither(BondTable{}, 1, 2), 0);
 }
 
 TEST(BondPairIndex, AnswersAsFindBondEitherWhileEntriesAreCleared) {
-  std::int32_t flag = 0;
-  for (TabLeg net : {Net(&BuildRotatedNetRH, 4, 4, flag), Net(&BuildRotatedNetRV, 4, 2, flag),
+  Outcome flag = Outcome::Ok;
+  for (BondTable net : {Net(&BuildRotatedNetRH, 4, 4, flag), Net(&BuildRotatedNetRV, 4, 2, flag),
                      Table({{3, 4}, {0, 0}, {4, 3}, {0, 5}, {3, 4}, {5, 0}})}) {
     BondPairIndex index(net);
     auto same = [&](const char* when) {
@@ -229,23 +230,23 @@ TEST(BondPairIndex, AnswersAsFindBondEitherWhileEntriesAreCleared) {
 }
 
 TEST(CompactBonds, DropsClearedEntriesAndKeepsTheOrder) {
-  const TabLeg source = Table({{1, 6}, {0, 0}, {2, 7}});
-  TabLeg target = Table({{9, 9}, {9, 9}, {9, 9}, {9, 9}, {9, 9}});
+  const BondTable source = Table({{1, 6}, {0, 0}, {2, 7}});
+  BondTable target = Table({{9, 9}, {9, 9}, {9, 9}, {9, 9}, {9, 9}});
   CompactBonds(source, target);
   EXPECT_EQ(BondList(target), (Pairs{{1, 6}, {2, 7}}));
   EXPECT_EQ(target.Items.size(), 4u);
   EXPECT_EQ(BondList(source), (Pairs{{1, 6}, {0, 0}, {2, 7}}));
   // An entry with one atom 0 goes as well; entries beyond Count are not looked at.
-  TabLeg partly = Table({{0, 3}, {4, 0}, {5, 6}, {7, 8}});
+  BondTable partly = Table({{0, 3}, {4, 0}, {5, 6}, {7, 8}});
   partly.Count = 3;
   CompactBonds(partly, target);
   EXPECT_EQ(BondList(target), (Pairs{{5, 6}}));
   EXPECT_EQ(target.Items.size(), 4u);
   // A table compacted into itself.
-  TabLeg self = Table({{0, 0}, {1, 2}, {0, 0}, {3, 4}});
+  BondTable self = Table({{0, 0}, {1, 2}, {0, 0}, {3, 4}});
   CompactBonds(self, self);
   EXPECT_EQ(BondList(self), (Pairs{{1, 2}, {3, 4}}));
-  CompactBonds(TabLeg{}, target);
+  CompactBonds(BondTable{}, target);
   EXPECT_EQ(target.Count, 0);
   EXPECT_EQ(target.Items.size(), 1u);
 }
@@ -266,25 +267,25 @@ TEST(TileRotatedC6RH, FourByFourEveryVariant) {
       {4, join({{5, 12}, {6, 9}, {7, 10}, {8, 11}, {13, 4}, {14, 1}, {15, 2}, {16, 3}}, verticals)},
   };
   for (const auto& [i, bonds] : expected) {
-    std::int32_t flag = 0;
-    const TabLeg t = Tiled(&TileRotatedC6RH, 4, 4, static_cast<std::uint8_t>(i), flag);
+    Outcome flag = Outcome::Ok;
+    const BondTable t = Tiled(&TileRotatedC6RH, 4, 4, static_cast<std::uint8_t>(i), flag);
     EXPECT_EQ(BondList(t), bonds) << "i=" << i;
     EXPECT_EQ(t.Items.size(), 33u);
-    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(flag, Outcome::Ok);
     EXPECT_EQ(DegreeCounts(t, 16), (std::map<int, int>{{3, 16}})) << "i=" << i;
     EXPECT_EQ(Rings(4, 4, t), (std::map<int, int>{{6, 8}})) << "i=" << i;
   }
 }
 
 TEST(TileRotatedC6RV, FourByFourFirstVariant) {
-  std::int32_t flag = 0;
-  const TabLeg t = Tiled(&TileRotatedC6RV, 4, 4, 1, flag);
+  Outcome flag = Outcome::Ok;
+  const BondTable t = Tiled(&TileRotatedC6RV, 4, 4, 1, flag);
   EXPECT_EQ(BondList(t),
             (Pairs{{1, 6},  {3, 8},   {5, 10},  {7, 12}, {9, 14},  {11, 16}, {13, 2},  {15, 4},
                    {1, 2},  {2, 3},   {3, 4},   {4, 1},  {5, 6},   {6, 7},   {7, 8},   {8, 5},
                    {9, 10}, {10, 11}, {11, 12}, {12, 9}, {13, 14}, {14, 15}, {15, 16}, {16, 13}}));
   EXPECT_EQ(t.Items.size(), 33u);
-  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(flag, Outcome::Ok);
 }
 
 // Atom of row r, column m, rows and columns counted cyclically (row c+1 is row 1, column 0 is column n).
@@ -309,7 +310,7 @@ int OtherEnd(const std::string& kind, int r, int m, int c, int n) {
 
 // The net without the bonds named by `kind_at` at the atoms of the even lines, in the net's order; for
 // lattices where the net lists no pair twice.
-Pairs NetWithout(const TabLeg& net, bool rh, int c, int n,
+Pairs NetWithout(const BondTable& net, bool rh, int c, int n,
                  const std::function<std::string(int, int)>& kind_at) {
   std::set<std::pair<int, int>> gone;
   for (int r = 1; r <= c; ++r)
@@ -329,18 +330,18 @@ TEST(TileRotated, C6VariantsDeleteOneKindAtEveryAtomOfTheEvenLines) {
   const char* const rh_kinds[] = {"UV", "LV", "LD", "UD"};
   const char* const rv_kinds[] = {"ND", "NH", "PH", "PD"};
   for (auto [c, n] : {std::pair{6, 8}, std::pair{4, 10}, std::pair{8, 4}}) {
-    std::int32_t flag = 0;
-    const TabLeg rh_net =
+    Outcome flag = Outcome::Ok;
+    const BondTable rh_net =
         Net(&BuildRotatedNetRH, static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(n), flag);
-    const TabLeg rv_net =
+    const BondTable rv_net =
         Net(&BuildRotatedNetRV, static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(n), flag);
     for (int i = 1; i <= 4; ++i) {
       const auto cc = static_cast<std::uint16_t>(c);
       const auto nn = static_cast<std::uint16_t>(n);
-      const TabLeg rh = Tiled(&TileRotatedC6RH, cc, nn, static_cast<std::uint8_t>(i), flag);
+      const BondTable rh = Tiled(&TileRotatedC6RH, cc, nn, static_cast<std::uint8_t>(i), flag);
       EXPECT_EQ(BondList(rh), NetWithout(rh_net, true, c, n, [&](int, int) { return rh_kinds[i - 1]; }))
           << c << "x" << n << " i=" << i;
-      const TabLeg rv = Tiled(&TileRotatedC6RV, cc, nn, static_cast<std::uint8_t>(i), flag);
+      const BondTable rv = Tiled(&TileRotatedC6RV, cc, nn, static_cast<std::uint8_t>(i), flag);
       EXPECT_EQ(BondList(rv), NetWithout(rv_net, false, c, n, [&](int, int) { return rv_kinds[i - 1]; }))
           << c << "x" << n << " i=" << i;
       EXPECT_EQ(rh.Count, 3 * n * c / 2);
@@ -387,40 +388,40 @@ TEST(TileRotated, C8VariantsFollowTheirPatterns) {
   for (auto [c, n] : {std::pair{8, 8}, std::pair{12, 8}, std::pair{16, 12}, std::pair{6, 10}}) {
     const auto cc = static_cast<std::uint16_t>(c);
     const auto nn = static_cast<std::uint16_t>(n);
-    std::int32_t flag = 0;
-    const TabLeg rh_net = Net(&BuildRotatedNetRH, cc, nn, flag);
-    const TabLeg rv_net = Net(&BuildRotatedNetRV, cc, nn, flag);
+    Outcome flag = Outcome::Ok;
+    const BondTable rh_net = Net(&BuildRotatedNetRH, cc, nn, flag);
+    const BondTable rv_net = Net(&BuildRotatedNetRV, cc, nn, flag);
     for (int i = 1; i <= 2; ++i) {
       const std::string rh_name = "RH" + std::to_string(i);
       const std::string rv_name = "RV" + std::to_string(i);
-      const TabLeg rh = Tiled(&TileRotatedC8RH, cc, nn, static_cast<std::uint8_t>(i), flag);
+      const BondTable rh = Tiled(&TileRotatedC8RH, cc, nn, static_cast<std::uint8_t>(i), flag);
       EXPECT_EQ(BondList(rh),
                 NetWithout(rh_net, true, c, n, [&](int r, int m) { return C8Kind(rh_name, r, m); }))
           << c << "x" << n << " " << rh_name;
-      const TabLeg rv = Tiled(&TileRotatedC8RV, cc, nn, static_cast<std::uint8_t>(i), flag);
+      const BondTable rv = Tiled(&TileRotatedC8RV, cc, nn, static_cast<std::uint8_t>(i), flag);
       EXPECT_EQ(BondList(rv),
                 NetWithout(rv_net, false, c, n, [&](int r, int m) { return C8Kind(rv_name, m, r); }))
           << c << "x" << n << " " << rv_name;
-      EXPECT_EQ(flag, 0);
+      EXPECT_EQ(flag, Outcome::Ok);
     }
   }
 }
 
 TEST(TileRotated, C8DegreesOnSizesThatCloseAndOnOnesThatDoNot) {
-  std::int32_t flag = 0;
+  Outcome flag = Outcome::Ok;
   for (std::uint8_t i : {1, 2}) {
     for (Tiling tile : {&TileRotatedC8RH, &TileRotatedC8RV}) {
-      const TabLeg t = Tiled(tile, 8, 8, i, flag);
+      const BondTable t = Tiled(tile, 8, 8, i, flag);
       EXPECT_EQ(t.Count, 96);
       EXPECT_EQ(DegreeCounts(t, 64), (std::map<int, int>{{3, 64}}));
       EXPECT_EQ(Rings(8, 8, t), (std::map<int, int>{{4, 16}, {8, 16}}));
     }
     // c = 12 is a multiple of 4 but not of 8: fine for RV, not for RH.
-    const TabLeg rv = Tiled(&TileRotatedC8RV, 12, 8, i, flag);
+    const BondTable rv = Tiled(&TileRotatedC8RV, 12, 8, i, flag);
     EXPECT_EQ(rv.Count, 144);
     EXPECT_EQ(DegreeCounts(rv, 96), (std::map<int, int>{{3, 96}}));
     EXPECT_EQ(Rings(12, 8, rv), (std::map<int, int>{{4, 24}, {8, 24}}));
-    const TabLeg rh = Tiled(&TileRotatedC8RH, 12, 8, i, flag);
+    const BondTable rh = Tiled(&TileRotatedC8RH, 12, 8, i, flag);
     EXPECT_EQ(rh.Count, 144);
     EXPECT_EQ(DegreeCounts(rh, 96), (std::map<int, int>{{2, 4}, {3, 88}, {4, 4}})) << int{i};
     // The atoms of the even rows always end with three bonds.
@@ -428,11 +429,11 @@ TEST(TileRotated, C8DegreesOnSizesThatCloseAndOnOnesThatDoNot) {
     for (int r = 2; r <= 12; r += 2)
       for (int m = 1; m <= 8; ++m) EXPECT_EQ(d[static_cast<std::size_t>(At(r, m, 12, 8))], 3);
   }
-  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(flag, Outcome::Ok);
 }
 
 TEST(TileRotated, TwoLinesDeleteEveryCopyOnlyInTheC6RhTiling) {
-  std::int32_t flag = 0;
+  Outcome flag = Outcome::Ok;
   // Upper vertical bonds of row 2: both (1,5) and (5,1) go, and so on; n*c entries stay.
   EXPECT_EQ(BondList(Tiled(&TileRotatedC6RH, 2, 4, 1, flag)),
             (Pairs{{1, 6}, {2, 7}, {3, 8}, {4, 5}, {5, 4}, {6, 1}, {7, 2}, {8, 3}}));
@@ -452,44 +453,44 @@ TEST(TileRotated, TwoLinesDeleteEveryCopyOnlyInTheC6RhTiling) {
       BondList(Tiled(&TileRotatedC8RV, 4, 2, 1, flag)),
       (Pairs{
           {3, 6}, {4, 1}, {5, 8}, {6, 3}, {7, 2}, {8, 5}, {1, 2}, {2, 1}, {3, 4}, {4, 3}, {6, 5}, {8, 7}}));
-  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(flag, Outcome::Ok);
 }
 
 TEST(TileRotated, RefusalsInTheirOrderLeaveTheOutputEmpty) {
   struct Case {
     Tiling tile;
     std::uint16_t c, n;
-    std::int32_t flag_in;
+    Outcome flag_in;
     std::uint8_t i;
-    std::int32_t flag_out;
+    Outcome flag_out;
   };
   const Case cases[] = {
-      {&TileRotatedC6RH, 4, 4, 0, 0, -3},
-      {&TileRotatedC6RH, 4, 4, 0, 5, -3},
-      {&TileRotatedC6RV, 4, 4, 0, 5, -3},
-      {&TileRotatedC6RV, 4, 4, 0, 255, -3},
-      {&TileRotatedC8RH, 4, 4, 0, 3, -3},
-      {&TileRotatedC8RV, 8, 8, 0, 3, -3},
-      {&TileRotatedC8RV, 8, 8, 0, 0, -3},
+      {&TileRotatedC6RH, 4, 4, Outcome::Ok, 0, Outcome::OutOfRange},
+      {&TileRotatedC6RH, 4, 4, Outcome::Ok, 5, Outcome::OutOfRange},
+      {&TileRotatedC6RV, 4, 4, Outcome::Ok, 5, Outcome::OutOfRange},
+      {&TileRotatedC6RV, 4, 4, Outcome::Ok, 255, Outcome::OutOfRange},
+      {&TileRotatedC8RH, 4, 4, Outcome::Ok, 3, Outcome::OutOfRange},
+      {&TileRotatedC8RV, 8, 8, Outcome::Ok, 3, Outcome::OutOfRange},
+      {&TileRotatedC8RV, 8, 8, Outcome::Ok, 0, Outcome::OutOfRange},
       // the net's refusals come first, whatever the variant
-      {&TileRotatedC6RH, 4, 5, 0, 9, -2},
-      {&TileRotatedC8RV, 3, 4, 0, 0, -1},
-      {&TileRotatedC6RV, 3, 5, 0, 1, -2},
+      {&TileRotatedC6RH, 4, 5, Outcome::Ok, 9, Outcome::OddColumns},
+      {&TileRotatedC8RV, 3, 4, Outcome::Ok, 0, Outcome::OddRows},
+      {&TileRotatedC6RV, 3, 5, Outcome::Ok, 1, Outcome::OddColumns},
       // a Flag other than 0 on entry stays, before the variant is looked at
-      {&TileRotatedC6RH, 4, 4, -3, 1, -3},
-      {&TileRotatedC8RH, 8, 8, -3, 7, -3},
-      {&TileRotatedC6RV, 4, 4, 1, 2, 1},
-      {&TileRotatedC8RV, 8, 8, -1, 1, -1},
+      {&TileRotatedC6RH, 4, 4, Outcome::OutOfRange, 1, Outcome::OutOfRange},
+      {&TileRotatedC8RH, 8, 8, Outcome::OutOfRange, 7, Outcome::OutOfRange},
+      {&TileRotatedC6RV, 4, 4, Outcome::TwistedGrid, 2, Outcome::TwistedGrid},
+      {&TileRotatedC8RV, 8, 8, Outcome::OddRows, 1, Outcome::OddRows},
       // but the net's refusal overrides it
-      {&TileRotatedC8RH, 3, 4, -3, 1, -1},
+      {&TileRotatedC8RH, 3, 4, Outcome::OutOfRange, 1, Outcome::OddRows},
   };
   for (const Case& k : cases) {
     Plain p(k.c, k.n);
-    TabLeg bonds = Table({{7, 7}, {8, 8}});
-    std::int32_t flag = k.flag_in;
+    BondTable bonds = Table({{7, 7}, {8, 8}});
+    Outcome flag = k.flag_in;
     NullProgressSink quiet;
     k.tile(p.points, p.grid, bonds, flag, k.i, quiet);
-    EXPECT_EQ(flag, k.flag_out) << k.c << "x" << k.n << " i=" << int{k.i} << " flag " << k.flag_in;
+    EXPECT_EQ(flag, k.flag_out) << k.c << "x" << k.n << " i=" << int{k.i} << " flag " << static_cast<std::int32_t>(k.flag_in);
     EXPECT_EQ(bonds.Count, 0);
     EXPECT_EQ(bonds.Items.size(), 3u);
     EXPECT_EQ(bonds.Items[1], (Bond{7, 7}));
@@ -498,8 +499,8 @@ TEST(TileRotated, RefusalsInTheirOrderLeaveTheOutputEmpty) {
 
 TEST(TileRotated, ReportsAsEachTilingWalksItsLines) {
   Plain p(4, 4);
-  TabLeg bonds;
-  std::int32_t flag = 0;
+  BondTable bonds;
+  Outcome flag = Outcome::Ok;
   const std::vector<int> net = {25, 50, 75, 100, 25, 50, 75, 100, 0};
   auto after_net = [&](std::vector<int> own) {
     std::vector<int> all = net;
@@ -521,7 +522,7 @@ TEST(TileRotated, ReportsAsEachTilingWalksItsLines) {
   RecordingSink c8rv;
   TileRotatedC8RV(p.points, p.grid, bonds, flag, 1, c8rv);
   EXPECT_EQ(c8rv.Gauge(), c6rv.Gauge());  // every column
-  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(flag, Outcome::Ok);
   // A refused variant stops after the net, before its own "Working ...".
   RecordingSink refused;
   TileRotatedC8RV(p.points, p.grid, bonds, flag, 3, refused);
@@ -532,23 +533,23 @@ TEST(TileRotated, ReportsAsEachTilingWalksItsLines) {
 TEST(TileRotated, NoAtomsGiveAnEmptyTable) {
   for (Tiling tile : {&TileRotatedC6RH, &TileRotatedC8RH, &TileRotatedC6RV, &TileRotatedC8RV}) {
     for (auto [c, n] : {std::pair{0, 4}, std::pair{4, 0}, std::pair{0, 0}}) {
-      std::int32_t flag = 0;
-      const TabLeg t = Tiled(tile, static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(n), 1, flag);
+      Outcome flag = Outcome::Ok;
+      const BondTable t = Tiled(tile, static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(n), 1, flag);
       EXPECT_EQ(t.Count, 0);
       EXPECT_EQ(t.Items.size(), 1u);
-      EXPECT_EQ(flag, 0);
+      EXPECT_EQ(flag, Outcome::Ok);
     }
   }
 }
 
 TEST(TileRotated, LargestLatticeStaysWithinItsArrays) {
-  std::int32_t flag = 0;
-  const TabLeg rh = Tiled(&TileRotatedC6RH, 180, 182, 2, flag);
+  Outcome flag = Outcome::Ok;
+  const BondTable rh = Tiled(&TileRotatedC6RH, 180, 182, 2, flag);
   EXPECT_EQ(rh.Count, 3 * 180 * 182 / 2);
   EXPECT_EQ(rh.Items.size(), 2u * 180 * 182 + 1);
-  const TabLeg rv = Tiled(&TileRotatedC8RV, 180, 182, 1, flag);
+  const BondTable rv = Tiled(&TileRotatedC8RV, 180, 182, 1, flag);
   EXPECT_EQ(rv.Count, 3 * 180 * 182 / 2);
-  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(flag, Outcome::Ok);
 }
 
 }  // namespace

@@ -13,25 +13,25 @@ using testing::ExpectedProduct;
 using testing::ExpectedTorusFile;
 using testing::LayerBonds;
 
-using NetBuilder = void (*)(const TabPunct3D&, const TabIndiciPuncte&, TabLeg&, std::int32_t&, ProgressSink&);
-using RotatedTiling = void (*)(const TabPunct3D&, const TabIndiciPuncte&, TabLeg&, std::int32_t&,
+using NetBuilder = void (*)(const AtomPositions&, const IndexGrid&, BondTable&, Outcome&, ProgressSink&);
+using RotatedTiling = void (*)(const AtomPositions&, const IndexGrid&, BondTable&, Outcome&,
                                std::uint8_t, ProgressSink&);
 
 LayerBonds NetBonds(NetBuilder net) {
-  return [net](const TabPunct3D& layer, TabLeg& bonds) {
+  return [net](const AtomPositions& layer, BondTable& bonds) {
     NullProgressSink quiet;
-    TabIndiciPuncte grid;
-    std::int32_t flag = 0;
+    IndexGrid grid;
+    Outcome flag = Outcome::Ok;
     BuildIndexGrid(layer, grid, quiet);
     net(layer, grid, bonds, flag, quiet);
   };
 }
 
 LayerBonds TiledBonds(RotatedTiling tile, std::uint8_t i) {
-  return [tile, i](const TabPunct3D& layer, TabLeg& bonds) {
+  return [tile, i](const AtomPositions& layer, BondTable& bonds) {
     NullProgressSink quiet;
-    TabIndiciPuncte grid;
-    std::int32_t flag = 0;
+    IndexGrid grid;
+    Outcome flag = Outcome::Ok;
     BuildIndexGrid(layer, grid, quiet);
     tile(layer, grid, bonds, flag, i, quiet);
   };
@@ -61,8 +61,8 @@ class RotatedRows : public BatchFixture {
     BatchFixture::SetUp();
     params.c = 8;
     params.n = 20;
-    selection.TorusType[kTorusRH] = selection.TorusType[kTorusRV] = true;
-    selection.Tiling[kTilingC6] = selection.Tiling[kTilingC8] = true;
+    selection.torus[kTorusRH] = selection.torus[kTorusRV] = true;
+    selection.tiling[kTilingC6] = selection.tiling[kTilingC8] = true;
   }
 
   // Runs the batch and checks every file, in walk order, against the generators and Open Babel.
@@ -90,12 +90,12 @@ TEST_F(RotatedRows, WithTwoLayersEveryPassBuildsItsSecondLayerWithTheSameVariant
 }
 
 TEST_F(RotatedRows, TheNetAloneWithoutATilingAndNoC7OrTube) {
-  selection.Tiling = {false, false, true};
-  selection.Tube = true;
+  selection.tiling = {false, false, true};
+  selection.tube = true;
   Run();
   EXPECT_THAT(host.files, ElementsAre("RH8201.hin", "RV8201.hin"));
-  selection.Tiling = {false, true, false};
-  selection.TorusType = {false, false, false, true};
+  selection.tiling = {false, true, false};
+  selection.torus = {false, false, false, true};
   host = {};
   Run();
   EXPECT_THAT(host.files, ElementsAre("RV8201.hin", "R1V8201c8.hin", "R2V8201c8.hin"));
@@ -105,18 +105,18 @@ TEST_F(RotatedRows, OddSizesWriteNothingAndAnEarlierFailureSuppressesNothing) {
   for (auto [c, n] : {std::pair{7, 20}, std::pair{8, 19}, std::pair{7, 19}}) {
     params.c = c;
     params.n = n;
-    flag = 0;
+    flag = Outcome::Ok;
     Run();
     EXPECT_TRUE(host.files.empty()) << c << "x" << n;
-    EXPECT_LT(flag, 0);
+    EXPECT_TRUE(Refused(flag));
   }
   EXPECT_TRUE(FilesOnDisk().empty());
   params.c = 4;
   params.n = 4;
-  flag = -3;  // as a refused product of an earlier batch leaves it
+  flag = Outcome::OutOfRange;  // as a refused product of an earlier batch leaves it
   Run();
   EXPECT_EQ(host.files.size(), 14u);
-  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(flag, Outcome::Ok);
 }
 
 }  // namespace

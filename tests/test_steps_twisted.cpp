@@ -13,12 +13,12 @@ using testing::ExpectedProduct;
 using testing::ExpectedTorusFile;
 using testing::LayerBonds;
 
-using TwistedGridBuilder = void (*)(const TabPunct3D&, TabIndiciPuncte&, std::int32_t, ProgressSink&);
+using TwistedGridBuilder = void (*)(const AtomPositions&, IndexGrid&, std::int32_t, ProgressSink&);
 
 LayerBonds SquareOn(TwistedGridBuilder grid, std::int32_t t) {
-  return [grid, t](const TabPunct3D& layer, TabLeg& bonds) {
+  return [grid, t](const AtomPositions& layer, BondTable& bonds) {
     NullProgressSink quiet;
-    TabIndiciPuncte g;
+    IndexGrid g;
     grid(layer, g, t, quiet);
     BuildSquareNet(layer, g, bonds, quiet);
   };
@@ -27,10 +27,10 @@ LayerBonds SquareOn(TwistedGridBuilder grid, std::int32_t t) {
 enum class Cut { H, V };
 
 LayerBonds HexagonalOn(TwistedGridBuilder grid, Cut cut, std::int32_t t) {
-  return [grid, cut, t](const TabPunct3D& layer, TabLeg& bonds) {
+  return [grid, cut, t](const AtomPositions& layer, BondTable& bonds) {
     NullProgressSink quiet;
-    TabIndiciPuncte g;
-    std::int32_t flag = 1;
+    IndexGrid g;
+    Outcome flag = Outcome::TwistedGrid;
     grid(layer, g, t, quiet);
     if (cut == Cut::H) {
       TileC6H(layer, g, bonds, flag, quiet);
@@ -70,7 +70,7 @@ class TwistedRows : public BatchFixture {
     params.c = 8;
     params.n = 20;
     params.TwistedFaces = 2;
-    selection.Twisting = {true, true, true, true};
+    selection.twisting = {true, true, true, true};
   }
 
   void RunAndCheck(int L) {
@@ -88,7 +88,7 @@ TEST_F(TwistedRows, AllFourTypesInWalkOrder) {
                           "TWV2S8201.hin", "TWVH2S8201c6.hin", "TWV2D8201.hin", "TWVH2D8201c6.hin",
                           "TWV2S8201.hin", "TWVV2S8201c6.hin", "TWV2D8201.hin", "TWVV2D8201c6.hin"));
   // The twisting rows ignore the tiling list, which is empty here.
-  EXPECT_EQ(selection.Tiling, (std::array<bool, 3>{}));
+  EXPECT_EQ(selection.tiling, (std::array<bool, 3>{}));
 }
 
 TEST_F(TwistedRows, WithTwoLayersTheSecondIsBuiltOnTheSameTwistedGrid) {
@@ -142,8 +142,8 @@ TEST_F(TwistedRows, CountsTheGridCannotCloseWithWriteNoneOfTheRowsFiles) {
 }
 
 TEST_F(TwistedRows, TheTwistedTubeComesFirstInTheHRows) {
-  selection.Twisting = {true, true, false, false};
-  selection.Tube = true;
+  selection.twisting = {true, true, false, false};
+  selection.tube = true;
   Run();
   ASSERT_EQ(host.files.size(), 10u);
   for (std::size_t k : {0u, 5u}) EXPECT_EQ(host.files[k].rfind("TUTWH", 0), 0u) << host.files[k];
@@ -156,23 +156,23 @@ TEST_F(TwistedRows, TheTwistedTubeComesFirstInTheHRows) {
 
 TEST_F(TwistedRows, NoTwistGivesThePlainTorusFiles) {
   params.TwistedFaces = 0;
-  selection.Twisting = {true, false, true, false};
+  selection.twisting = {true, false, true, false};
   Run();
   EXPECT_THAT(host.files,
               ElementsAre("TWH0S8201.hin", "TWHH0S8201c6.hin", "TWH0D8201.hin", "TWHH0D8201c6.hin",
                           "TWV0S8201.hin", "TWVH0S8201c6.hin", "TWV0D8201.hin", "TWVH0D8201c6.hin"));
   const std::string square =
-      ExpectedTorusFile(8, 20, false, kSingleBonds, [](const TabPunct3D& layer, TabLeg& b) {
+      ExpectedTorusFile(8, 20, false, kSingleBonds, [](const AtomPositions& layer, BondTable& b) {
         NullProgressSink quiet;
-        TabIndiciPuncte g;
+        IndexGrid g;
         BuildIndexGrid(layer, g, quiet);
         BuildSquareNet(layer, g, b, quiet);
       });
   const std::string hexagonal =
-      ExpectedTorusFile(8, 20, false, kAromaticBonds, [](const TabPunct3D& layer, TabLeg& b) {
+      ExpectedTorusFile(8, 20, false, kAromaticBonds, [](const AtomPositions& layer, BondTable& b) {
         NullProgressSink quiet;
-        TabIndiciPuncte g;
-        std::int32_t flag = 0;
+        IndexGrid g;
+        Outcome flag = Outcome::Ok;
         BuildIndexGrid(layer, g, quiet);
         TileC6H(layer, g, b, flag, quiet);
       });

@@ -9,7 +9,7 @@
 #include "LatticeTestUtil.h"
 #include "RecordingSink.h"
 #include "RingCount.h"
-#include "lattice/UTor.h"
+#include "lattice/Lattice.h"
 
 namespace quarnel {
 namespace {
@@ -24,7 +24,7 @@ using Rings = std::map<int, int>;
 using Lattice = testing::PlainTorus;
 
 using Run =
-    std::function<void(const TabPunct3D&, const TabIndiciPuncte&, TabLeg&, std::int32_t&, ProgressSink&)>;
+    std::function<void(const AtomPositions&, const IndexGrid&, BondTable&, Outcome&, ProgressSink&)>;
 
 struct Generator {
   std::string name;
@@ -37,19 +37,19 @@ Generator C8H() { return {"TileC8H", &TileC8H}; }
 Generator C8V() { return {"TileC8V", &TileC8V}; }
 Generator C6TwistVCut(std::int32_t tf) {
   return {"TileC6TwistVCut tf=" + std::to_string(tf),
-          [tf](const TabPunct3D& p, const TabIndiciPuncte& g, TabLeg& b, std::int32_t& f, ProgressSink& s) {
+          [tf](const AtomPositions& p, const IndexGrid& g, BondTable& b, Outcome& f, ProgressSink& s) {
             TileC6TwistVCut(p, g, b, tf, f, s);
           }};
 }
 Generator C7H(std::int32_t band) {
   return {"TileC7H g=" + std::to_string(band),
-          [band](const TabPunct3D& p, const TabIndiciPuncte& g, TabLeg& b, std::int32_t& f, ProgressSink& s) {
+          [band](const AtomPositions& p, const IndexGrid& g, BondTable& b, Outcome& f, ProgressSink& s) {
             TileC7H(band, p, g, b, f, s);
           }};
 }
 Generator C7V(std::int32_t band) {
   return {"TileC7V g=" + std::to_string(band),
-          [band](const TabPunct3D& p, const TabIndiciPuncte& g, TabLeg& b, std::int32_t& f, ProgressSink& s) {
+          [band](const AtomPositions& p, const IndexGrid& g, BondTable& b, Outcome& f, ProgressSink& s) {
             TileC7V(band, p, g, b, f, s);
           }};
 }
@@ -87,7 +87,7 @@ std::vector<std::string> ProgressCalls(const std::vector<int>& gauge) {
 struct WorkedExample {
   Generator gen;
   std::uint16_t c, n;
-  std::int32_t flag;
+  Outcome flag;
   Pairs bonds;
   std::vector<int> gauge;
 };
@@ -122,28 +122,28 @@ TEST(Tilings, WorkedExamplesWholeTablesAndProgress) {
   const std::vector<int> staggered4x4 = cat({four, {50, 75, 100}, four});
   const std::vector<int> banded4x4 = cat({four, four});
   const WorkedExample cases[] = {
-      {C6H(), 4, 6, 0, Then(kC6HRows4x6, kVertical4x6), h4x6},
+      {C6H(), 4, 6, Outcome::Ok, Then(kC6HRows4x6, kVertical4x6), h4x6},
       // Flag 1 (a twisted grid) changes nothing on a plain one, and stays 1.
-      {C6H(), 4, 6, 1, Then(kC6HRows4x6, kVertical4x6), h4x6},
-      {C6V(), 4, 6, 0, Then(kC6VColumns4x6, kHorizontal4x6), v4x6},
-      {C6TwistVCut(2), 4, 6, 0, Then(kC6VColumns4x6, kHorizontal4x6), v4x6},
+      {C6H(), 4, 6, Outcome::TwistedGrid, Then(kC6HRows4x6, kVertical4x6), h4x6},
+      {C6V(), 4, 6, Outcome::Ok, Then(kC6VColumns4x6, kHorizontal4x6), v4x6},
+      {C6TwistVCut(2), 4, 6, Outcome::Ok, Then(kC6VColumns4x6, kHorizontal4x6), v4x6},
       // An odd count starts column 1 at row 2; a negative odd one too.
-      {C6TwistVCut(1), 4, 6, 1, Then(kC6VColumns4x6Shifted, kHorizontal4x6), v4x6},
-      {C6TwistVCut(-3), 4, 6, 0, Then(kC6VColumns4x6Shifted, kHorizontal4x6), v4x6},
-      {C8H(), 4, 4, 0, Then(kC8HRows4x4, kVertical4x4), staggered4x4},
-      {C8V(), 4, 4, 0, Then(kC8VColumns4x4, kHorizontal4x4), staggered4x4},
+      {C6TwistVCut(1), 4, 6, Outcome::TwistedGrid, Then(kC6VColumns4x6Shifted, kHorizontal4x6), v4x6},
+      {C6TwistVCut(-3), 4, 6, Outcome::Ok, Then(kC6VColumns4x6Shifted, kHorizontal4x6), v4x6},
+      {C8H(), 4, 4, Outcome::Ok, Then(kC8HRows4x4, kVertical4x4), staggered4x4},
+      {C8V(), 4, 4, Outcome::Ok, Then(kC8VColumns4x4, kHorizontal4x4), staggered4x4},
       // Two rows: every vertical bond twice, once in each order.
-      {C8H(), 2, 4, 0, kC8HWhole2x4, cat({four, {100}, four})},
-      {C7H(1), 4, 4, 0, Then(kC7HRows4x4Band, kVertical4x4), banded4x4},
-      {C7H(0), 4, 4, 0, Then(kC7HRows4x4NoBand, kVertical4x4), banded4x4},
-      {C7V(1), 4, 4, 0, Then(kC7VColumns4x4Band, kHorizontal4x4), banded4x4},
-      {C7V(0), 4, 4, 0, Then(kC7VColumns4x4NoBand, kHorizontal4x4), banded4x4},
+      {C8H(), 2, 4, Outcome::Ok, kC8HWhole2x4, cat({four, {100}, four})},
+      {C7H(1), 4, 4, Outcome::Ok, Then(kC7HRows4x4Band, kVertical4x4), banded4x4},
+      {C7H(0), 4, 4, Outcome::Ok, Then(kC7HRows4x4NoBand, kVertical4x4), banded4x4},
+      {C7V(1), 4, 4, Outcome::Ok, Then(kC7VColumns4x4Band, kHorizontal4x4), banded4x4},
+      {C7V(0), 4, 4, Outcome::Ok, Then(kC7VColumns4x4NoBand, kHorizontal4x4), banded4x4},
   };
   for (const WorkedExample& e : cases) {
     SCOPED_TRACE(e.gen.name + " c=" + std::to_string(e.c) + " n=" + std::to_string(e.n));
     Lattice t(e.c, e.n);
     RecordingSink sink;
-    std::int32_t flag = e.flag;
+    Outcome flag = e.flag;
     e.gen.run(t.points, t.grid, t.bonds, flag, sink);
     EXPECT_EQ(flag, e.flag);
     EXPECT_EQ(BondList(t.bonds), e.bonds);
@@ -160,7 +160,7 @@ TEST(Tilings, BandProgressFollowsPatternedLinesThenTheOthers) {
        {std::pair{C7H(1), rows_then_columns}, std::pair{C7V(1), columns_then_rows}}) {
     Lattice t(4, 6);
     RecordingSink sink;
-    std::int32_t flag = 0;
+    Outcome flag = Outcome::Ok;
     gen.run(t.points, t.grid, t.bonds, flag, sink);
     EXPECT_EQ(sink.calls, ProgressCalls(gauge)) << gen.name;
     EXPECT_EQ(t.bonds.Count, 36) << gen.name;
@@ -170,8 +170,8 @@ TEST(Tilings, BandProgressFollowsPatternedLinesThenTheOthers) {
 struct Refusal {
   Generator gen;
   std::uint16_t c, n;
-  std::int32_t flag_in;
-  std::int32_t flag_out;
+  Outcome flag_in;
+  Outcome flag_out;
 };
 
 TEST(Tilings, RefusalsSetFlagAndTouchNeitherItemsNorTheSink) {
@@ -179,45 +179,45 @@ TEST(Tilings, RefusalsSetFlagAndTouchNeitherItemsNorTheSink) {
   const std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
   const Refusal cases[] = {
       // n odd comes first, whatever c and the incoming Flag.
-      {C6H(), 4, 5, 0, -2},
-      {C6H(), 5, 5, 1, -2},
-      {C6H(), 4, 5, -1, -2},
-      {C6V(), 5, 5, 0, -2},
-      {C6TwistVCut(1), 5, 5, 1, -2},
-      {C8H(), 5, 7, 0, -2},
-      {C8V(), 4, 3, 1, -2},
-      {C7H(0), 5, 5, 0, -2},
-      {C7V(9), 5, 5, 0, -2},
+      {C6H(), 4, 5, Outcome::Ok, Outcome::OddColumns},
+      {C6H(), 5, 5, Outcome::TwistedGrid, Outcome::OddColumns},
+      {C6H(), 4, 5, Outcome::OddRows, Outcome::OddColumns},
+      {C6V(), 5, 5, Outcome::Ok, Outcome::OddColumns},
+      {C6TwistVCut(1), 5, 5, Outcome::TwistedGrid, Outcome::OddColumns},
+      {C8H(), 5, 7, Outcome::Ok, Outcome::OddColumns},
+      {C8V(), 4, 3, Outcome::TwistedGrid, Outcome::OddColumns},
+      {C7H(0), 5, 5, Outcome::Ok, Outcome::OddColumns},
+      {C7V(9), 5, 5, Outcome::Ok, Outcome::OddColumns},
       // c odd: the C6 tilings only with Flag 0, the others whatever Flag is.
-      {C6H(), 5, 6, 0, -1},
-      {C6V(), 5, 6, 0, -1},
-      {C6TwistVCut(1), 5, 6, 0, -1},
-      {C8H(), 5, 6, 0, -1},
-      {C8H(), 5, 6, 1, -1},
-      {C8V(), 5, 6, 1, -1},
-      {C7H(0), 5, 6, 1, -1},
-      {C7V(0), 5, 6, 0, -1},
+      {C6H(), 5, 6, Outcome::Ok, Outcome::OddRows},
+      {C6V(), 5, 6, Outcome::Ok, Outcome::OddRows},
+      {C6TwistVCut(1), 5, 6, Outcome::Ok, Outcome::OddRows},
+      {C8H(), 5, 6, Outcome::Ok, Outcome::OddRows},
+      {C8H(), 5, 6, Outcome::TwistedGrid, Outcome::OddRows},
+      {C8V(), 5, 6, Outcome::TwistedGrid, Outcome::OddRows},
+      {C7H(0), 5, 6, Outcome::TwistedGrid, Outcome::OddRows},
+      {C7V(0), 5, 6, Outcome::Ok, Outcome::OddRows},
       // c odd even when the band count is too large too.
-      {C7H(9), 5, 4, 0, -1},
+      {C7H(9), 5, 4, Outcome::Ok, Outcome::OddRows},
       // Band counts that do not fit, negative ones, and ones whose 4*g would wrap in 32 bits.
-      {C7H(2), 4, 4, 0, -3},
-      {C7H(3), 8, 8, 0, -3},
-      {C7V(3), 12, 8, 0, -3},
-      {C7H(-1), 4, 4, 0, -3},
-      {C7V(-1), 4, 4, 0, -3},
-      {C7H(lowest), 8, 8, 0, -3},
-      {C7V(huge), 8, 8, 0, -3},
-      {C7H(0x40000000), 8, 8, 0, -3},
-      {C7V(0x40000000), 8, 8, 0, -3},
-      {C7H(1), 0, 6, 0, -3},
+      {C7H(2), 4, 4, Outcome::Ok, Outcome::OutOfRange},
+      {C7H(3), 8, 8, Outcome::Ok, Outcome::OutOfRange},
+      {C7V(3), 12, 8, Outcome::Ok, Outcome::OutOfRange},
+      {C7H(-1), 4, 4, Outcome::Ok, Outcome::OutOfRange},
+      {C7V(-1), 4, 4, Outcome::Ok, Outcome::OutOfRange},
+      {C7H(lowest), 8, 8, Outcome::Ok, Outcome::OutOfRange},
+      {C7V(huge), 8, 8, Outcome::Ok, Outcome::OutOfRange},
+      {C7H(0x40000000), 8, 8, Outcome::Ok, Outcome::OutOfRange},
+      {C7V(0x40000000), 8, 8, Outcome::Ok, Outcome::OutOfRange},
+      {C7H(1), 0, 6, Outcome::Ok, Outcome::OutOfRange},
   };
   for (const Refusal& r : cases) {
     SCOPED_TRACE(r.gen.name + " c=" + std::to_string(r.c) + " n=" + std::to_string(r.n) +
-                 " Flag=" + std::to_string(r.flag_in));
+                 " Flag=" + std::to_string(static_cast<std::int32_t>(r.flag_in)));
     Lattice t(r.c, r.n);
     const std::vector<Bond> before = t.bonds.Items;
     RecordingSink sink;
-    std::int32_t flag = r.flag_in;
+    Outcome flag = r.flag_in;
     r.gen.run(t.points, t.grid, t.bonds, flag, sink);
     EXPECT_EQ(flag, r.flag_out);
     EXPECT_EQ(t.bonds.Count, 0);
@@ -229,10 +229,10 @@ TEST(Tilings, RefusalsSetFlagAndTouchNeitherItemsNorTheSink) {
 TEST(Tilings, HexagonsTakeAnOddRowCountOnlyWhenFlagIsNotZero) {
   // Flag 1 (twisted grid) or an earlier failure (-1) skips the c test; Flag stays as it came.
   for (const Generator& gen : {C6H(), C6V(), C6TwistVCut(1)}) {
-    for (std::int32_t flag_in : {1, -1}) {
+    for (Outcome flag_in : {Outcome::TwistedGrid, Outcome::OddRows}) {
       Lattice t(5, 6);
       NullProgressSink quiet;
-      std::int32_t flag = flag_in;
+      Outcome flag = flag_in;
       gen.run(t.points, t.grid, t.bonds, flag, quiet);
       EXPECT_EQ(flag, flag_in) << gen.name;
       EXPECT_EQ(t.bonds.Count, 45) << gen.name;
@@ -244,12 +244,12 @@ TEST(Tilings, NoAtomsGiveAnEmptyTableAndLeaveFlag) {
   const Generator gens[] = {C6H(), C6V(), C6TwistVCut(1), C8H(), C8V(), C7H(0), C7V(0)};
   for (const Generator& gen : gens) {
     for (auto [c, n] : {std::pair{0, 6}, std::pair{4, 0}, std::pair{0, 0}}) {
-      for (std::int32_t flag_in : {0, 1, -1}) {
+      for (Outcome flag_in : {Outcome::Ok, Outcome::TwistedGrid, Outcome::OddRows}) {
         SCOPED_TRACE(gen.name + " c=" + std::to_string(c) + " n=" + std::to_string(n));
         Lattice t(static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(n));
         t.bonds.Count = 7;  // whatever came before
         RecordingSink sink;
-        std::int32_t flag = flag_in;
+        Outcome flag = flag_in;
         gen.run(t.points, t.grid, t.bonds, flag, sink);
         EXPECT_EQ(flag, flag_in);
         EXPECT_EQ(t.bonds.Count, 0);
@@ -263,16 +263,16 @@ TEST(Tilings, NoAtomsGiveAnEmptyTableAndLeaveFlag) {
 TEST(Tilings, TheHexagonalHPatternGrowsAShortArrayAndNeverShrinksOne) {
   Lattice t(4, 6);
   NullProgressSink quiet;
-  std::int32_t flag = 0;
-  TabLeg fresh;  // never sized by a square net
+  Outcome flag = Outcome::Ok;
+  BondTable fresh;  // never sized by a square net
   TileC6H(t.points, t.grid, fresh, flag, quiet);
   EXPECT_EQ(fresh.Items.size(), 49u);
   EXPECT_EQ(BondList(fresh), BondList([&] {
-              TabLeg b = t.bonds;
+              BondTable b = t.bonds;
               TileC6H(t.points, t.grid, b, flag, quiet);
               return b;
             }()));
-  TabLeg longer;
+  BondTable longer;
   longer.Items.resize(100);
   TileC6H(t.points, t.grid, longer, flag, quiet);
   EXPECT_EQ(longer.Items.size(), 100u);
@@ -286,27 +286,27 @@ TEST(Tilings, NoSizeOrGridReadsOrWritesOutsideTheArrays) {
   const Generator gens[] = {C6H(), C6V(), C6TwistVCut(1), C8H(), C8V(), C7H(1), C7V(1)};
   NullProgressSink quiet;
   // 256 x 256 atoms: past the 16-bit limits, cell numbers and counts wrap.
-  TabPunct3D big;
+  AtomPositions big;
   big.c = 256;
   big.n = 256;
-  TabIndiciPuncte big_grid;
+  IndexGrid big_grid;
   BuildIndexGrid(big, big_grid, quiet);
   // A grid built for other sizes, or never built.
-  TabPunct3D small;
+  AtomPositions small;
   small.c = 4;
   small.n = 6;
   const Lattice tiny(2, 2);
   for (const Generator& gen : gens) {
     SCOPED_TRACE(gen.name);
-    TabLeg bonds;
-    std::int32_t flag = 0;
+    BondTable bonds;
+    Outcome flag = Outcome::Ok;
     gen.run(big, big_grid, bonds, flag, quiet);
-    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(flag, Outcome::Ok);
     EXPECT_EQ(bonds.Items.size(), 2u * 256 * 256 + 1);
-    for (const TabIndiciPuncte* grid : {&tiny.grid, static_cast<const TabIndiciPuncte*>(nullptr)}) {
-      const TabIndiciPuncte none;
-      TabLeg b;
-      flag = 0;
+    for (const IndexGrid* grid : {&tiny.grid, static_cast<const IndexGrid*>(nullptr)}) {
+      const IndexGrid none;
+      BondTable b;
+      flag = Outcome::Ok;
       gen.run(small, grid != nullptr ? *grid : none, b, flag, quiet);
       EXPECT_EQ(b.Items.size(), 49u);
     }
@@ -345,11 +345,11 @@ TEST(Tilings, LargerTablesHaveTheShapeOfATiling) {
   for (const Shape& s : cases) {
     SCOPED_TRACE(s.gen.name + " c=" + std::to_string(s.c) + " n=" + std::to_string(s.n));
     Lattice t(s.c, s.n);
-    const TabLeg square = t.bonds;
+    const BondTable square = t.bonds;
     NullProgressSink quiet;
-    std::int32_t flag = 0;
+    Outcome flag = Outcome::Ok;
     s.gen.run(t.points, t.grid, t.bonds, flag, quiet);
-    ASSERT_EQ(flag, 0);
+    ASSERT_EQ(flag, Outcome::Ok);
     const std::size_t nc = static_cast<std::size_t>(s.n) * s.c;
     ASSERT_EQ(t.bonds.Count, 3 * nc / 2);
     const std::vector<int> degree = AtomDegrees(t.bonds, static_cast<int>(nc));
@@ -414,7 +414,7 @@ TEST(Tilings, FacesAreTheRingsOfEachPattern) {
     SCOPED_TRACE(r.gen.name + " c=" + std::to_string(r.c) + " n=" + std::to_string(r.n));
     Lattice t(r.c, r.n);
     NullProgressSink quiet;
-    std::int32_t flag = 0;
+    Outcome flag = Outcome::Ok;
     r.gen.run(t.points, t.grid, t.bonds, flag, quiet);
     const testing::RingCounts found = CountRings(t.grid, r.c, r.n, t.bonds);
     EXPECT_EQ(found.unplaced, 0);
@@ -432,9 +432,9 @@ struct RowRule {
 };
 
 // The H tilings as their rules are written, every lookup a FindBond over the bonds built so far in the call.
-TabLeg ReferenceH(const TabIndiciPuncte& grid, std::uint16_t c, std::uint16_t n,
+BondTable ReferenceH(const IndexGrid& grid, std::uint16_t c, std::uint16_t n,
                   const std::function<RowRule(std::uint32_t)>& rule) {
-  TabLeg t;
+  BondTable t;
   t.Items.resize(2u * n * c + 1);
   std::uint16_t k = 0;
   auto G = [&](std::uint32_t i, std::uint32_t j) { return Cell(grid, n, i, j); };
@@ -484,8 +484,8 @@ RowRule C7Rule(std::uint32_t r, std::uint32_t g) {
 
 // A grid of c+1 rows and n+1 columns filled with atom numbers 1..4, so that the same ordered pairs turn up
 // again and again, in lines other than the one looked at and in both orders.
-TabIndiciPuncte CrowdedGrid(std::uint16_t c, std::uint16_t n, std::mt19937& random) {
-  TabIndiciPuncte g;
+IndexGrid CrowdedGrid(std::uint16_t c, std::uint16_t n, std::mt19937& random) {
+  IndexGrid g;
   g.Count = static_cast<std::uint16_t>((c + 1) * (n + 1));
   g.Items.resize(g.Count + 1u);
   std::uniform_int_distribution<int> atom(1, 4);
@@ -494,8 +494,8 @@ TabIndiciPuncte CrowdedGrid(std::uint16_t c, std::uint16_t n, std::mt19937& rand
 }
 
 // The same grid read with rows and columns exchanged: a V tiling of the grid is the H tiling of this one.
-TabIndiciPuncte Transposed(const TabIndiciPuncte& g, std::uint16_t c, std::uint16_t n) {
-  TabIndiciPuncte t;
+IndexGrid Transposed(const IndexGrid& g, std::uint16_t c, std::uint16_t n) {
+  IndexGrid t;
   t.Count = g.Count;
   t.Items.resize(g.Items.size());
   for (std::uint32_t i = 1; i <= c + 1u; ++i)
@@ -512,15 +512,15 @@ TEST(Tilings, LookupsAnswerAsFindBondOverEveryBondBuiltSoFar) {
       for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE("c=" + std::to_string(c) + " n=" + std::to_string(n) + " round " +
                      std::to_string(round));
-        const TabIndiciPuncte grid = CrowdedGrid(c, n, random);
-        const TabIndiciPuncte across = Transposed(grid, c, n);
-        TabPunct3D points;
+        const IndexGrid grid = CrowdedGrid(c, n, random);
+        const IndexGrid across = Transposed(grid, c, n);
+        AtomPositions points;
         points.c = c;
         points.n = n;
         NullProgressSink quiet;
         auto built = [&](const Generator& gen) {
-          TabLeg b;
-          std::int32_t flag = 1;  // lets the hexagons take an odd c
+          BondTable b;
+          Outcome flag = Outcome::TwistedGrid;  // lets the hexagons take an odd c
           gen.run(points, grid, b, flag, quiet);
           return BondList(b);
         };

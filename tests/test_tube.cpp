@@ -6,7 +6,7 @@
 
 #include "LatticeTestUtil.h"
 #include "RecordingSink.h"
-#include "lattice/UCil.h"
+#include "lattice/Tube.h"
 
 namespace quarnel {
 namespace {
@@ -19,28 +19,28 @@ using testing::RecordingSink;
 
 // A tube with its points and grid, and, unless told otherwise, its square net.
 struct Tube {
-  TabPunct3D points;
-  TabIndiciPuncte grid;
-  TabLeg bonds;
+  AtomPositions points;
+  IndexGrid grid;
+  BondTable bonds;
   RecordingSink sink;
   Tube(std::uint16_t c, std::uint16_t n, bool net = true, std::int32_t r = 1, std::int32_t L = 3) {
     EmbedTube(c, n, r, L, points, sink);
     BuildTubeGrid(points, grid, sink);
     if (net) BuildTubeNet(points, grid, bonds, sink);
   }
-  std::int32_t TileH(std::int32_t flag = 0) {
+  Outcome TileH(Outcome flag = Outcome::Ok) {
     TileTubeC6H(points, grid, bonds, flag, sink);
     return flag;
   }
-  std::int32_t TileV(std::int32_t flag = 0) {
+  Outcome TileV(Outcome flag = Outcome::Ok) {
     TileTubeC6V(points, grid, bonds, flag, sink);
     return flag;
   }
-  std::int32_t TwistHH(std::int32_t t, std::int32_t flag = 0) {
+  Outcome TwistHH(std::int32_t t, Outcome flag = Outcome::Ok) {
     TwistTubeHH(points, grid, bonds, t, flag, sink);
     return flag;
   }
-  std::int32_t TwistHV(std::int32_t t, std::int32_t flag = 0) {
+  Outcome TwistHV(std::int32_t t, Outcome flag = Outcome::Ok) {
     TwistTubeHV(points, grid, bonds, t, flag, sink);
     return flag;
   }
@@ -115,7 +115,7 @@ TEST(EmbedTube, FourByThreeRingsAlongTheAxis) {
   const double xy[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
   for (int j = 1; j <= 3; ++j) {
     for (int i = 1; i <= 4; ++i) {
-      const Punct3D& p = t.points.Points[static_cast<std::size_t>((j - 1) * 4 + i)];
+      const Point3D& p = t.points.Points[static_cast<std::size_t>((j - 1) * 4 + i)];
       EXPECT_NEAR(p.x, xy[i - 1][0], 1e-15) << j << "," << i;
       EXPECT_NEAR(p.y, xy[i - 1][1], 1e-15) << j << "," << i;
       EXPECT_EQ(p.z, j - 1.0) << j << "," << i;
@@ -137,7 +137,7 @@ TEST(EmbedTube, RingSpacingIsLengthOverRingCountAndRadiusScales) {
 }
 
 TEST(EmbedTube, AngleAndHeightAreSummedStepByStep) {
-  TabPunct3D p;
+  AtomPositions p;
   NullProgressSink quiet;
   // Twelve steps of 2pi/24 overshoot pi, so position 13 lies a hair below the x axis: its height prints
   // as -0.000000. Computed as 12*2pi/24 it would lie a hair above.
@@ -152,7 +152,7 @@ TEST(EmbedTube, AngleAndHeightAreSummedStepByStep) {
 
 TEST(TubeProgress, EmbeddingRunsTheGaugeOncePerRingTheOthersPerOuterLoop) {
   RecordingSink embed;
-  TabPunct3D p;
+  AtomPositions p;
   EmbedTube(3, 2, 1, 3, p, embed);
   EXPECT_EQ(embed.calls.front(), "status Working ...");
   EXPECT_THAT(embed.Gauge(), ElementsAre(33, 67, 100, 33, 67, 100, 0));
@@ -160,13 +160,13 @@ TEST(TubeProgress, EmbeddingRunsTheGaugeOncePerRingTheOthersPerOuterLoop) {
   EXPECT_EQ(embed.progress, 0);
 
   RecordingSink grid;
-  TabIndiciPuncte g;
+  IndexGrid g;
   BuildTubeGrid(p, g, grid);
   EXPECT_THAT(grid.Gauge(), ElementsAre(50, 100, 50, 100, 0));  // rings, then the closing column
   EXPECT_EQ(grid.status, "Idle ...");
 
   RecordingSink net;
-  TabLeg b;
+  BondTable b;
   BuildTubeNet(p, g, b, net);
   EXPECT_THAT(net.Gauge(), ElementsAre(50, 100, 33, 67, 100, 0));  // rings, then positions
   EXPECT_EQ(net.status, "Idle ...");
@@ -177,7 +177,7 @@ TEST(TubeProgress, EmbeddingRunsTheGaugeOncePerRingTheOthersPerOuterLoop) {
 
 TEST(TileTubeC6V, EachRingTakesWhatTheRingBeforeLeftOut) {
   Tube t(4, 4);
-  EXPECT_EQ(t.TileV(), 0);
+  EXPECT_EQ(t.TileV(), Outcome::Ok);
   EXPECT_EQ(BondList(t.bonds), Then(kC6VRings44, kAxial44));
   EXPECT_EQ(t.bonds.Items.size(), 33u);  // the net's array, kept
 }
@@ -186,21 +186,21 @@ TEST(TileTubeC6V, LooksUpRingBondsInTheOrderTheyWereWritten) {
   // c = 2: ring 1 holds (1,2); ring 2 asks for (1,2) (found) and for (2,1) (not found: the closing bond
   // of ring 1 was skipped), so it takes only its closing bond (4,3).
   Tube t(2, 4);
-  EXPECT_EQ(t.TileV(), 0);
+  EXPECT_EQ(t.TileV(), Outcome::Ok);
   EXPECT_EQ(BondList(t.bonds),
             (Pairs{{1, 2}, {4, 3}, {5, 6}, {8, 7}, {1, 3}, {3, 5}, {5, 7}, {2, 4}, {4, 6}, {6, 8}}));
 }
 
 TEST(TileTubeC6H, TheTurnRunsOnAcrossPositions) {
   Tube t(4, 4);
-  EXPECT_EQ(t.TileH(), 0);
+  EXPECT_EQ(t.TileH(), Outcome::Ok);
   EXPECT_EQ(BondList(t.bonds), Then(kRings44, {{1, 5}, {9, 13}, {6, 10}, {3, 7}, {11, 15}, {8, 12}}));
   EXPECT_EQ(t.bonds.Items.size(), 33u);
 }
 
 TEST(TwistTubeHH, OneTwistedFace) {
   Tube t(4, 4);
-  EXPECT_EQ(t.TwistHH(1), 0);
+  EXPECT_EQ(t.TwistHH(1), Outcome::Ok);
   // clang-format off
   EXPECT_EQ(BondList(t.bonds), (Pairs{
       // twist bonds between every pair of rings
@@ -223,21 +223,21 @@ TEST(TwistTubeHH, TwistedFacesBeyondTheRingActAsTheRing) {
   // clang-format on
   for (std::int32_t tt : {4, 5, 40000}) {
     Tube t(4, 4);
-    EXPECT_EQ(t.TwistHH(tt), 0) << tt;
+    EXPECT_EQ(t.TwistHH(tt), Outcome::Ok) << tt;
     EXPECT_EQ(BondList(t.bonds), expected) << tt;
   }
 }
 
 TEST(TwistTubeHV, TwoTwistedFaces) {
   Tube t(4, 4);
-  EXPECT_EQ(t.TwistHV(2), 0);
+  EXPECT_EQ(t.TwistHV(2), Outcome::Ok);
   EXPECT_EQ(BondList(t.bonds),
             Then({{1, 6}, {2, 7}, {3, 4}, {8, 5}, {9, 14}, {10, 15}, {11, 12}, {16, 13}}, kAxial44));
 }
 
 TEST(TwistTubeHV, OneTwistedFaceTakesTheSameRingPositionsOnEveryRing) {
   Tube t(4, 4);
-  EXPECT_EQ(t.TwistHV(1), 0);
+  EXPECT_EQ(t.TwistHV(1), Outcome::Ok);
   const Pairs list = BondList(t.bonds);
   EXPECT_EQ(list,
             Then({{1, 6}, {2, 3}, {4, 1}, {6, 7}, {8, 5}, {9, 14}, {10, 11}, {12, 9}, {14, 15}, {16, 13}},
@@ -250,18 +250,18 @@ TEST(TwistTubeHV, OneTwistedFaceTakesTheSameRingPositionsOnEveryRing) {
 
 TEST(TwistedTubes, NoTwistGivesThePlainTilingsBonds) {
   Tube hv(4, 4), v(4, 4), hh(4, 4), h(4, 4);
-  EXPECT_EQ(hv.TwistHV(0), 0);
-  EXPECT_EQ(v.TileV(), 0);
+  EXPECT_EQ(hv.TwistHV(0), Outcome::Ok);
+  EXPECT_EQ(v.TileV(), Outcome::Ok);
   EXPECT_EQ(BondList(hv.bonds), BondList(v.bonds));  // the same order, too
-  EXPECT_EQ(hh.TwistHH(0), 0);
-  EXPECT_EQ(h.TileH(), 0);
+  EXPECT_EQ(hh.TwistHH(0), Outcome::Ok);
+  EXPECT_EQ(h.TileH(), Outcome::Ok);
   EXPECT_NE(BondList(hh.bonds), BondList(h.bonds));  // axial bonds listed gap after gap
   EXPECT_EQ(Sorted(BondList(hh.bonds)), Sorted(BondList(h.bonds)));
 }
 
 TEST(TwistTubeHH, OddPositionsAreAccepted) {
   Tube t(5, 4);  // rows 1..5 / 6..10 / 11..15 / 16..20
-  EXPECT_EQ(t.TwistHH(1), 0);
+  EXPECT_EQ(t.TwistHH(1), Outcome::Ok);
   // clang-format off
   EXPECT_EQ(BondList(t.bonds),
             (Pairs{{1, 7}, {6, 12}, {11, 17},
@@ -276,11 +276,11 @@ TEST(TwistTubeHH, OddPositionsAreAccepted) {
 TEST(TubeRefusals, OddSizesAsEachPatternTestsThem) {
   struct Case {
     std::uint16_t c, n;
-    std::int32_t tile_h, tile_v, hh, hv_t0, hv_t1;
+    Outcome tile_h, tile_v, hh, hv_t0, hv_t1;
   };
-  // Flag 0 on entry. HV refuses an odd n only when there are twist bonds.
-  for (const Case& k : {Case{5, 4, -2, -2, 0, -1, -1}, Case{4, 5, -1, -1, -1, 0, -1},
-                        Case{5, 5, -2, -2, -1, -1, -1}, Case{4, 4, 0, 0, 0, 0, 0}}) {
+  // Ok on entry. HV refuses an odd n only when there are twist bonds.
+  for (const Case& k : {Case{5, 4, Outcome::OddColumns, Outcome::OddColumns, Outcome::Ok, Outcome::OddRows, Outcome::OddRows}, Case{4, 5, Outcome::OddRows, Outcome::OddRows, Outcome::OddRows, Outcome::Ok, Outcome::OddRows},
+                        Case{5, 5, Outcome::OddColumns, Outcome::OddColumns, Outcome::OddRows, Outcome::OddRows, Outcome::OddRows}, Case{4, 4, Outcome::Ok, Outcome::Ok, Outcome::Ok, Outcome::Ok, Outcome::Ok}}) {
     Tube t(k.c, k.n);
     EXPECT_EQ(t.TileH(), k.tile_h) << k.c << "x" << k.n;
     EXPECT_EQ(t.TileV(), k.tile_v) << k.c << "x" << k.n;
@@ -294,23 +294,23 @@ TEST(TubeRefusals, OddSizesAsEachPatternTestsThem) {
 TEST(TubeRefusals, TilingsClearTheTableAndLeaveTheGaugeAlone) {
   Tube t(5, 4);
   t.sink.calls.clear();
-  EXPECT_EQ(t.TileH(), -2);
+  EXPECT_EQ(t.TileH(), Outcome::OddColumns);
   EXPECT_EQ(t.bonds.Count, 0);
   t.bonds.Count = 7;
-  EXPECT_EQ(t.TileV(), -2);
+  EXPECT_EQ(t.TileV(), Outcome::OddColumns);
   EXPECT_EQ(t.bonds.Count, 0);
   EXPECT_TRUE(t.sink.calls.empty());
 }
 
 TEST(TubeRefusals, TilingsInModeOneSkipTheRingCountTest) {
   Tube v(4, 5), hv(4, 5);
-  EXPECT_EQ(v.TileV(1), 1);  // left as it came in
-  EXPECT_EQ(hv.TwistHV(0), 0);
+  EXPECT_EQ(v.TileV(Outcome::TwistedGrid), Outcome::TwistedGrid);  // left as it came in
+  EXPECT_EQ(hv.TwistHV(0), Outcome::Ok);
   EXPECT_EQ(BondList(v.bonds), BondList(hv.bonds));
   EXPECT_EQ(v.bonds.Count, 10 + 16);
 
   Tube h(4, 3);
-  EXPECT_EQ(h.TileH(1), 1);
+  EXPECT_EQ(h.TileH(Outcome::TwistedGrid), Outcome::TwistedGrid);
   // Two gaps per position: position 1 takes gap 1, position 2 gap 1 again, and so on.
   EXPECT_EQ(BondList(h.bonds), Then(kRings43, {{1, 5}, {2, 6}, {3, 7}, {4, 8}}));
 }
@@ -318,15 +318,15 @@ TEST(TubeRefusals, TilingsInModeOneSkipTheRingCountTest) {
 TEST(TubeRefusals, TwistedTubesStartFromZeroAndKeepTheTableWhenTheyRefuse) {
   Tube t(4, 4);
   const Pairs net = BondList(t.bonds);
-  EXPECT_EQ(t.TwistHH(2, -5), 0);
-  EXPECT_EQ(t.TwistHV(2, 1), 0);
+  EXPECT_EQ(t.TwistHH(2, static_cast<Outcome>(-5)), Outcome::Ok);
+  EXPECT_EQ(t.TwistHV(2, Outcome::TwistedGrid), Outcome::Ok);
 
   Tube odd_n(4, 5), odd_c(5, 4);
   const Pairs odd_n_net = BondList(odd_n.bonds);
   const Pairs odd_c_net = BondList(odd_c.bonds);
-  EXPECT_EQ(odd_n.TwistHH(1, 1), -1);
-  EXPECT_EQ(odd_c.TwistHV(1, 1), -1);
-  EXPECT_EQ(odd_n.TwistHV(2, 1), -1);
+  EXPECT_EQ(odd_n.TwistHH(1, Outcome::TwistedGrid), Outcome::OddRows);
+  EXPECT_EQ(odd_c.TwistHV(1, Outcome::TwistedGrid), Outcome::OddRows);
+  EXPECT_EQ(odd_n.TwistHV(2, Outcome::TwistedGrid), Outcome::OddRows);
   EXPECT_EQ(BondList(odd_n.bonds), odd_n_net);
   EXPECT_EQ(BondList(odd_c.bonds), odd_c_net);
 }
@@ -335,14 +335,14 @@ TEST(TubeRefusals, NegativeTwistedFacesAfterTheParityTest) {
   Tube t(4, 4);
   const Pairs net = BondList(t.bonds);
   for (std::int32_t tt : {-1, -40000}) {
-    EXPECT_EQ(t.TwistHH(tt), -3) << tt;
-    EXPECT_EQ(t.TwistHV(tt), -3) << tt;
+    EXPECT_EQ(t.TwistHH(tt), Outcome::OutOfRange) << tt;
+    EXPECT_EQ(t.TwistHV(tt), Outcome::OutOfRange) << tt;
     EXPECT_EQ(BondList(t.bonds), net) << tt;
   }
   Tube odd_n(4, 5), odd_c(5, 4);
-  EXPECT_EQ(odd_n.TwistHH(-1), -1);
-  EXPECT_EQ(odd_c.TwistHV(-1), -1);
-  EXPECT_EQ(odd_n.TwistHV(-1), -3);  // its own parity test is on c
+  EXPECT_EQ(odd_n.TwistHH(-1), Outcome::OddRows);
+  EXPECT_EQ(odd_c.TwistHV(-1), Outcome::OddRows);
+  EXPECT_EQ(odd_n.TwistHV(-1), Outcome::OutOfRange);  // its own parity test is on c
 }
 
 TEST(TwistedTubes, ReportNoProgress) {
@@ -350,7 +350,7 @@ TEST(TwistedTubes, ReportNoProgress) {
   t.sink.calls.clear();
   t.TwistHH(2);
   t.TwistHV(2);
-  t.TwistHH(1, 0);
+  t.TwistHH(1, Outcome::Ok);
   EXPECT_TRUE(t.sink.calls.empty());
 }
 
@@ -376,10 +376,11 @@ TEST(TubeProgress, TilingsFollowTheirLoops) {
 TEST(TubePatterns, NoRingsOrNoPositionsLeaveTheTableEmpty) {
   struct Case {
     std::uint16_t c, n;
-    std::int32_t tile;  // both tilings, Flag 0 on entry
-    std::int32_t hh;
+    Outcome tile;  // both tilings, Ok on entry
+    Outcome hh;
   };
-  for (const Case& k : {Case{4, 0, 0, 0}, Case{0, 4, 0, 0}, Case{0, 0, 0, 0}, Case{0, 3, -1, -1}}) {
+  for (const Case& k : {Case{4, 0, Outcome::Ok, Outcome::Ok}, Case{0, 4, Outcome::Ok, Outcome::Ok},
+                        Case{0, 0, Outcome::Ok, Outcome::Ok}, Case{0, 3, Outcome::OddRows, Outcome::OddRows}}) {
     Tube t(k.c, k.n);
     t.bonds.Count = 5;
     t.bonds.Items.assign(12, Bond{9, 9});
@@ -388,31 +389,31 @@ TEST(TubePatterns, NoRingsOrNoPositionsLeaveTheTableEmpty) {
     EXPECT_EQ(t.TileH(), k.tile) << k.c << "x" << k.n;
     EXPECT_EQ(t.bonds.Count, 0) << k.c << "x" << k.n;
     t.bonds.Count = 5;
-    const std::int32_t hh = t.TwistHH(2);
+    const Outcome hh = t.TwistHH(2);
     EXPECT_EQ(hh, k.hh) << k.c << "x" << k.n;
-    EXPECT_EQ(t.bonds.Count, hh == 0 ? 0 : 5) << k.c << "x" << k.n;
+    EXPECT_EQ(t.bonds.Count, hh == Outcome::Ok ? 0 : 5) << k.c << "x" << k.n;
     t.bonds.Count = 5;
-    EXPECT_EQ(t.TwistHV(2), 0) << k.c << "x" << k.n;  // with c = 0, t = 2 becomes 0
+    EXPECT_EQ(t.TwistHV(2), Outcome::Ok) << k.c << "x" << k.n;  // with c = 0, t = 2 becomes 0
     EXPECT_EQ(t.bonds.Count, 0) << k.c << "x" << k.n;
   }
 }
 
 TEST(TubePatterns, TilingsGrowAnArrayThatIsTooShortAndNeverShrinkIt) {
   Tube t(4, 4, false);
-  EXPECT_EQ(t.TileH(), 0);
+  EXPECT_EQ(t.TileH(), Outcome::Ok);
   EXPECT_EQ(t.bonds.Count, 22);
   EXPECT_EQ(t.bonds.Items.size(), 33u);
   t.bonds.Items.resize(5);
-  EXPECT_EQ(t.TileV(), 0);
+  EXPECT_EQ(t.TileV(), Outcome::Ok);
   EXPECT_EQ(BondList(t.bonds), Then(kC6VRings44, kAxial44));
   t.bonds.Items.resize(100);
-  EXPECT_EQ(t.TileH(), 0);
+  EXPECT_EQ(t.TileH(), Outcome::Ok);
   EXPECT_EQ(t.bonds.Items.size(), 100u);
   // The twisted tubes size it themselves.
-  EXPECT_EQ(t.TwistHH(1), 0);
+  EXPECT_EQ(t.TwistHH(1), Outcome::Ok);
   EXPECT_EQ(t.bonds.Items.size(), 33u);
   t.bonds.Items.clear();
-  EXPECT_EQ(t.TwistHV(1), 0);
+  EXPECT_EQ(t.TwistHV(1), Outcome::Ok);
   EXPECT_EQ(t.bonds.Items.size(), 33u);
 }
 
@@ -423,17 +424,17 @@ TEST(TubePatterns, LargestTubeFitsEveryWord) {
   EXPECT_EQ(t.grid.Count, n * (c + 1));
   EXPECT_EQ(t.bonds.Count, 2 * n * c - c);
   EXPECT_EQ(t.bonds.Items[t.bonds.Count], (Bond{(n - 1) * c, n * c}));
-  EXPECT_EQ(t.TileV(), 0);
+  EXPECT_EQ(t.TileV(), Outcome::Ok);
   EXPECT_EQ(t.bonds.Count, n * c / 2 + c * (n - 1));
   EXPECT_EQ(t.bonds.Items[t.bonds.Count], (Bond{(n - 1) * c, n * c}));
-  EXPECT_EQ(t.TileH(), 0);
+  EXPECT_EQ(t.TileH(), Outcome::Ok);
   EXPECT_EQ(t.bonds.Count, n * c + c * (n - 1) / 2);
   // Position c's gaps take 2, 4, ..., n-2: its last bond leaves ring n-2.
   EXPECT_EQ(t.bonds.Items[t.bonds.Count], (Bond{(n - 2) * c, (n - 1) * c}));
-  EXPECT_EQ(t.TwistHH(2), 0);
+  EXPECT_EQ(t.TwistHH(2), Outcome::Ok);
   EXPECT_EQ(t.bonds.Count,
             (n - 1) * 2 + n * (c - 2) + (n / 2) * (3 + (c - 3) / 2) + (n / 2 - 1) * ((c - 2) / 2));
-  EXPECT_EQ(t.TwistHV(2), 0);
+  EXPECT_EQ(t.TwistHV(2), Outcome::Ok);
   EXPECT_EQ(t.bonds.Count, (n / 2) * 2 + n * (c - 2) / 2 + c * (n - 1));
 }
 
@@ -441,21 +442,21 @@ TEST(TubePatterns, BeyondTheWordLimitsNothingIsReadOrWrittenOutOfBounds) {
   // 256 rings of 256: the grid's cell count wraps to 256 and the bond counts wrap too; every generator
   // stays inside its arrays.
   NullProgressSink quiet;
-  TabPunct3D p;
+  AtomPositions p;
   EmbedTube(256, 256, 1, 3, p, quiet);
   EXPECT_EQ(p.Points.size(), 256u * 256 + 2);
-  TabIndiciPuncte g;
+  IndexGrid g;
   BuildTubeGrid(p, g, quiet);
   EXPECT_EQ(g.Count, static_cast<std::uint16_t>(256 * 257));
-  TabLeg b;
+  BondTable b;
   BuildTubeNet(p, g, b, quiet);
   EXPECT_EQ(b.Items.size(), 2u * 256 * 256 + 1);
-  std::int32_t flag = 0;
+  Outcome flag = Outcome::Ok;
   TileTubeC6H(p, g, b, flag, quiet);
   TileTubeC6V(p, g, b, flag, quiet);
   TwistTubeHH(p, g, b, 300, flag, quiet);
   TwistTubeHV(p, g, b, 300, flag, quiet);
-  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(flag, Outcome::Ok);
   EXPECT_EQ(b.Items.size(), 2u * 256 * 256 + 1);
 }
 

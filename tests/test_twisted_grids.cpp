@@ -8,7 +8,7 @@
 #include "LatticeTestUtil.h"
 #include "RecordingSink.h"
 #include "RingCount.h"
-#include "lattice/UTor.h"
+#include "lattice/Lattice.h"
 
 namespace quarnel {
 namespace {
@@ -23,7 +23,7 @@ using testing::Pairs;
 using testing::RecordingSink;
 
 using Rows = std::vector<std::vector<int>>;
-using Builder = void (*)(const TabPunct3D&, TabIndiciPuncte&, std::int32_t, ProgressSink&);
+using Builder = void (*)(const AtomPositions&, IndexGrid&, std::int32_t, ProgressSink&);
 
 struct NamedBuilder {
   const char* name;
@@ -35,15 +35,15 @@ const NamedBuilder kBuilders[] = {{"HS", &BuildTwistedGridHS},
                                   {"VS", &BuildTwistedGridVS},
                                   {"VD", &BuildTwistedGridVD}};
 
-TabPunct3D Sizes(std::uint16_t c, std::uint16_t n) {
-  TabPunct3D p;
+AtomPositions Sizes(std::uint16_t c, std::uint16_t n) {
+  AtomPositions p;
   NullProgressSink quiet;
   EmbedTorus(c, n, p, 3, 1, quiet);
   return p;
 }
 
-TabIndiciPuncte Twisted(Builder build, std::uint16_t c, std::uint16_t n, std::int32_t t) {
-  TabIndiciPuncte g;
+IndexGrid Twisted(Builder build, std::uint16_t c, std::uint16_t n, std::int32_t t) {
+  IndexGrid g;
   NullProgressSink quiet;
   build(Sizes(c, n), g, t, quiet);
   return g;
@@ -53,11 +53,11 @@ TEST(TwistedGrid, NoTwistGivesThePlainGrid) {
   for (auto [c, n] : {std::pair{4, 6}, std::pair{5, 6}, std::pair{3, 1}, std::pair{1, 3}, std::pair{2, 2}}) {
     const auto cc = static_cast<std::uint16_t>(c);
     const auto nn = static_cast<std::uint16_t>(n);
-    TabIndiciPuncte plain;
+    IndexGrid plain;
     NullProgressSink quiet;
     BuildIndexGrid(Sizes(cc, nn), plain, quiet);
     for (const NamedBuilder& b : kBuilders) {
-      const TabIndiciPuncte g = Twisted(b.build, cc, nn, 0);
+      const IndexGrid g = Twisted(b.build, cc, nn, 0);
       EXPECT_EQ(g.Count, plain.Count) << b.name << " " << c << "x" << n;
       EXPECT_EQ(g.Items, plain.Items) << b.name << " " << c << "x" << n;
     }
@@ -92,7 +92,7 @@ TEST(TwistedGrid, FourBySixTwistedByTwo) {
         {1, 8, 15, 16, 17, 18, 13}}},
   };
   for (const NamedBuilder& b : kBuilders) {
-    const TabIndiciPuncte g = Twisted(b.build, 4, 6, 2);
+    const IndexGrid g = Twisted(b.build, 4, 6, 2);
     EXPECT_EQ(g.Count, 35) << b.name;
     EXPECT_EQ(g.Items.size(), 36u) << b.name;
     EXPECT_EQ(GridRows(g, 5, 7), expected.at(b.name)) << b.name;
@@ -101,10 +101,10 @@ TEST(TwistedGrid, FourBySixTwistedByTwo) {
 
 TEST(TwistedGrid, SquareNetOnTheHsGridLeansItsFirstVerticalBonds) {
   NullProgressSink quiet;
-  const TabPunct3D p = Sizes(4, 6);
-  TabIndiciPuncte g;
+  const AtomPositions p = Sizes(4, 6);
+  IndexGrid g;
   BuildTwistedGridHS(p, g, 2, quiet);
-  TabLeg bonds;
+  BondTable bonds;
   BuildSquareNet(p, g, bonds, quiet);
   const Pairs expected = {{1, 2},   {2, 3},   {3, 4},   {4, 5},   {5, 6},   {6, 1},   {8, 9},   {9, 10},
                           {10, 11}, {11, 12}, {12, 7},  {7, 8},   {15, 16}, {16, 17}, {17, 18}, {18, 13},
@@ -140,7 +140,7 @@ TEST(TwistedGrid, TwistLargerThanNWrapsAroundTheRow) {
 
 // Walks the closing line once around: from cell (1, k) along the twisted direction back to the extra
 // line, and reports where the path arrives, as a position along row 1 (H) or column 1 (V).
-int ArrivalAfterOneTurn(const TabIndiciPuncte& g, bool h_twist, int c, int n, int k) {
+int ArrivalAfterOneTurn(const IndexGrid& g, bool h_twist, int c, int n, int k) {
   const auto width = static_cast<std::uint16_t>(n + 1);
   auto cell = [&](int i, int j) {
     return g.Items[GridIndex(width, static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(j))];
@@ -161,7 +161,7 @@ TEST(TwistedGrid, KeepsTheInvariantsOfATwistedTorus) {
       const bool s = b.name[1] == 'S';
       const int c = h ? k.c : k.n;  // the V builders get the transposed sizes, so t stays within 0..n
       const int n = h ? k.n : k.c;
-      const TabIndiciPuncte g =
+      const IndexGrid g =
           Twisted(b.build, static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(n), k.t);
       const Rows rows = GridRows(g, c + 1, n + 1);
       std::vector<int> seen(static_cast<std::size_t>(c * n + 1), 0);
@@ -197,19 +197,19 @@ TEST(TwistedGrid, KeepsTheInvariantsOfATwistedTorus) {
 // C6 on a twisted grid: the bonds, the rings the drawing on the twisted grid closes, and the bonds on each
 // atom.
 struct HexagonalOnTwist {
-  TabIndiciPuncte grid;
-  TabLeg h_cut;  // TileC6H
-  TabLeg v_cut;  // TileC6TwistVCut
+  IndexGrid grid;
+  BondTable h_cut;  // TileC6H
+  BondTable v_cut;  // TileC6TwistVCut
   HexagonalOnTwist(std::uint16_t c, std::uint16_t n, std::int32_t t) {
     NullProgressSink quiet;
-    const TabPunct3D p = Sizes(c, n);
+    const AtomPositions p = Sizes(c, n);
     BuildTwistedGridHS(p, grid, t, quiet);
     BuildSquareNet(p, grid, h_cut, quiet);
-    std::int32_t flag = 1;
+    Outcome flag = Outcome::TwistedGrid;
     TileC6H(p, grid, h_cut, flag, quiet);
-    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(flag, Outcome::TwistedGrid);
     TileC6TwistVCut(p, grid, v_cut, t, flag, quiet);
-    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(flag, Outcome::TwistedGrid);
   }
 };
 
@@ -232,7 +232,7 @@ TEST(TwistedGrid, HexagonsOnFiveRowsTwistedByOne) {
                        {13, 14}, {20, 21}, {21, 22}, {22, 23}, {23, 24}, {24, 19}, {19, 20}, {26, 27},
                        {27, 28}, {28, 29}, {29, 30}, {30, 25}, {25, 26}};
   EXPECT_EQ(BondList(t.v_cut), v_cut);
-  for (const TabLeg* bonds : {&t.h_cut, &t.v_cut}) {
+  for (const BondTable* bonds : {&t.h_cut, &t.v_cut}) {
     EXPECT_EQ(DegreeCounts(*bonds, 30), (std::map<int, int>{{3, 30}}));
     const auto rings = CountRings(t.grid, 5, 6, *bonds);
     EXPECT_EQ(rings.unplaced, 0);
@@ -270,7 +270,7 @@ TEST(TwistedGrid, HexagonsOnFourRowsTwistedByOneBreakAlongTheSeam) {
 }
 
 TEST(TwistedGrid, HBuildersReportOverRowsVBuildersOverColumns) {
-  const TabPunct3D p = Sizes(3, 2);
+  const AtomPositions p = Sizes(3, 2);
   // The plain grid's own report: rows (3), the extra row (over n = 2), the extra column (over c+1 = 4).
   const std::vector<int> plain = {33, 67, 100, 50, 100, 25, 50, 75, 100, 0};
   auto then = [&](std::vector<int> own) {
@@ -279,7 +279,7 @@ TEST(TwistedGrid, HBuildersReportOverRowsVBuildersOverColumns) {
     return all;
   };
   RecordingSink h;
-  TabIndiciPuncte g;
+  IndexGrid g;
   BuildTwistedGridHD(p, g, 1, h);
   // slanted rows 1..2 of 2, rows 3..4 of 4, the extra column over rows 1..4, then the gauge back at 0
   EXPECT_EQ(h.Gauge(), then({50, 100, 75, 100, 25, 50, 75, 100, 0}));
@@ -307,10 +307,10 @@ TEST(TwistedGrid, CountsOutsideTheModelStayInsideTheGrid) {
   for (const NamedBuilder& b : kBuilders) {
     for (std::int32_t t : {INT_MIN, -7, 0, 3, INT_MAX}) {
       // No columns for an H twist, no rows for a V twist: nothing to rotate, no remainder by zero.
-      const TabIndiciPuncte h0 = Twisted(b.build, 3, 0, t);
+      const IndexGrid h0 = Twisted(b.build, 3, 0, t);
       EXPECT_EQ(h0.Count, 4) << b.name;
       EXPECT_EQ(h0.Items, std::vector<std::uint16_t>(5, 0)) << b.name;
-      const TabIndiciPuncte v0 = Twisted(b.build, 0, 4, t);
+      const IndexGrid v0 = Twisted(b.build, 0, 4, t);
       EXPECT_EQ(v0.Count, 5) << b.name;
       EXPECT_EQ(v0.Items, std::vector<std::uint16_t>(6, 0)) << b.name;
     }
@@ -318,12 +318,12 @@ TEST(TwistedGrid, CountsOutsideTheModelStayInsideTheGrid) {
 }
 
 TEST(TwistedGrid, BeyondTheGridLimitNothingIsWrittenOutOfBounds) {
-  TabPunct3D p;
+  AtomPositions p;
   p.c = 255;
   p.n = 256;
   NullProgressSink quiet;
   for (const NamedBuilder& b : kBuilders) {
-    TabIndiciPuncte g;
+    IndexGrid g;
     b.build(p, g, 3, quiet);
     EXPECT_EQ(g.Items.size(), static_cast<std::size_t>(static_cast<std::uint16_t>(256 * 257)) + 1) << b.name;
   }

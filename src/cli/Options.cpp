@@ -4,7 +4,8 @@
 #include <cctype>
 #include <optional>
 
-#include "app/Messages.h"
+#include "batch/InputRules.h"
+#include "platform/Messages.h"
 #include "platform/IntParse.h"
 
 namespace quarnel {
@@ -19,17 +20,17 @@ std::string Lower(std::string s) {
 
 // Splits "a,b,c" and ticks the named items; "all" ticks every item. False for an unknown item.
 template <std::size_t N>
-bool TickList(const std::string& list, const std::array<const char*, N>& names, std::array<bool, N>& ticks) {
+bool TickList(const std::string& list, const std::array<Item, N>& items, std::array<bool, N>& ticks) {
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = list.find(',', start);
     const std::string item =
         Lower(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (item == "all") {
+    if (item == kAllItems) {
       ticks.fill(true);
     } else {
       std::size_t k = 0;
-      while (k < N && Lower(names[k]) != item) ++k;
+      while (k < N && Lower(items[k].name) != item) ++k;
       if (k == N) return false;
       ticks[k] = true;
     }
@@ -82,11 +83,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     if (opt == "--tube") {
-      r.selection.Tube = true;
+      r.selection.tube = true;
       continue;
     }
     if (opt == "--indices") {
-      r.selection.WH = true;
+      r.selection.indices = true;
       continue;
     }
     if (opt == "--quiet") {
@@ -106,17 +107,17 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     if (opt == "--torus") {
-      if (!TickList<4>(value, {"H", "V", "RH", "RV"}, r.selection.TorusType))
+      if (!TickList(value, kTorusTypes, r.selection.torus))
         return usage("unknown torus type in " + value);
       continue;
     }
     if (opt == "--tiling") {
-      if (!TickList<3>(value, {"C6", "C8", "C7"}, r.selection.Tiling))
+      if (!TickList(value, kTilings, r.selection.tiling))
         return usage("unknown tiling in " + value);
       continue;
     }
     if (opt == "--twist") {
-      if (!TickList<4>(value, {"HH", "HV", "VH", "VV"}, r.selection.Twisting))
+      if (!TickList(value, kTwistingTypes, r.selection.twisting))
         return usage("unknown twisting type in " + value);
       continue;
     }
@@ -135,9 +136,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       p.TubeRadius = *number;
       p.TubeRadiusText = value;
     } else if (opt == "--layers") {
-      if (*number > 2) return fail(2, kMsgLayerTooLarge);
-      // The layer spin box brings a value below its minimum back to 1.
-      p.LayerNumber = std::max<std::int32_t>(*number, 1);
+      if (const char* refusal = LayerNumberRefusal(*number)) return fail(2, refusal);
+      // The layer box brings a value below its minimum back into the range.
+      p.LayerNumber = LayerNumberInRange(*number);
     } else if (opt == "--c-div-4") {
       c_div_4 = *number;
     } else if (opt == "--n-div-4") {
@@ -147,10 +148,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   // The band counts: the largest allowed value unless given; a given one may not exceed it.
-  p.CDiv4 = c_div_4.value_or(p.c / 4);
-  p.NDiv4 = n_div_4.value_or(p.n / 4);
-  if (p.c / 4 < p.CDiv4) return fail(2, kMsgCDiv4TooLarge);
-  if (p.n / 4 < p.NDiv4) return fail(2, kMsgNDiv4TooLarge);
+  p.CDiv4 = c_div_4.value_or(MaxBandCount(p.c));
+  p.NDiv4 = n_div_4.value_or(MaxBandCount(p.n));
+  if (const char* refusal = CDiv4Refusal(p.c, p.CDiv4)) return fail(2, refusal);
+  if (const char* refusal = NDiv4Refusal(p.n, p.NDiv4)) return fail(2, refusal);
   return out;
 }
 

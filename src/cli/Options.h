@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Params.h"
+#include "batch/Params.h"
 
 namespace quarnel {
 

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Batch.h"
+#include "batch/Batch.h"
 #include "cli/Options.h"
+#include "Version.h"
 #include "indices/Results.h"
 
 namespace {
@@ -56,8 +57,7 @@ class ConsoleHost final : public BatchHost {
   // tilings. A text that is not an integer gives its conversion error and no lines, as the window would.
   void OpenResults() override {
     const Selection& s = request_.selection;
-    const ResultsTicks ticks{s.TorusType[kTorusH], s.TorusType[kTorusV], s.Tiling[kTilingC6],
-                             s.Tiling[kTilingC8]};
+    const ResultsTicks ticks{s.torus[kTorusH], s.torus[kTorusV], s.tiling[kTilingC6], s.tiling[kTilingC8]};
     std::vector<std::string> lines;
     try {
       lines = ResultsLinesFromText(request_.c_text, request_.n_text, ticks);
@@ -102,18 +102,18 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (request.version) {
-    std::cout << "quarnel-batch 1.0\n";
+    std::cout << "quarnel-batch " << kVersion << '\n';
     return 0;
   }
   Workspace ws;
-  std::int32_t flag = 0;
+  Outcome outcome = Outcome::Ok;
   const bool terminal = ::isatty(STDERR_FILENO) != 0;
   NullProgressSink silent;
   TerminalProgress shown;
   ProgressSink& sink = terminal ? static_cast<ProgressSink&>(shown) : silent;
   ConsoleHost host(request, terminal);
   try {
-    BatchContext ctx(request.params, request.selection, ws, flag, sink, host, request.dir);
+    BatchContext ctx(request.params, request.selection, ws, outcome, sink, host, request.dir);
     const BatchOutcome outcome = RunBatch(ctx);
     return outcome == BatchOutcome::Completed && !host.ResultsFailed() ? 0 : 1;
   } catch (const std::exception& e) {

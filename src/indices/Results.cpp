@@ -1,21 +1,21 @@
 #include "indices/Results.h"
 
-#include "indices/UWiener.h"
+#include "indices/WienerHosoya.h"
 #include "platform/IntParse.h"
 
 namespace quarnel {
 
 namespace {
 
-using Operation = void (*)(std::int32_t, std::int32_t, TWH&);
+using Operation = void (*)(std::int32_t, std::int32_t, IndexResult&);
 
 void AddCombination(const char* torus, const char* tiling, Operation operation, std::int32_t c,
                     std::int32_t n, std::vector<std::string>& lines) {
-  TWH record;
+  IndexResult record;
   operation(c, n, record);
   lines.push_back(std::string(torus) + std::to_string(c) + "," + std::to_string(n) + tiling + ": " +
-                  record.H);
-  lines.push_back("Wiener = " + WienerToText(record.W));
+                  record.hosoya);
+  lines.push_back("Wiener = " + WienerToText(record.wiener));
 }
 
 std::int32_t Convert(std::string_view text) {
@@ -34,7 +34,7 @@ std::string ConversionMessage(std::string_view text) {
 
 }  // namespace
 
-ConversionError::ConversionError(std::string_view text) : std::runtime_error(ConversionMessage(text)) {}
+ConversionError::ConversionError(std::string_view text) : Error(ConversionMessage(text)) {}
 
 std::vector<std::string> ResultsLines(std::int32_t c, std::int32_t n, const ResultsTicks& ticks) {
   std::vector<std::string> lines;

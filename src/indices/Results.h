@@ -3,16 +3,17 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/Error.h"
 
 namespace quarnel {
 
 // A c or n text that is not an integer. Its text names the offending text:
 // "'3a' is not a valid integer value".
-class ConversionError : public std::runtime_error {
+class ConversionError : public Error {
  public:
   explicit ConversionError(std::string_view text);
 };

@@ -15,7 +15,7 @@ constexpr const char* kEol = "\r\n";
 // Built in one pass; atoms outside 1..atoms get nothing.
 class NeighbourLists {
  public:
-  NeighbourLists(const TabLeg& bonds, std::uint16_t atoms) : start_(static_cast<std::size_t>(atoms) + 2, 0) {
+  NeighbourLists(const BondTable& bonds, std::uint16_t atoms) : start_(static_cast<std::size_t>(atoms) + 2, 0) {
     const std::size_t count =
         std::min<std::size_t>(bonds.Count, bonds.Items.empty() ? 0 : bonds.Items.size() - 1);
     auto for_each = [&](auto&& add) {
@@ -97,7 +97,7 @@ void AppendFooter(std::string& out) {
 }
 
 // Parts 1 to 7 of an atom line: number, fields, coordinates, neighbour count.
-void AppendAtomStart(std::string& out, std::uint16_t number, const char* type, const Punct3D& p,
+void AppendAtomStart(std::string& out, std::uint16_t number, const char* type, const Point3D& p,
                      std::uint16_t neighbours) {
   out += "atom ";
   AppendWord(out, number);
@@ -120,7 +120,7 @@ void AppendNeighbour(std::string& out, std::uint16_t atom, const char* kind) {
 }
 
 // Atoms that exist in the record: n*c in 16-bit arithmetic, never more than the array holds.
-std::uint16_t AtomCount(const TabPunct3D& layer) {
+std::uint16_t AtomCount(const AtomPositions& layer) {
   const std::uint16_t n = static_cast<std::uint16_t>(static_cast<std::uint32_t>(layer.n) * layer.c);
   const std::size_t stored = layer.Points.empty() ? 0 : layer.Points.size() - 1;
   return static_cast<std::uint16_t>(std::min<std::size_t>(n, stored));
@@ -128,7 +128,7 @@ std::uint16_t AtomCount(const TabPunct3D& layer) {
 
 // One layer's atom lines. `offset` numbers the atoms (0 for the first layer, N1 for the second); `partner`
 // is added to every own number for the extra link to the other layer, or 0 for none.
-void AppendLayer(std::string& out, const TabPunct3D& layer, const TabLeg& bonds, const char* type,
+void AppendLayer(std::string& out, const AtomPositions& layer, const BondTable& bonds, const char* type,
                  const char* kind, std::uint16_t offset, bool with_partner, std::uint16_t partner_offset,
                  ProgressSink& sink) {
   const std::uint16_t atoms = AtomCount(layer);
@@ -164,7 +164,7 @@ std::string CoordToText(double value) {
   return text;
 }
 
-std::string ComposeHinOneLayer(const TabPunct3D& layer, const TabLeg& bonds, BondKind kind,
+std::string ComposeHinOneLayer(const AtomPositions& layer, const BondTable& bonds, BondKind kind,
                                const HinHeader& header, ProgressSink& sink) {
   sink.SetStatus(kStatusWorking);
   std::string out;
@@ -175,8 +175,8 @@ std::string ComposeHinOneLayer(const TabPunct3D& layer, const TabLeg& bonds, Bon
   return out;
 }
 
-std::string ComposeHinTwoLayers(const TabPunct3D& layer1, const TabLeg& bonds1, const TabPunct3D& layer2,
-                                const TabLeg& bonds2, const HinHeader& header, ProgressSink& sink) {
+std::string ComposeHinTwoLayers(const AtomPositions& layer1, const BondTable& bonds1, const AtomPositions& layer2,
+                                const BondTable& bonds2, const HinHeader& header, ProgressSink& sink) {
   sink.SetStatus(kStatusWorking);
   const std::uint16_t n1 = static_cast<std::uint16_t>(static_cast<std::uint32_t>(layer1.n) * layer1.c);
   std::string out;
@@ -188,14 +188,14 @@ std::string ComposeHinTwoLayers(const TabPunct3D& layer1, const TabLeg& bonds1, 
   return out;
 }
 
-void WriteHinOneLayer(const std::string& path, const TabPunct3D& layer, const TabLeg& bonds, BondKind kind,
+void WriteHinOneLayer(const std::string& path, const AtomPositions& layer, const BondTable& bonds, BondKind kind,
                       const HinHeader& header, ProgressSink& sink) {
   ReplaceFileContent(path, ComposeHinOneLayer(layer, bonds, kind, header, sink));
   ReportEnd(sink);
 }
 
-void WriteHinTwoLayers(const std::string& path, const TabPunct3D& layer1, const TabLeg& bonds1,
-                       const TabPunct3D& layer2, const TabLeg& bonds2, const HinHeader& header,
+void WriteHinTwoLayers(const std::string& path, const AtomPositions& layer1, const BondTable& bonds1,
+                       const AtomPositions& layer2, const BondTable& bonds2, const HinHeader& header,
                        ProgressSink& sink) {
   ReplaceFileContent(path, ComposeHinTwoLayers(layer1, bonds1, layer2, bonds2, header, sink));
   ReportEnd(sink);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lattice/UTor.h"
+#include "lattice/Lattice.h"
 #include "platform/ProgressSink.h"
 
 namespace quarnel {
@@ -28,16 +28,16 @@ std::string WordToText(std::uint16_t value);
 std::string CoordToText(double value);
 
 // The whole file text; the writers below put it on disk in one piece.
-std::string ComposeHinOneLayer(const TabPunct3D& layer, const TabLeg& bonds, BondKind kind,
+std::string ComposeHinOneLayer(const AtomPositions& layer, const BondTable& bonds, BondKind kind,
                                const HinHeader& header, ProgressSink& sink);
-std::string ComposeHinTwoLayers(const TabPunct3D& layer1, const TabLeg& bonds1, const TabPunct3D& layer2,
-                                const TabLeg& bonds2, const HinHeader& header, ProgressSink& sink);
+std::string ComposeHinTwoLayers(const AtomPositions& layer1, const BondTable& bonds1, const AtomPositions& layer2,
+                                const BondTable& bonds2, const HinHeader& header, ProgressSink& sink);
 
 // Create or replace the file at `path`. A failure throws IoError and leaves an earlier file untouched.
-void WriteHinOneLayer(const std::string& path, const TabPunct3D& layer, const TabLeg& bonds, BondKind kind,
+void WriteHinOneLayer(const std::string& path, const AtomPositions& layer, const BondTable& bonds, BondKind kind,
                       const HinHeader& header, ProgressSink& sink);
-void WriteHinTwoLayers(const std::string& path, const TabPunct3D& layer1, const TabLeg& bonds1,
-                       const TabPunct3D& layer2, const TabLeg& bonds2, const HinHeader& header,
+void WriteHinTwoLayers(const std::string& path, const AtomPositions& layer1, const BondTable& bonds1,
+                       const AtomPositions& layer2, const BondTable& bonds2, const HinHeader& header,
                        ProgressSink& sink);
 
 }  // namespace quarnel

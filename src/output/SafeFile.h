@@ -3,16 +3,17 @@
 // and an earlier file of that name is left as it was.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/Error.h"
 
 namespace quarnel {
 
 // An input/output failure, with the file name and the system's own reason in its text.
-class IoError : public std::runtime_error {
+class IoError : public Error {
  public:
-  using std::runtime_error::runtime_error;
+  using Error::Error;
 };
 
 // Writes `content` as the whole file `path`; throws IoError on any failure.

@@ -7,8 +7,6 @@
 
 namespace quarnel {
 
-inline const char* const kMsgMustEnterInteger = "Must enter integer value !";
-
 // Leading blanks, at most one sign, then decimal digits, or hexadecimal digits after "$", "x", "X" or "0x".
 // Nothing may follow. Empty text, any other character or a value outside the signed 32-bit range fails.
 std::optional<std::int32_t> ParseInt(std::string_view text);

@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "GuiTests.h"
-#include "about/JpegImage.h"
-#include "about/TAboutBox.h"
-#include "app/gui/TFMain.h"
+#include "jpeg/JpegImage.h"
+#include "gui/AboutWindow.h"
+#include "gui/MainWindow.h"
 #include "platform/Dialogs.h"
 
 namespace quarnel::testing {
@@ -54,8 +54,8 @@ class AboutWindowTest : public QObject {
   std::unique_ptr<QTemporaryDir> dir_;
   QString old_dir_;
 
-  std::unique_ptr<TAboutBox> Open() {
-    auto box = std::make_unique<TAboutBox>(dialogs_, nullptr);
+  std::unique_ptr<AboutWindow> Open() {
+    auto box = std::make_unique<AboutWindow>(dialogs_, nullptr);
     dialogs_.watched = box->Timer1;
     return box;
   }
@@ -64,7 +64,7 @@ class AboutWindowTest : public QObject {
     QVERIFY(QFile::copy(QStringLiteral(QUARNEL_LOGO_DIR) + "/" + name, dir_->filePath(name)));
   }
   // The picture shown, or a null image.
-  static QImage Picture(const TAboutBox& box) { return box.ProgramIcon->pixmap().toImage(); }
+  static QImage Picture(const AboutWindow& box) { return box.ProgramIcon->pixmap().toImage(); }
 
  private slots:
   void init() {
@@ -94,7 +94,7 @@ class AboutWindowTest : public QObject {
     QVERIFY(box->OKButton->isDefault());
     QVERIFY(box->Timer1->isActive());
     QCOMPARE(box->Timer1->interval(), 1000);
-    QCOMPARE(TAboutBox::SlideCounter(), std::uint8_t{0});
+    QCOMPARE(AboutWindow::SlideCounter(), std::uint8_t{0});
     QVERIFY(Picture(*box).isNull());
   }
 
@@ -103,7 +103,7 @@ class AboutWindowTest : public QObject {
     auto box = Open();
     for (int k = 1; k <= 4; ++k) {
       box->Timer1Timer();
-      QCOMPARE(TAboutBox::SlideCounter(), std::uint8_t(k));
+      QCOMPARE(AboutWindow::SlideCounter(), std::uint8_t(k));
       // The picture is the decoded logo, pixel for pixel.
       const std::optional<RgbImage> logo = LoadJpegFile(QString("logo%1.jpg").arg(k).toStdString());
       QVERIFY(logo.has_value());
@@ -170,23 +170,23 @@ class AboutWindowTest : public QObject {
       auto first = Open();
       first->Timer1Timer();
       first->Timer1Timer();
-      QCOMPARE(TAboutBox::SlideCounter(), std::uint8_t{2});
+      QCOMPARE(AboutWindow::SlideCounter(), std::uint8_t{2});
       first->accept();
     }
     auto again = Open();
-    QCOMPARE(TAboutBox::SlideCounter(), std::uint8_t{0});
+    QCOMPARE(AboutWindow::SlideCounter(), std::uint8_t{0});
     again->Timer1Timer();
     QCOMPARE(Picture(*again).size(), QSize(320, 200));
     QCOMPARE(dialogs_.shown, Shown{kMissing});  // logo2 of the first window only
   }
 
   void theAboutButtonOpensItModallyAndDestroysItAfterwards() {
-    TFMain fmain(dialogs_);
+    MainWindow fmain(dialogs_);
     fmain.show();
-    QPointer<TAboutBox> seen;
+    QPointer<AboutWindow> seen;
     bool modal = false;
     QTimer::singleShot(0, [&] {
-      seen = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
+      seen = qobject_cast<AboutWindow*>(QApplication::activeModalWidget());
       modal = seen != nullptr && seen->isModal() && seen->parentWidget() == &fmain;
       if (seen) seen->OKButton->click();
     });

@@ -16,9 +16,9 @@
 #include "FakeDialogs.h"
 #include "GuiTestUtil.h"
 #include "GuiTests.h"
-#include "app/gui/TFMain.h"
-#include "platform/qt/CheckListBox.h"
-#include "platform/qt/SpinEdit.h"
+#include "gui/MainWindow.h"
+#include "gui/CheckListBox.h"
+#include "gui/SpinEdit.h"
 
 namespace quarnel::testing {
 namespace {
@@ -28,9 +28,9 @@ using Shown = std::vector<std::string>;
 const std::string kInteger = "message: Must enter integer value !";
 
 // The window with its two hooks counted.
-class WatchedFMain : public TFMain {
+class WatchedFMain : public MainWindow {
  public:
-  using TFMain::TFMain;
+  using MainWindow::MainWindow;
   void OpenResults() override { ++results_opened; }
   int results_opened = 0;
   int about_clicks = 0;
@@ -57,7 +57,7 @@ class MainWindowTest : public QObject {
   void SetUpSmallHTorus() {
     TypeOver(w_->e_c, "2");
     TypeOver(w_->e_n, "4");
-    ClickTick(w_->cblTorusType, TFMain::kItemH);
+    ClickTick(w_->cblTorusType, MainWindow::kItemH);
   }
 
   QByteArray Fixture() const { return ReadAll(QStringLiteral(QUARNEL_TEST_DATA) + "/H241.hin"); }
@@ -236,11 +236,11 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("bands");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("files");  // the batch with the size 10, the other size 0
-    QTest::newRow("H torus, c") << int(TFMain::kItemH) << "e_c"
+    QTest::newRow("H torus, c") << int(MainWindow::kItemH) << "e_c"
                                 << "e_c_div_4"
                                 << "message: Value must be smaller than c div 4 !"
                                 << QStringList{"H1001.hin", "H1001c7g2.hin"};
-    QTest::newRow("V torus, n") << int(TFMain::kItemV) << "e_n"
+    QTest::newRow("V torus, n") << int(MainWindow::kItemV) << "e_n"
                                 << "e_n_div_4"
                                 << "message: Value must be smaller than n div 4 !"
                                 << QStringList{"V0101.hin", "V0101c7g2.hin"};
@@ -254,9 +254,9 @@ class MainWindowTest : public QObject {
     QFETCH(QStringList, files);
     auto* size_box = w_->findChild<QLineEdit*>(size);
     auto* bands_box = w_->findChild<QLineEdit*>(bands);
-    const auto band_count = [&] { return torus == TFMain::kItemH ? w_->Params().CDiv4 : w_->Params().NDiv4; };
+    const auto band_count = [&] { return torus == MainWindow::kItemH ? w_->Params().CDiv4 : w_->Params().NDiv4; };
     ClickTick(w_->cblTorusType, torus);
-    ClickTick(w_->cblTillingType, TFMain::kItemC7);
+    ClickTick(w_->cblTillingType, MainWindow::kItemC7);
     TypeOver(size_box, "10");
     QCOMPARE(bands_box->text(), QString("2"));
     QCOMPARE(band_count(), 2);
@@ -276,12 +276,12 @@ class MainWindowTest : public QObject {
     QCOMPARE(dialogs_.Take(), Shown{});
     QCOMPARE(bands_box->text(), QString("0"));
     // The other box is left alone.
-    QCOMPARE((torus == TFMain::kItemH ? w_->e_n_div_4 : w_->e_c_div_4)->text(), QString("0"));
+    QCOMPARE((torus == MainWindow::kItemH ? w_->e_n_div_4 : w_->e_c_div_4)->text(), QString("0"));
   }
 
   void negativeSizeGivesQuotientTowardZero() {
-    ClickTick(w_->cblTorusType, TFMain::kItemH);
-    ClickTick(w_->cblTillingType, TFMain::kItemC7);
+    ClickTick(w_->cblTorusType, MainWindow::kItemH);
+    ClickTick(w_->cblTillingType, MainWindow::kItemC7);
     TypeOver(w_->e_c, "-7");
     QCOMPARE(dialogs_.Take(), Shown{kInteger});  // the lone "-"
     QCOMPARE(w_->e_c_div_4->text(), QString("-1"));
@@ -292,34 +292,34 @@ class MainWindowTest : public QObject {
     TypeOver(w_->e_c, "10");
     TypeOver(w_->e_n, "20");
     // "H Torus" without "C7": the box is the user's.
-    ClickTick(w_->cblTorusType, TFMain::kItemH);
+    ClickTick(w_->cblTorusType, MainWindow::kItemH);
     TypeOver(w_->e_c_div_4, "1");
     QCOMPARE(w_->Params().CDiv4, 1);
-    ClickTick(w_->cblTorusType, TFMain::kItemH);
+    ClickTick(w_->cblTorusType, MainWindow::kItemH);
     QCOMPARE(w_->e_c_div_4->text(), QString("0"));
     QCOMPARE(w_->Params().CDiv4, 0);
 
-    ClickTick(w_->cblTorusType, TFMain::kItemH);
-    ClickTick(w_->cblTorusType, TFMain::kItemV);
+    ClickTick(w_->cblTorusType, MainWindow::kItemH);
+    ClickTick(w_->cblTorusType, MainWindow::kItemV);
     QCOMPARE(w_->e_c_div_4->text(), QString("0"));  // no C7: nothing offered
-    ClickTick(w_->cblTillingType, TFMain::kItemC7);
+    ClickTick(w_->cblTillingType, MainWindow::kItemC7);
     QCOMPARE(w_->e_c_div_4->text(), QString("2"));
     QCOMPARE(w_->e_n_div_4->text(), QString("5"));
-    ClickTick(w_->cblTorusType, TFMain::kItemH);
+    ClickTick(w_->cblTorusType, MainWindow::kItemH);
     QCOMPARE(w_->e_c_div_4->text(), QString("0"));
     QCOMPARE(w_->e_n_div_4->text(), QString("5"));
-    ClickTick(w_->cblTorusType, TFMain::kItemH);
+    ClickTick(w_->cblTorusType, MainWindow::kItemH);
     QCOMPARE(w_->e_c_div_4->text(), QString("2"));
-    ClickTick(w_->cblTillingType, TFMain::kItemC7);
+    ClickTick(w_->cblTillingType, MainWindow::kItemC7);
     QCOMPARE(w_->e_c_div_4->text(), QString("0"));
     QCOMPARE(w_->e_n_div_4->text(), QString("0"));
     QCOMPARE(w_->Params().CDiv4, 0);
     QCOMPARE(w_->Params().NDiv4, 0);
     // C7 with only "V Torus": the c box gets 0.
-    ClickTick(w_->cblTorusType, TFMain::kItemH);
+    ClickTick(w_->cblTorusType, MainWindow::kItemH);
     TypeOver(w_->e_c_div_4, "1");
     QCOMPARE(w_->Params().CDiv4, 1);
-    ClickTick(w_->cblTillingType, TFMain::kItemC7);
+    ClickTick(w_->cblTillingType, MainWindow::kItemC7);
     QCOMPARE(w_->e_c_div_4->text(), QString("0"));
     QCOMPARE(w_->e_n_div_4->text(), QString("5"));
     QVERIFY(dialogs_.shown.empty());
@@ -448,7 +448,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(w_->about_clicks, 1);
     QCOMPARE(w_->results_opened, 1);
 
-    QSignalSpy closed(w_.get(), &TFMain::Closed);
+    QSignalSpy closed(w_.get(), &MainWindow::Closed);
     w_->btExit->setFocus();
     PressOnWindow(Qt::Key_Return);
     QCOMPARE(closed.count(), 1);
@@ -459,30 +459,30 @@ class MainWindowTest : public QObject {
   }
 
   void okReadsTheTicks() {
-    ClickTick(w_->cblTorusType, TFMain::kItemV);
-    ClickTick(w_->cblTorusType, TFMain::kItemRV);
-    ClickTick(w_->cblTillingType, TFMain::kItemC8);
+    ClickTick(w_->cblTorusType, MainWindow::kItemV);
+    ClickTick(w_->cblTorusType, MainWindow::kItemRV);
+    ClickTick(w_->cblTillingType, MainWindow::kItemC8);
     ClickTick(w_->cblTwistingType, 2);
     ClickBox(w_->chbTube);
     QTest::mouseClick(w_->btOK, Qt::LeftButton);
     const Selection& s = w_->BatchSelection();
-    QCOMPARE(s.TorusType, (std::array<bool, 4>{false, true, false, true}));
-    QCOMPARE(s.Tiling, (std::array<bool, 3>{false, true, false}));
-    QCOMPARE(s.Twisting, (std::array<bool, 4>{false, false, true, false}));
-    QVERIFY(s.Tube);
-    QVERIFY(!s.WH);
+    QCOMPARE(s.torus, (std::array<bool, 4>{false, true, false, true}));
+    QCOMPARE(s.tiling, (std::array<bool, 3>{false, true, false}));
+    QCOMPARE(s.twisting, (std::array<bool, 4>{false, false, true, false}));
+    QVERIFY(s.tube);
+    QVERIFY(!s.indices);
     QCOMPARE(w_->results_opened, 0);
 
     // "Select all" ticks everything; the batch reads the other items only.
-    ClickTick(w_->cblTwistingType, TFMain::kItemTwistAll);
-    ClickTick(w_->cblTillingType, TFMain::kItemTillingAll);
+    ClickTick(w_->cblTwistingType, MainWindow::kItemTwistAll);
+    ClickTick(w_->cblTillingType, MainWindow::kItemTillingAll);
     ClickBox(w_->chbTube);
     ClickBox(w_->chbWH);
     QTest::mouseClick(w_->btOK, Qt::LeftButton);
-    QCOMPARE(s.Tiling, (std::array<bool, 3>{true, true, true}));
-    QCOMPARE(s.Twisting, (std::array<bool, 4>{true, true, true, true}));
-    QVERIFY(!s.Tube);
-    QVERIFY(s.WH);
+    QCOMPARE(s.tiling, (std::array<bool, 3>{true, true, true}));
+    QCOMPARE(s.twisting, (std::array<bool, 4>{true, true, true, true}));
+    QVERIFY(!s.tube);
+    QVERIFY(s.indices);
     QCOMPARE(w_->results_opened, 1);
   }
 
@@ -511,7 +511,7 @@ class MainWindowTest : public QObject {
     SetUpSmallHTorus();
     QTest::mouseClick(w_->btOK, Qt::LeftButton);
     QCOMPARE(w_->Work().Layer1.Points.size(), std::size_t{10});
-    QSignalSpy closed(w_.get(), &TFMain::Closed);
+    QSignalSpy closed(w_.get(), &MainWindow::Closed);
     QTest::mouseClick(w_->btExit, Qt::LeftButton);
     QCOMPARE(closed.count(), 1);
     const Workspace& ws = w_->Work();

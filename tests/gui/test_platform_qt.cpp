@@ -13,9 +13,9 @@
 
 #include "GuiTestUtil.h"
 #include "GuiTests.h"
-#include "platform/qt/HelpViewer.h"
-#include "platform/qt/QtDialogs.h"
-#include "platform/qt/QtProgressSink.h"
+#include "gui/HelpViewer.h"
+#include "gui/QtDialogs.h"
+#include "gui/QtProgressSink.h"
 
 namespace quarnel::testing {
 namespace {

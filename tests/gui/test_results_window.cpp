@@ -12,9 +12,9 @@
 #include "FakeDialogs.h"
 #include "GuiTestUtil.h"
 #include "GuiTests.h"
-#include "app/gui/TFMain.h"
-#include "indices/gui/ResultsWindow.h"
-#include "platform/qt/CheckListBox.h"
+#include "gui/MainWindow.h"
+#include "gui/ResultsWindow.h"
+#include "gui/CheckListBox.h"
 
 namespace quarnel::testing {
 
@@ -27,7 +27,7 @@ class ResultsWindowTest : public QObject {
 
  private:
   FakeDialogs dialogs_;
-  std::unique_ptr<TFMain> w_;
+  std::unique_ptr<MainWindow> w_;
   std::unique_ptr<QTemporaryDir> dir_;
   QString old_dir_;
 
@@ -45,7 +45,7 @@ class ResultsWindowTest : public QObject {
   }
 
   // The save dialog answered with `name` in the temporary folder, or cancelled.
-  static TSpecOut::SaveChooser Choose(std::optional<QString> path) {
+  static ResultsWindow::SaveChooser Choose(std::optional<QString> path) {
     return [path](QFileDialog&) -> std::optional<std::string> {
       if (!path) return std::nullopt;
       return path->toStdString();
@@ -61,7 +61,7 @@ class ResultsWindowTest : public QObject {
     QVERIFY(dir_->isValid());
     old_dir_ = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir_->path()));
-    w_ = std::make_unique<TFMain>(dialogs_);
+    w_ = std::make_unique<MainWindow>(dialogs_);
     w_->show();
     QVERIFY(QTest::qWaitForWindowActive(w_.get()));
   }
@@ -69,7 +69,7 @@ class ResultsWindowTest : public QObject {
   void cleanup() {
     // Windows still open are closed without saving.
     for (QWidget* top : QApplication::topLevelWidgets())
-      if (auto* r = qobject_cast<TSpecOut*>(top)) {
+      if (auto* r = qobject_cast<ResultsWindow*>(top)) {
         dialogs_.answers.assign({Answer::No});
         r->close();
       }
@@ -79,8 +79,8 @@ class ResultsWindowTest : public QObject {
   }
 
   void showsTheLinesOfEveryTickedCombinationAndSavesThem() {
-    Batch("4", "6", {TFMain::kItemH, TFMain::kItemV}, {TFMain::kItemC6, TFMain::kItemC8});
-    TSpecOut* r = w_->SpecOut();
+    Batch("4", "6", {MainWindow::kItemH, MainWindow::kItemV}, {MainWindow::kItemC6, MainWindow::kItemC8});
+    ResultsWindow* r = w_->SpecOut();
     QVERIFY(r != nullptr);
     QVERIFY(r->isVisible());
     QVERIFY(!r->isModal());
@@ -103,7 +103,7 @@ class ResultsWindowTest : public QObject {
 
     r->SetSaveChooser(Choose(InDir("results.txt")));
     dialogs_.answers.assign({Answer::Yes});
-    QPointer<TSpecOut> watched(r);
+    QPointer<ResultsWindow> watched(r);
     QVERIFY(r->close());
     QCOMPARE(dialogs_.Take(), Shown{kAsk});
     QByteArray expected = lines.toLatin1();
@@ -113,8 +113,8 @@ class ResultsWindowTest : public QObject {
   }
 
   void savesTheEditsToo() {
-    Batch("4", "6", {TFMain::kItemH}, {TFMain::kItemC6});
-    TSpecOut* r = w_->SpecOut();
+    Batch("4", "6", {MainWindow::kItemH}, {MainWindow::kItemC6});
+    ResultsWindow* r = w_->SpecOut();
     r->Memo1->moveCursor(QTextCursor::End);
     QTest::keyClicks(r->Memo1, " (checked)");
     r->SetSaveChooser(Choose(InDir("edited.txt")));
@@ -126,8 +126,8 @@ class ResultsWindowTest : public QObject {
   }
 
   void combinationsWithoutFormulasOpenAnEmptyWindow() {
-    Batch("4", "6", {TFMain::kItemRH}, {TFMain::kItemC7});
-    TSpecOut* r = w_->SpecOut();
+    Batch("4", "6", {MainWindow::kItemRH}, {MainWindow::kItemC7});
+    ResultsWindow* r = w_->SpecOut();
     QVERIFY(r != nullptr);
     QCOMPARE(r->Memo1->toPlainText(), QString());
     r->SetSaveChooser(Choose(InDir("empty.txt")));
@@ -139,12 +139,12 @@ class ResultsWindowTest : public QObject {
   }
 
   void sizesOutsideTheFormulasAreNotDefined() {
-    Batch("6", "8", {TFMain::kItemH}, {TFMain::kItemC8});
+    Batch("6", "8", {MainWindow::kItemH}, {MainWindow::kItemC8});
     QCOMPARE(w_->SpecOut()->Memo1->toPlainText(), QString("TH6,8C8: Not defined\nWiener = -1"));
   }
 
   void aTextThatIsNoIntegerIsReportedAndTheWindowOpensEmpty() {
-    Batch("4", "6", {TFMain::kItemH}, {TFMain::kItemC6});
+    Batch("4", "6", {MainWindow::kItemH}, {MainWindow::kItemC6});
     w_->SpecOut()->close();  // Cancel: stays
     TypeOver(w_->e_c, "3a");
     dialogs_.shown.clear();
@@ -155,8 +155,8 @@ class ResultsWindowTest : public QObject {
   }
 
   void cancelOrACancelledDialogKeepsTheWindowAndAsksAgain() {
-    Batch("4", "6", {TFMain::kItemH}, {TFMain::kItemC6});
-    TSpecOut* r = w_->SpecOut();
+    Batch("4", "6", {MainWindow::kItemH}, {MainWindow::kItemC6});
+    ResultsWindow* r = w_->SpecOut();
     dialogs_.answers.assign({Answer::Cancel});
     QVERIFY(!r->close());
     r->SetSaveChooser(Choose(std::nullopt));
@@ -172,8 +172,8 @@ class ResultsWindowTest : public QObject {
   }
 
   void aFileThatCannotBeWrittenIsReportedAndTheWindowStays() {
-    Batch("4", "6", {TFMain::kItemH}, {TFMain::kItemC6});
-    TSpecOut* r = w_->SpecOut();
+    Batch("4", "6", {MainWindow::kItemH}, {MainWindow::kItemC6});
+    ResultsWindow* r = w_->SpecOut();
     r->SetSaveChooser(Choose(InDir("no-such-folder/results.txt")));
     dialogs_.answers.assign({Answer::Yes});
     QVERIFY(!r->close());
@@ -193,10 +193,10 @@ class ResultsWindowTest : public QObject {
   }
 
   void everyBatchOpensItsOwnWindow() {
-    Batch("4", "6", {TFMain::kItemH}, {TFMain::kItemC6});
-    TSpecOut* first = w_->SpecOut();
-    Batch("6", "6", {TFMain::kItemH}, {TFMain::kItemC6});
-    TSpecOut* second = w_->SpecOut();
+    Batch("4", "6", {MainWindow::kItemH}, {MainWindow::kItemC6});
+    ResultsWindow* first = w_->SpecOut();
+    Batch("6", "6", {MainWindow::kItemH}, {MainWindow::kItemC6});
+    ResultsWindow* second = w_->SpecOut();
     QVERIFY(first != second);
     QVERIFY(first->isVisible() && second->isVisible());
     QVERIFY(first->Memo1->toPlainText().startsWith("TH4,6C6: "));
@@ -204,10 +204,10 @@ class ResultsWindowTest : public QObject {
   }
 
   void endingTheProgramAsksEveryOpenWindowNewestFirst() {
-    Batch("4", "6", {TFMain::kItemH}, {TFMain::kItemC6});
-    QPointer<TSpecOut> first = w_->SpecOut();
-    Batch("6", "6", {TFMain::kItemH}, {TFMain::kItemC6});
-    QPointer<TSpecOut> second = w_->SpecOut();
+    Batch("4", "6", {MainWindow::kItemH}, {MainWindow::kItemC6});
+    QPointer<ResultsWindow> first = w_->SpecOut();
+    Batch("6", "6", {MainWindow::kItemH}, {MainWindow::kItemC6});
+    QPointer<ResultsWindow> second = w_->SpecOut();
     second->SetSaveChooser(Choose(InDir("second.txt")));
     // The newest is saved, the older one answers Cancel: the program goes on.
     dialogs_.answers.assign({Answer::Yes, Answer::Cancel});
@@ -224,7 +224,7 @@ class ResultsWindowTest : public QObject {
   }
 
   void theSaveDialogOffersTextFiles() {
-    Batch("4", "6", {TFMain::kItemH}, {TFMain::kItemC6});
+    Batch("4", "6", {MainWindow::kItemH}, {MainWindow::kItemC6});
     QFileDialog* d = w_->SpecOut()->SaveDialog1;
     QCOMPARE(d->acceptMode(), QFileDialog::AcceptSave);
     QCOMPARE(d->nameFilters(), QStringList({"Text Files(*.txt)", "All Files(*.*)"}));

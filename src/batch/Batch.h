@@ -1,0 +1,60 @@
+// One batch: the walk over the ticked rows and their steps, each step building one product in the
+// working records and writing it as a structure file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "batch/Params.h"
+#include "lattice/Outcome.h"
+#include "platform/ProgressSink.h"
+
+namespace quarnel {
+
+// What a batch needs from the front end that runs it.
+class BatchHost {
+ public:
+  virtual ~BatchHost() = default;
+  // A modal message with one OK button.
+  virtual void ShowMessage(const std::string& text) = 0;
+  // The closing step: a new results window (or, headless, the lines it would show).
+  virtual void OpenResults() = 0;
+  // Called after every structure file that was written, with the path it was written to.
+  virtual void FileWritten(const std::string& /*path*/) {}
+};
+
+// Everything one batch works with. The records and the outcome are the program's own and outlive the
+// batch: the outcome a step leaves is where the next batch starts.
+struct BatchContext {
+  GenParams& params;  // read by every step; only the C7 steps write it (G)
+  const Selection& selection;
+  Workspace& ws;
+  Outcome& outcome;
+  ProgressSink& sink;
+  BatchHost& host;
+  std::string dir;  // folder the files go into; empty for the current directory
+  // Set by the hexagonal tube step (H3, V3), which sets the outcome to Ok for itself and for the C6 torus
+  // step that follows it (H4, V4); that step then starts from the outcome the tube step left, and clears
+  // this.
+  bool outcome_set_by_tube_c6 = false;
+
+  BatchContext(GenParams& p, const Selection& s, Workspace& w, Outcome& o, ProgressSink& progress,
+               BatchHost& h, std::string folder = {})
+      : params(p), selection(s), ws(w), outcome(o), sink(progress), host(h), dir(std::move(folder)) {}
+};
+
+enum class BatchOutcome {
+  Completed,     // the walk ran to its end (products that cannot close are simply missing)
+  OutOfMemory,   // "Not enough memory !" was shown and the remaining steps were skipped
+  SizesRefused,  // c and n exceed what 16-bit atom numbers and counts can hold; nothing was written
+};
+
+// Runs one batch. Errors other than running out of memory (a file that cannot be written) propagate and
+// end the batch without its closing step.
+BatchOutcome RunBatch(BatchContext& ctx);
+
+// The message for sizes beyond the lattice limits, or empty when c and n fit. Checked only when a torus
+// or twisting type is ticked.
+std::string LatticeLimitMessage(const GenParams& params, const Selection& selection);
+
+}  // namespace quarnel

@@ -1,0 +1,27 @@
+// The rules both front ends apply to what the user gives before a batch runs: the C7 band counts and the
+// layer number. The window applies them as the user types, the command line once for all its options.
+#pragma once
+
+#include <cstdint>
+
+namespace quarnel {
+
+inline constexpr std::int32_t kMinLayerNumber = 1;
+inline constexpr std::int32_t kMaxLayerNumber = 2;
+
+// The largest band count a C7 torus of that size takes, and the one proposed: size div 4.
+inline std::int32_t MaxBandCount(std::int32_t size) { return size / 4; }
+
+// The message for a band count that does not fit the size (c for the H torus, n for the V torus), or
+// nullptr when it fits.
+const char* CDiv4Refusal(std::int32_t c, std::int32_t c_div_4);
+const char* NDiv4Refusal(std::int32_t n, std::int32_t n_div_4);
+
+// The message for a layer number above the largest, or nullptr. A value below the smallest is not refused:
+// the layer box brings it back to kMinLayerNumber (LayerNumberInRange).
+const char* LayerNumberRefusal(std::int32_t layer_number);
+inline std::int32_t LayerNumberInRange(std::int32_t layer_number) {
+  return layer_number < kMinLayerNumber ? kMinLayerNumber : layer_number;
+}
+
+}  // namespace quarnel

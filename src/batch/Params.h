@@ -1,0 +1,56 @@
+// The run's parameters, the ticks a batch reads, and the working records every product is built in.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "batch/Items.h"
+#include "lattice/Records.h"
+
+namespace quarnel {
+
+struct GenParams {
+  std::int32_t c = 0;
+  std::int32_t n = 0;
+  std::int32_t TorusRadius = 3;
+  std::int32_t TubeRadius = 1;
+  std::string TorusRadiusText = "3";
+  std::string TubeRadiusText = "1";
+  std::int32_t LayerNumber = 1;
+  std::int32_t CDiv4 = 0;
+  std::int32_t NDiv4 = 0;
+  std::int32_t TwistedFaces = 0;
+  std::int32_t G = 0;  // the band count of the C7 product being built
+};
+
+// What the user ticked; the arrays follow the lists of batch/Items.h.
+struct Selection {
+  std::array<bool, kTorusTypes.size()> torus{};
+  std::array<bool, kTilings.size()> tiling{};
+  std::array<bool, kTwistingTypes.size()> twisting{};
+  bool tube = false;
+  bool indices = false;  // the Wiener number and Hosoya polynomial after the batch
+};
+
+struct Workspace {
+  AtomPositions Layer1;
+  AtomPositions Layer2;
+  AtomPositions TubePoints;
+  IndexGrid Grid;
+  IndexGrid TubeGrid;
+  BondTable Bonds1;
+  BondTable Bonds2;
+  BondTable TubeBonds;
+  std::string FileName;
+
+  // Gives the memory of the torus arrays back, as the main window does when it closes.
+  void ReleaseTorusArrays();
+};
+
+// Sizes as the generators see them: the low 16 bits of the parameters.
+inline std::uint16_t Low16(std::int32_t v) {
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(v));
+}
+
+}  // namespace quarnel

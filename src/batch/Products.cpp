@@ -1,0 +1,72 @@
+// Naming, building and writing one product: what every family does the same way.
+#include "batch/Families.h"
+
+namespace quarnel {
+
+namespace {
+
+// Where a file of the batch goes: the bare name in the batch's folder.
+std::string ProductPath(const BatchContext& ctx, const std::string& name) {
+  if (ctx.dir.empty()) return name;
+  return ctx.dir.back() == '/' ? ctx.dir + name : ctx.dir + "/" + name;
+}
+
+HinHeader Header(const GenParams& p) { return HinHeader{p.TorusRadiusText, p.TubeRadiusText}; }
+
+void WriteTorus(BatchContext& ctx, const Product& product, const std::string& path, const LayerBuild& build) {
+  Workspace& ws = ctx.ws;
+  if (ctx.params.LayerNumber == 1) {
+    WriteHinOneLayer(path, ws.Layer1, ws.Bonds1, product.bonds, Header(ctx.params), ctx.sink);
+    return;
+  }
+  if (product.second_layer == SecondLayer::Embed)
+    EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ws.Layer2, static_cast<double>(ctx.params.TorusRadius),
+               static_cast<double>(ctx.params.TubeRadius) / 2.0, ctx.sink);
+  build(ws.Layer2, ws.Bonds2);
+  WriteHinTwoLayers(path, ws.Layer1, ws.Bonds1, ws.Layer2, ws.Bonds2, Header(ctx.params), ctx.sink);
+}
+
+}  // namespace
+
+std::string NamePart(std::int32_t value) { return WordToText(Low16(value)); }
+
+std::string ProductName(std::string_view prefix, const GenParams& p, Shape shape, std::string_view tail) {
+  // Appended piece by piece: GCC 12 warns falsely about concatenations with temporaries at -O2.
+  std::string name(prefix);
+  name += NamePart(p.c);
+  name += NamePart(p.n);
+  if (shape == Shape::Torus) name += NamePart(p.LayerNumber);
+  name += tail;
+  return name;
+}
+
+void BuildAndWrite(BatchContext& ctx, const Product& product, const LayerBuild& build) {
+  Workspace& ws = ctx.ws;
+  if (product.shape == Shape::Tube)
+    build(ws.TubePoints, ws.TubeBonds);
+  else
+    build(ws.Layer1, ws.Bonds1);
+  if (Refused(ctx.outcome)) return;
+  ws.FileName = product.name;
+  const std::string path = ProductPath(ctx, product.name);
+  if (product.shape == Shape::Tube)
+    WriteHinOneLayer(path, ws.TubePoints, ws.TubeBonds, product.bonds, Header(ctx.params), ctx.sink);
+  else
+    WriteTorus(ctx, product, path, build);
+  ctx.host.FileWritten(path);
+}
+
+void EmbedLayer1(BatchContext& ctx) {
+  EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ctx.ws.Layer1, static_cast<double>(ctx.params.TorusRadius),
+             static_cast<double>(ctx.params.TubeRadius), ctx.sink);
+}
+
+void Workspace::ReleaseTorusArrays() {
+  Layer1 = {};
+  Layer2 = {};
+  Grid = {};
+  Bonds1 = {};
+  Bonds2 = {};
+}
+
+}  // namespace quarnel

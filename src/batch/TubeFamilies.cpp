@@ -1,0 +1,56 @@
+// The tube products: the untiled tube, the hexagonal tubes and the twisted tubes. Tube files always hold
+// one layer and their names carry no layer number.
+#include "batch/Families.h"
+#include "lattice/Tube.h"
+
+namespace quarnel {
+
+namespace {
+
+// EmbedTube(c, n, TubeRadius, TorusRadius, TubePoints); BuildTubeGrid(TubePoints, TubeGrid).
+void TubeAtomsAndGrid(BatchContext& ctx) {
+  Workspace& ws = ctx.ws;
+  EmbedTube(Low16(ctx.params.c), Low16(ctx.params.n), ctx.params.TubeRadius, ctx.params.TorusRadius,
+            ws.TubePoints, ctx.sink);
+  BuildTubeGrid(ws.TubePoints, ws.TubeGrid, ctx.sink);
+}
+
+}  // namespace
+
+void UntiledTube(BatchContext& ctx) {
+  TubeAtomsAndGrid(ctx);
+  ctx.outcome = Outcome::Ok;  // the tube's square net closes on every size
+  BuildAndWrite(ctx, {ProductName("TU", ctx.params, Shape::Tube, ".hin"), Shape::Tube, kSingleBonds},
+                [&ctx](AtomPositions& tube, BondTable& bonds) {
+                  BuildTubeNet(tube, ctx.ws.TubeGrid, bonds, ctx.sink);
+                });
+}
+
+// The outcome is set to Ok here once for this step and the C6 torus step after it, which starts from the
+// outcome this one leaves.
+void HexagonalTube(BatchContext& ctx, Axis pattern) {
+  ctx.outcome = Outcome::Ok;
+  ctx.outcome_set_by_tube_c6 = true;
+  const auto tile = pattern == Axis::H ? &TileTubeC6H : &TileTubeC6V;
+  BuildAndWrite(ctx,
+                {ProductName(pattern == Axis::H ? "TUH" : "TUV", ctx.params, Shape::Tube, ".hin"), Shape::Tube,
+                 kAromaticBonds},
+                [&ctx, tile](AtomPositions& tube, BondTable& bonds) {
+                  tile(tube, ctx.ws.TubeGrid, bonds, ctx.outcome, ctx.sink);
+                });
+}
+
+// The twisted tube sets the outcome itself.
+void TwistedTube(BatchContext& ctx, Cut cut) {
+  TubeAtomsAndGrid(ctx);
+  const auto twist = cut == Cut::H ? &TwistTubeHH : &TwistTubeHV;
+  std::string prefix = cut == Cut::H ? "TUTWHH" : "TUTWHV";
+  prefix += NamePart(ctx.params.TwistedFaces);
+  prefix += "D";
+  BuildAndWrite(ctx, {ProductName(prefix, ctx.params, Shape::Tube, ".hin"), Shape::Tube, kAromaticBonds},
+                [&ctx, twist](AtomPositions& tube, BondTable& bonds) {
+                  twist(tube, ctx.ws.TubeGrid, bonds, ctx.params.TwistedFaces, ctx.outcome, ctx.sink);
+                });
+}
+
+}  // namespace quarnel

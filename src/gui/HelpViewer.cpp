@@ -1,0 +1,63 @@
+#include "gui/HelpViewer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "platform/Dialogs.h"
+
+namespace quarnel {
+
+HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window), browser_(new QTextBrowser(this)) {
+  setObjectName("HelpViewer");
+  setWindowTitle("Quarnel Help");
+  // Closing the main window ends the program even while the help is open.
+  setAttribute(Qt::WA_QuitOnClose, false);
+  browser_->setObjectName("HelpText");
+  browser_->setOpenExternalLinks(true);
+
+  auto* contents = new QPushButton("&Contents", this);
+  auto* back = new QPushButton("&Back", this);
+  auto* close = new QPushButton("C&lose", this);
+  back->setEnabled(false);
+  connect(contents, &QPushButton::clicked, this, [this] {
+    QUrl url = browser_->source();
+    url.setFragment(kHelpIndex);
+    browser_->setSource(url);
+  });
+  connect(back, &QPushButton::clicked, browser_, &QTextBrowser::backward);
+  connect(browser_, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
+  connect(close, &QPushButton::clicked, this, &QWidget::close);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(contents);
+  buttons->addWidget(back);
+  buttons->addStretch();
+  buttons->addWidget(close);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(buttons);
+  layout->addWidget(browser_);
+  resize(720, 600);
+}
+
+QString HelpViewer::DocumentFor(const QString& help_file) {
+  return QStringLiteral(":/help/") + QFileInfo(help_file).completeBaseName() + QStringLiteral(".html");
+}
+
+bool HelpViewer::Open(const QString& help_file, const QString& keyword) {
+  const QString document = DocumentFor(help_file);
+  if (!QFile::exists(document)) return false;
+  QUrl url(QStringLiteral("qrc") + document);
+  if (!keyword.isEmpty()) url.setFragment(keyword);
+  browser_->setSource(url);
+  show();
+  raise();
+  activateWindow();
+  return true;
+}
+
+}  // namespace quarnel

@@ -1,0 +1,47 @@
+// The results window: the Hosoya polynomial and Wiener number lines of one batch, editable, offered for
+// saving as a text file when the user closes it.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "indices/Results.h"
+#include "platform/Dialogs.h"
+
+class QFileDialog;
+class QPlainTextEdit;
+
+namespace quarnel {
+
+class ResultsWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Runs the save dialog and gives the chosen file name, or nothing when the user cancels it.
+  using SaveChooser = std::function<std::optional<std::string>(QFileDialog& dialog)>;
+
+  // Computes the lines from the c and n texts as they stand in the main window and the ticks; a text that
+  // is not an integer goes to the error report and the window opens empty.
+  ResultsWindow(Dialogs& dialogs, const std::string& c_text, const std::string& n_text, const ResultsTicks& ticks);
+
+  // Puts another way of choosing the file in the place of the save dialog (tests answer it themselves).
+  void SetSaveChooser(SaveChooser chooser) { chooser_ = std::move(chooser); }
+
+  QPlainTextEdit* Memo1;
+  QFileDialog* SaveDialog1;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void FormCreate(const std::string& c_text, const std::string& n_text, const ResultsTicks& ticks);
+  // The save question; true when the window may close.
+  bool FormCloseQuery();
+
+  Dialogs& dialogs_;
+  SaveChooser chooser_;
+};
+
+}  // namespace quarnel

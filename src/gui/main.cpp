@@ -1,0 +1,28 @@
+// quarnel: the desktop program. It opens the main window and runs until the window is closed.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "gui/MainWindow.h"
+#include "gui/QtDialogs.h"
+
+int main(int argc, char** argv) {
+  // Without a display the toolkit could only abort with an error of its own.
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+      std::getenv("QT_QPA_PLATFORM") == nullptr) {
+    std::fputs(
+        "quarnel: no display is available for the window; quarnel-batch runs the same batches without one"
+        " (see quarnel-batch --help).\n",
+        stderr);
+    return 1;
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Quarnel");
+  // Closing the main window ends the program, whatever other windows are open.
+  QApplication::setQuitOnLastWindowClosed(false);
+  quarnel::QtDialogs dialogs;
+  quarnel::MainWindow fmain(dialogs);
+  QObject::connect(&fmain, &quarnel::MainWindow::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
+  fmain.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,25 @@
+// Every message the program shows the user, in one place: the front ends, the batch and the error report
+// take their texts from here.
+#pragma once
+
+namespace quarnel {
+
+// Input checks, as the user types or on the command line.
+inline const char* const kMsgMustEnterInteger = "Must enter integer value !";
+inline const char* const kMsgCDiv4TooLarge = "Value must be smaller than c div 4 !";
+inline const char* const kMsgNDiv4TooLarge = "Value must be smaller than n div 4 !";
+inline const char* const kMsgLayerTooLarge = "Value must be smaller or equal to 2 !";
+
+// A batch that cannot run or stops.
+inline const char* const kMsgLatticeTooManyCells = "Lattice too large: (c+1)*(n+1) must not exceed 65535 !";
+inline const char* const kMsgLatticeTooManyBonds = "Lattice too large: c*n must not exceed 32767 !";
+inline const char* const kMsgNotEnoughMemory = "Not enough memory !";
+
+// The error report, for an error without a text of its own.
+inline const char* const kMsgUnknownError = "An unexpected error stopped the command !";
+
+// The results window and the About window.
+inline const char* const kAskSaveResults = "Do you want to save the results ?";
+inline const char* const kMsgLogoMissing = "Logo file image is mising !";
+
+}  // namespace quarnel
