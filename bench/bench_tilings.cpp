@@ -28,7 +28,8 @@ void BM_Tiling(benchmark::State& state, const Tiling& tiling) {
     Outcome flag = Outcome::Ok;
     tiling(layer, grid, bonds, flag, sink);
     benchmark::DoNotOptimize(bonds.Items.data());
-    if (flag != Outcome::Ok || bonds.Count != 3 * static_cast<std::size_t>(n) * c / 2) state.SkipWithError("not tiled");
+    if (flag != Outcome::Ok || bonds.Count != 3 * static_cast<std::size_t>(n) * c / 2)
+      state.SkipWithError("not tiled");
   }
   state.SetComplexityN(static_cast<std::int64_t>(c) * n);
 }

@@ -9,8 +9,8 @@ namespace {
 
 using namespace quarnel;
 
-using RotatedTiling = void (*)(const AtomPositions&, const IndexGrid&, BondTable&, Outcome&,
-                               std::uint8_t, ProgressSink&);
+using RotatedTiling = void (*)(const AtomPositions&, const IndexGrid&, BondTable&, Outcome&, std::uint8_t,
+                               ProgressSink&);
 
 void RotatedTilingAt(benchmark::State& state, RotatedTiling tile, std::uint8_t variant) {
   const auto c = static_cast<std::uint16_t>(state.range(0));

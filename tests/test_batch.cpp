@@ -3,8 +3,8 @@
 
 #include <new>
 
-#include "BatchTestUtil.h"
-#include "TorusFileUtil.h"
+#include "support/BatchTestUtil.h"
+#include "support/TorusFileUtil.h"
 #include "output/Hin.h"
 #include "output/SafeFile.h"
 

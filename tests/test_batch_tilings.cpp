@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "BatchTestUtil.h"
-#include "LatticeTestUtil.h"
+#include "support/BatchTestUtil.h"
+#include "support/LatticeTestUtil.h"
 #include "batch/Walk.h"
 #include "output/Hin.h"
 

@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "BatchTestUtil.h"
+#include "support/BatchTestUtil.h"
 #include "batch/Walk.h"
 
 namespace quarnel {

@@ -3,9 +3,9 @@
 #include <new>
 #include <stdexcept>
 
-#include "FakeDialogs.h"
-#include "platform/ErrorReport.h"
+#include "support/FakeDialogs.h"
 #include "output/SafeFile.h"
+#include "platform/ErrorReport.h"
 
 namespace quarnel {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "RecordingSink.h"
+#include "support/RecordingSink.h"
 #include "output/Hin.h"
 
 namespace quarnel {

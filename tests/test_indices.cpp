@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include "PolynomialText.h"
+#include "support/PolynomialText.h"
 #include "indices/Results.h"
 #include "indices/WienerHosoya.h"
 
@@ -39,8 +39,8 @@ IndexResult Answer(Operation op, std::int32_t a, std::int32_t b) {
 ::testing::AssertionResult SameAnswer(const IndexResult& got, const IndexResult& expected) {
   if (got.hosoya == expected.hosoya && got.wiener == expected.wiener) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
-         << "got H \"" << got.hosoya << "\" W " << WienerToText(got.wiener) << ", expected H \"" << expected.hosoya
-         << "\" W " << WienerToText(expected.wiener);
+         << "got H \"" << got.hosoya << "\" W " << WienerToText(got.wiener) << ", expected H \""
+         << expected.hosoya << "\" W " << WienerToText(expected.wiener);
 }
 
 TEST(WienerToText, WritesSignedDecimalOverTheWholeRange) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "LatticeTestUtil.h"
-#include "PolynomialText.h"
+#include "support/LatticeTestUtil.h"
+#include "support/PolynomialText.h"
 #include "indices/WienerHosoya.h"
 #include "lattice/Lattice.h"
 
@@ -89,8 +89,9 @@ TEST(HosoyaAgainstLattices, EveryPolynomialIsTheDistanceDistributionOfEveryAtom)
           ASSERT_EQ(counts, *polynomial) << f.name << " " << c << " x " << n << ", atom " << atom;
           for (std::size_t d = 1; d < counts.size(); ++d) distances += static_cast<WienerInt>(d) * counts[d];
         }
-        EXPECT_TRUE(r.wiener == distances / 2) << f.name << " " << c << " x " << n << ": W " << WienerToText(r.wiener)
-                                          << ", lattice " << WienerToText(distances / 2);
+        EXPECT_TRUE(r.wiener == distances / 2)
+            << f.name << " " << c << " x " << n << ": W " << WienerToText(r.wiener) << ", lattice "
+            << WienerToText(distances / 2);
       }
 }
 

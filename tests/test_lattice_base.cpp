@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "LatticeTestUtil.h"
-#include "RecordingSink.h"
+#include "support/LatticeTestUtil.h"
+#include "support/RecordingSink.h"
 #include "lattice/Lattice.h"
 
 namespace quarnel {

@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "LatticeTestUtil.h"
-#include "RecordingSink.h"
-#include "RingCount.h"
+#include "support/LatticeTestUtil.h"
+#include "support/RecordingSink.h"
+#include "support/RingCount.h"
 #include "lattice/Lattice.h"
 
 namespace quarnel {
@@ -153,8 +153,9 @@ TEST(RotatedNet, RefusesOddNFirstThenOddCAndTouchesNothingElse) {
     Outcome flag;
   };
   for (NetBuilder build : {&BuildRotatedNetRH, &BuildRotatedNetRV}) {
-    for (const Case& k : {Case{4, 5, Outcome::OddColumns}, Case{3, 5, Outcome::OddColumns}, Case{0, 1, Outcome::OddColumns},
-                          Case{3, 4, Outcome::OddRows}, Case{5, 0, Outcome::OddRows}}) {
+    for (const Case& k :
+         {Case{4, 5, Outcome::OddColumns}, Case{3, 5, Outcome::OddColumns}, Case{0, 1, Outcome::OddColumns},
+          Case{3, 4, Outcome::OddRows}, Case{5, 0, Outcome::OddRows}}) {
       Plain p(k.c, k.n);
       BondTable bonds = Table({{7, 7}, {8, 8}});
       RecordingSink sink;
@@ -213,7 +214,7 @@ TEST(FindBondEither, FirstPositionInEitherOrder) {
 TEST(BondPairIndex, AnswersAsFindBondEitherWhileEntriesAreCleared) {
   Outcome flag = Outcome::Ok;
   for (BondTable net : {Net(&BuildRotatedNetRH, 4, 4, flag), Net(&BuildRotatedNetRV, 4, 2, flag),
-                     Table({{3, 4}, {0, 0}, {4, 3}, {0, 5}, {3, 4}, {5, 0}})}) {
+                        Table({{3, 4}, {0, 0}, {4, 3}, {0, 5}, {3, 4}, {5, 0}})}) {
     BondPairIndex index(net);
     auto same = [&](const char* when) {
       for (std::uint16_t a = 0; a <= 17; ++a)
@@ -490,7 +491,8 @@ TEST(TileRotated, RefusalsInTheirOrderLeaveTheOutputEmpty) {
     Outcome flag = k.flag_in;
     NullProgressSink quiet;
     k.tile(p.points, p.grid, bonds, flag, k.i, quiet);
-    EXPECT_EQ(flag, k.flag_out) << k.c << "x" << k.n << " i=" << int{k.i} << " flag " << static_cast<std::int32_t>(k.flag_in);
+    EXPECT_EQ(flag, k.flag_out) << k.c << "x" << k.n << " i=" << int{k.i} << " flag "
+                                << static_cast<std::int32_t>(k.flag_in);
     EXPECT_EQ(bonds.Count, 0);
     EXPECT_EQ(bonds.Items.size(), 3u);
     EXPECT_EQ(bonds.Items[1], (Bond{7, 7}));

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "BatchTestUtil.h"
-#include "TorusFileUtil.h"
+#include "support/BatchTestUtil.h"
+#include "support/TorusFileUtil.h"
 
 namespace quarnel {
 namespace {
@@ -14,8 +14,8 @@ using testing::ExpectedTorusFile;
 using testing::LayerBonds;
 
 using NetBuilder = void (*)(const AtomPositions&, const IndexGrid&, BondTable&, Outcome&, ProgressSink&);
-using RotatedTiling = void (*)(const AtomPositions&, const IndexGrid&, BondTable&, Outcome&,
-                               std::uint8_t, ProgressSink&);
+using RotatedTiling = void (*)(const AtomPositions&, const IndexGrid&, BondTable&, Outcome&, std::uint8_t,
+                               ProgressSink&);
 
 LayerBonds NetBonds(NetBuilder net) {
   return [net](const AtomPositions& layer, BondTable& bonds) {

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "BatchTestUtil.h"
-#include "TorusFileUtil.h"
+#include "support/BatchTestUtil.h"
+#include "support/TorusFileUtil.h"
 
 namespace quarnel {
 namespace {

@@ -6,9 +6,9 @@
 #include <random>
 #include <unordered_set>
 
-#include "LatticeTestUtil.h"
-#include "RecordingSink.h"
-#include "RingCount.h"
+#include "support/LatticeTestUtil.h"
+#include "support/RecordingSink.h"
+#include "support/RingCount.h"
 #include "lattice/Lattice.h"
 
 namespace quarnel {
@@ -23,8 +23,7 @@ using Rings = std::map<int, int>;
 
 using Lattice = testing::PlainTorus;
 
-using Run =
-    std::function<void(const AtomPositions&, const IndexGrid&, BondTable&, Outcome&, ProgressSink&)>;
+using Run = std::function<void(const AtomPositions&, const IndexGrid&, BondTable&, Outcome&, ProgressSink&)>;
 
 struct Generator {
   std::string name;
@@ -433,7 +432,7 @@ struct RowRule {
 
 // The H tilings as their rules are written, every lookup a FindBond over the bonds built so far in the call.
 BondTable ReferenceH(const IndexGrid& grid, std::uint16_t c, std::uint16_t n,
-                  const std::function<RowRule(std::uint32_t)>& rule) {
+                     const std::function<RowRule(std::uint32_t)>& rule) {
   BondTable t;
   t.Items.resize(2u * n * c + 1);
   std::uint16_t k = 0;

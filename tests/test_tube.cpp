@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "LatticeTestUtil.h"
-#include "RecordingSink.h"
+#include "support/LatticeTestUtil.h"
+#include "support/RecordingSink.h"
 #include "lattice/Tube.h"
 
 namespace quarnel {
@@ -279,8 +279,12 @@ TEST(TubeRefusals, OddSizesAsEachPatternTestsThem) {
     Outcome tile_h, tile_v, hh, hv_t0, hv_t1;
   };
   // Ok on entry. HV refuses an odd n only when there are twist bonds.
-  for (const Case& k : {Case{5, 4, Outcome::OddColumns, Outcome::OddColumns, Outcome::Ok, Outcome::OddRows, Outcome::OddRows}, Case{4, 5, Outcome::OddRows, Outcome::OddRows, Outcome::OddRows, Outcome::Ok, Outcome::OddRows},
-                        Case{5, 5, Outcome::OddColumns, Outcome::OddColumns, Outcome::OddRows, Outcome::OddRows, Outcome::OddRows}, Case{4, 4, Outcome::Ok, Outcome::Ok, Outcome::Ok, Outcome::Ok, Outcome::Ok}}) {
+  for (const Case& k :
+       {Case{5, 4, Outcome::OddColumns, Outcome::OddColumns, Outcome::Ok, Outcome::OddRows, Outcome::OddRows},
+        Case{4, 5, Outcome::OddRows, Outcome::OddRows, Outcome::OddRows, Outcome::Ok, Outcome::OddRows},
+        Case{5, 5, Outcome::OddColumns, Outcome::OddColumns, Outcome::OddRows, Outcome::OddRows,
+             Outcome::OddRows},
+        Case{4, 4, Outcome::Ok, Outcome::Ok, Outcome::Ok, Outcome::Ok, Outcome::Ok}}) {
     Tube t(k.c, k.n);
     EXPECT_EQ(t.TileH(), k.tile_h) << k.c << "x" << k.n;
     EXPECT_EQ(t.TileV(), k.tile_v) << k.c << "x" << k.n;
@@ -379,8 +383,9 @@ TEST(TubePatterns, NoRingsOrNoPositionsLeaveTheTableEmpty) {
     Outcome tile;  // both tilings, Ok on entry
     Outcome hh;
   };
-  for (const Case& k : {Case{4, 0, Outcome::Ok, Outcome::Ok}, Case{0, 4, Outcome::Ok, Outcome::Ok},
-                        Case{0, 0, Outcome::Ok, Outcome::Ok}, Case{0, 3, Outcome::OddRows, Outcome::OddRows}}) {
+  for (const Case& k :
+       {Case{4, 0, Outcome::Ok, Outcome::Ok}, Case{0, 4, Outcome::Ok, Outcome::Ok},
+        Case{0, 0, Outcome::Ok, Outcome::Ok}, Case{0, 3, Outcome::OddRows, Outcome::OddRows}}) {
     Tube t(k.c, k.n);
     t.bonds.Count = 5;
     t.bonds.Items.assign(12, Bond{9, 9});

@@ -5,9 +5,9 @@
 #include <climits>
 #include <map>
 
-#include "LatticeTestUtil.h"
-#include "RecordingSink.h"
-#include "RingCount.h"
+#include "support/LatticeTestUtil.h"
+#include "support/RecordingSink.h"
+#include "support/RingCount.h"
 #include "lattice/Lattice.h"
 
 namespace quarnel {
@@ -161,8 +161,7 @@ TEST(TwistedGrid, KeepsTheInvariantsOfATwistedTorus) {
       const bool s = b.name[1] == 'S';
       const int c = h ? k.c : k.n;  // the V builders get the transposed sizes, so t stays within 0..n
       const int n = h ? k.n : k.c;
-      const IndexGrid g =
-          Twisted(b.build, static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(n), k.t);
+      const IndexGrid g = Twisted(b.build, static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(n), k.t);
       const Rows rows = GridRows(g, c + 1, n + 1);
       std::vector<int> seen(static_cast<std::size_t>(c * n + 1), 0);
       for (int i = 1; i <= c; ++i)

@@ -20,8 +20,9 @@ void WriteTorus(BatchContext& ctx, const Product& product, const std::string& pa
     return;
   }
   if (product.second_layer == SecondLayer::Embed)
-    EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ws.Layer2, static_cast<double>(ctx.params.TorusRadius),
-               static_cast<double>(ctx.params.TubeRadius) / 2.0, ctx.sink);
+    EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ws.Layer2,
+               static_cast<double>(ctx.params.TorusRadius), static_cast<double>(ctx.params.TubeRadius) / 2.0,
+               ctx.sink);
   build(ws.Layer2, ws.Bonds2);
   WriteHinTwoLayers(path, ws.Layer1, ws.Bonds1, ws.Layer2, ws.Bonds2, Header(ctx.params), ctx.sink);
 }
@@ -57,8 +58,9 @@ void BuildAndWrite(BatchContext& ctx, const Product& product, const LayerBuild& 
 }
 
 void EmbedLayer1(BatchContext& ctx) {
-  EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ctx.ws.Layer1, static_cast<double>(ctx.params.TorusRadius),
-             static_cast<double>(ctx.params.TubeRadius), ctx.sink);
+  EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ctx.ws.Layer1,
+             static_cast<double>(ctx.params.TorusRadius), static_cast<double>(ctx.params.TubeRadius),
+             ctx.sink);
 }
 
 void Workspace::ReleaseTorusArrays() {

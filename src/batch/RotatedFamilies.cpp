@@ -15,12 +15,13 @@ void RotatedNet(BatchContext& ctx, Axis axis) {
   const auto net = axis == Axis::H ? &BuildRotatedNetRH : &BuildRotatedNetRV;
   std::string prefix = "R";
   prefix += Letter(axis);
-  BuildAndWrite(ctx, {ProductName(prefix, ctx.params, Shape::Torus, ".hin"), Shape::Torus, kSingleBonds,
-                      SecondLayer::Embed},
-                [&ctx, net](AtomPositions& layer, BondTable& bonds) {
-                  BuildIndexGrid(layer, ctx.ws.Grid, ctx.sink);
-                  net(layer, ctx.ws.Grid, bonds, ctx.outcome, ctx.sink);
-                });
+  BuildAndWrite(
+      ctx,
+      {ProductName(prefix, ctx.params, Shape::Torus, ".hin"), Shape::Torus, kSingleBonds, SecondLayer::Embed},
+      [&ctx, net](AtomPositions& layer, BondTable& bonds) {
+        BuildIndexGrid(layer, ctx.ws.Grid, ctx.sink);
+        net(layer, ctx.ws.Grid, bonds, ctx.outcome, ctx.sink);
+      });
 }
 
 // Each variant gets its own second layer of the same variant.

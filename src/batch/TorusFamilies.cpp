@@ -42,7 +42,8 @@ void TiledTorus(BatchContext& ctx, Axis axis, Rings rings) {
     ctx.outcome = Outcome::Ok;
   }
   using Tiling = void (*)(const AtomPositions&, const IndexGrid&, BondTable&, Outcome&, ProgressSink&);
-  const Tiling tiling = c6 ? (axis == Axis::H ? &TileC6H : &TileC6V) : (axis == Axis::H ? &TileC8H : &TileC8V);
+  const Tiling tiling =
+      c6 ? (axis == Axis::H ? &TileC6H : &TileC6V) : (axis == Axis::H ? &TileC8H : &TileC8V);
   BuildAndWrite(ctx,
                 {ProductName(Letter(axis), ctx.params, Shape::Torus, c6 ? "c6.hin" : "c8.hin"), Shape::Torus,
                  kAromaticBonds},
@@ -60,7 +61,8 @@ void BandedTorus(BatchContext& ctx, Axis axis) {
   std::string tail = "c7g";
   tail += NamePart(g);
   tail += ".hin";
-  BuildAndWrite(ctx, {ProductName(Letter(axis), ctx.params, Shape::Torus, tail), Shape::Torus, kAromaticBonds},
+  BuildAndWrite(ctx,
+                {ProductName(Letter(axis), ctx.params, Shape::Torus, tail), Shape::Torus, kAromaticBonds},
                 OnPlainGrid(ctx, [&ctx, tiling, g](AtomPositions& layer, BondTable& bonds) {
                   tiling(g, layer, ctx.ws.Grid, bonds, ctx.outcome, ctx.sink);
                 }));

@@ -33,8 +33,8 @@ void HexagonalTube(BatchContext& ctx, Axis pattern) {
   ctx.outcome_set_by_tube_c6 = true;
   const auto tile = pattern == Axis::H ? &TileTubeC6H : &TileTubeC6V;
   BuildAndWrite(ctx,
-                {ProductName(pattern == Axis::H ? "TUH" : "TUV", ctx.params, Shape::Tube, ".hin"), Shape::Tube,
-                 kAromaticBonds},
+                {ProductName(pattern == Axis::H ? "TUH" : "TUV", ctx.params, Shape::Tube, ".hin"),
+                 Shape::Tube, kAromaticBonds},
                 [&ctx, tile](AtomPositions& tube, BondTable& bonds) {
                   tile(tube, ctx.ws.TubeGrid, bonds, ctx.outcome, ctx.sink);
                 });

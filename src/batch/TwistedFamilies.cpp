@@ -18,7 +18,8 @@ TwistedGridBuilder GridBuilder(Axis twist, Sense sense) {
 bool TwistFits(const BatchContext& ctx, Axis twist) {
   const std::uint16_t c = Low16(ctx.params.c);
   const std::uint16_t n = Low16(ctx.params.n);
-  return twist == Axis::H ? HTwistFits(c, n, ctx.params.TwistedFaces) : VTwistFits(c, n, ctx.params.TwistedFaces);
+  return twist == Axis::H ? HTwistFits(c, n, ctx.params.TwistedFaces)
+                          : VTwistFits(c, n, ctx.params.TwistedFaces);
 }
 
 // The prefix and then tt and the sense letter, as every twisted torus name starts.
@@ -58,8 +59,9 @@ void TwistedHexagonal(BatchContext& ctx, Axis twist, Cut cut, Sense sense, Grid 
   prefix += twist == Axis::H ? 'H' : 'V';
   prefix += cut == Cut::H ? 'H' : 'V';
   BuildAndWrite(
-      ctx, {ProductName(TwistedPrefix(prefix.c_str(), ctx.params, sense), ctx.params, Shape::Torus, "c6.hin"),
-            Shape::Torus, kAromaticBonds},
+      ctx,
+      {ProductName(TwistedPrefix(prefix.c_str(), ctx.params, sense), ctx.params, Shape::Torus, "c6.hin"),
+       Shape::Torus, kAromaticBonds},
       [&ctx, builder, cut](AtomPositions& layer, BondTable& bonds) {
         if (builder != nullptr) builder(layer, ctx.ws.Grid, ctx.params.TwistedFaces, ctx.sink);
         if (cut == Cut::H)

@@ -55,7 +55,8 @@ const std::vector<BatchRow>& Walk() {
            {"RV2", &C6, [](C& c) { RotatedPasses(c, Axis::V, Rings::C6); }},
            {"RV3", &C8, [](C& c) { RotatedPasses(c, Axis::V, Rings::C8); }},
        }},
-      // The twisting rows: H twist, H cut (T0), H twist, V cut (T1), V twist, H cut (T2), V twist, V cut (T3).
+      // The twisting rows: H twist, H cut (T0), H twist, V cut (T1), V twist, H cut (T2), V twist, V cut
+      // (T3).
       {"T0",
        [](const Selection& s) { return s.twisting[kTwistHH]; },
        {

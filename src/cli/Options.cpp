@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "batch/InputRules.h"
-#include "platform/Messages.h"
 #include "platform/IntParse.h"
+#include "platform/Messages.h"
 
 namespace quarnel {
 
@@ -107,13 +107,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     if (opt == "--torus") {
-      if (!TickList(value, kTorusTypes, r.selection.torus))
-        return usage("unknown torus type in " + value);
+      if (!TickList(value, kTorusTypes, r.selection.torus)) return usage("unknown torus type in " + value);
       continue;
     }
     if (opt == "--tiling") {
-      if (!TickList(value, kTilings, r.selection.tiling))
-        return usage("unknown tiling in " + value);
+      if (!TickList(value, kTilings, r.selection.tiling)) return usage("unknown tiling in " + value);
       continue;
     }
     if (opt == "--twist") {

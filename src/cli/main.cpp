@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
 #include "batch/Batch.h"
 #include "cli/Options.h"
-#include "Version.h"
 #include "indices/Results.h"
 
 namespace {

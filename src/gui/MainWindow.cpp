@@ -16,15 +16,15 @@
 #include <algorithm>
 #include <optional>
 
-#include "gui/AboutWindow.h"
 #include "batch/InputRules.h"
-#include "platform/ErrorReport.h"
-#include "platform/Messages.h"
-#include "gui/ResultsWindow.h"
-#include "platform/IntParse.h"
+#include "gui/AboutWindow.h"
 #include "gui/CheckListBox.h"
 #include "gui/QtProgressSink.h"
+#include "gui/ResultsWindow.h"
 #include "gui/SpinEdit.h"
+#include "platform/ErrorReport.h"
+#include "platform/IntParse.h"
+#include "platform/Messages.h"
 
 namespace quarnel {
 

@@ -33,7 +33,13 @@ class MainWindow : public QWidget, public BatchHost {
 
  public:
   // Items of the three lists; the last item of each is its "Select all".
-  enum TorusItem { kItemH = kTorusH, kItemV = kTorusV, kItemRH = kTorusRH, kItemRV = kTorusRV, kItemTorusAll = 4 };
+  enum TorusItem {
+    kItemH = kTorusH,
+    kItemV = kTorusV,
+    kItemRH = kTorusRH,
+    kItemRV = kTorusRV,
+    kItemTorusAll = 4
+  };
   enum TwistingItem { kItemTwistAll = 4 };
   enum TillingItem { kItemC6 = kTilingC6, kItemC8 = kTilingC8, kItemC7 = kTilingC7, kItemTillingAll = 3 };
 

@@ -5,8 +5,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "platform/ErrorReport.h"
 #include "output/SafeFile.h"
+#include "platform/ErrorReport.h"
 #include "platform/Messages.h"
 
 namespace quarnel {
@@ -21,7 +21,7 @@ std::optional<std::string> RunDialog(QFileDialog& dialog) {
 }  // namespace
 
 ResultsWindow::ResultsWindow(Dialogs& dialogs, const std::string& c_text, const std::string& n_text,
-                   const ResultsTicks& ticks)
+                             const ResultsTicks& ticks)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
@@ -55,7 +55,8 @@ ResultsWindow::ResultsWindow(Dialogs& dialogs, const std::string& c_text, const 
   FormCreate(c_text, n_text, ticks);
 }
 
-void ResultsWindow::FormCreate(const std::string& c_text, const std::string& n_text, const ResultsTicks& ticks) {
+void ResultsWindow::FormCreate(const std::string& c_text, const std::string& n_text,
+                               const ResultsTicks& ticks) {
   QFont font = Memo1->font();
   font.setPointSize(12);
   Memo1->setFont(font);

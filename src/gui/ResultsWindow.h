@@ -24,7 +24,8 @@ class ResultsWindow : public QWidget {
 
   // Computes the lines from the c and n texts as they stand in the main window and the ticks; a text that
   // is not an integer goes to the error report and the window opens empty.
-  ResultsWindow(Dialogs& dialogs, const std::string& c_text, const std::string& n_text, const ResultsTicks& ticks);
+  ResultsWindow(Dialogs& dialogs, const std::string& c_text, const std::string& n_text,
+                const ResultsTicks& ticks);
 
   // Puts another way of choosing the file in the place of the save dialog (tests answer it themselves).
   void SetSaveChooser(SaveChooser chooser) { chooser_ = std::move(chooser); }

@@ -34,9 +34,9 @@ inline constexpr std::int32_t kMaxIndexSize = 65535;
 // with log k. It has no value below 1: throws std::out_of_range for k < 1.
 std::int64_t C8Coefficient(std::int32_t k);
 
-// The four operations. Every outcome assigns both fields of the record. "Not defined" with wiener = -1 answers
-// a size outside 1..65535, a pair the formulas do not cover, and any pair for which the formulas would give
-// a polynomial whose coefficients (with the leading 1) do not add up to a*b, the number of atoms.
+// The four operations. Every outcome assigns both fields of the record. "Not defined" with wiener = -1
+// answers a size outside 1..65535, a pair the formulas do not cover, and any pair for which the formulas
+// would give a polynomial whose coefficients (with the leading 1) do not add up to a*b, the number of atoms.
 //
 // H torus, C6. For a > b the answer is HosoyaTVC6(b, a).
 void HosoyaTHC6(std::int32_t a, std::int32_t b, IndexResult& result);

@@ -12,7 +12,8 @@ namespace quarnel {
 
 // Places the atoms of one torus layer: row i at tube angle ((i-1)*2pi)/c, column j at torus angle
 // ((j-1)*2pi)/n; torus radius R, tube radius r.
-void EmbedTorus(std::uint16_t c, std::uint16_t n, AtomPositions& points, double R, double r, ProgressSink& sink);
+void EmbedTorus(std::uint16_t c, std::uint16_t n, AtomPositions& points, double R, double r,
+                ProgressSink& sink);
 
 // Lays atom numbers on a grid of c+1 rows and n+1 columns; the extra row and column repeat the first ones.
 void BuildIndexGrid(const AtomPositions& points, IndexGrid& grid, ProgressSink& sink);
@@ -28,10 +29,10 @@ void BuildSquareNet(const AtomPositions& points, const IndexGrid& grid, BondTabl
 // is the mode on entry and the answer on exit: n odd gives OddColumns (tested first); c odd gives OddRows
 // (the C6 tilings make this test only on a plain grid, Ok, since on a TwistedGrid c may be odd); the C7
 // tilings then refuse a band count that is negative or does not fit with OutOfRange. A refused call sets
-// Count to 0 and touches neither Items nor the sink; a successful one leaves the outcome as it came in. With no atoms (c = 0 or
-// n = 0) the table comes out empty. The bonds are listed in the order built: the patterned direction line by
-// line, then the complete direction. Every C6 and C8 bond is a bond of the square net on the same grid, A
-// first; the C7 bands add diagonals from cell (i, j) to cell (i+1, j+1).
+// Count to 0 and touches neither Items nor the sink; a successful one leaves the outcome as it came in. With
+// no atoms (c = 0 or n = 0) the table comes out empty. The bonds are listed in the order built: the patterned
+// direction line by line, then the complete direction. Every C6 and C8 bond is a bond of the square net on
+// the same grid, A first; the C7 bands add diagonals from cell (i, j) to cell (i+1, j+1).
 // ---------------------------------------------------------------------------------------------------------
 
 // Hexagons, H pattern: every vertical bond, every other horizontal bond, staggered from row to row. Writes
@@ -92,10 +93,10 @@ bool VTwistFits(std::uint16_t c, std::uint16_t n, std::int32_t TwistedFaces);
 // columns. Both have 2*n*c bonds, four on every atom, and refuse an odd n (OddColumns), then an odd c
 // (OddRows); the outcome is not read otherwise. The grid is the plain one of BuildIndexGrid.
 // ---------------------------------------------------------------------------------------------------------
-void BuildRotatedNetRH(const AtomPositions& points, const IndexGrid& grid, BondTable& bonds,
-                       Outcome& outcome, ProgressSink& sink);
-void BuildRotatedNetRV(const AtomPositions& points, const IndexGrid& grid, BondTable& bonds,
-                       Outcome& outcome, ProgressSink& sink);
+void BuildRotatedNetRH(const AtomPositions& points, const IndexGrid& grid, BondTable& bonds, Outcome& outcome,
+                       ProgressSink& sink);
+void BuildRotatedNetRV(const AtomPositions& points, const IndexGrid& grid, BondTable& bonds, Outcome& outcome,
+                       ProgressSink& sink);
 
 // The first of entries 1..Count that joins a and b, in either order; 0 when none does. A cleared entry,
 // (0, 0), never matches.
@@ -127,8 +128,8 @@ class BondPairIndex {
 
 // Tilings of the rotated nets: the net is built in a table of the call's own, one bond is deleted at every
 // atom of the even rows (RH) or even columns (RV), and what is left is compacted into `bonds`. C6 variants
-// i = 1..4 give hexagons; C8 variants i = 1, 2 give 4- and 8-rings. They work only when the outcome is Ok after
-// the net is built: the net's refusals stand, any other value is kept, and a variant out of range gives
+// i = 1..4 give hexagons; C8 variants i = 1, 2 give 4- and 8-rings. They work only when the outcome is Ok
+// after the net is built: the net's refusals stand, any other value is kept, and a variant out of range gives
 // OutOfRange.
 void TileRotatedC6RH(const AtomPositions& points, const IndexGrid& grid, BondTable& bonds, Outcome& outcome,
                      std::uint8_t i, ProgressSink& sink);

@@ -11,12 +11,12 @@
 namespace quarnel {
 
 enum class Outcome : std::int32_t {
-  Ok = 0,            // the pattern closed; on the way in, a plain grid
-  TwistedGrid = 1,   // on the way in: the grid is twisted
-  OddRows = -1,      // refused: an odd count of grid rows (c on a torus, the rings of a tube; the twisted
-                     // tubes use it for their own parity test)
-  OddColumns = -2,   // refused: an odd count of grid columns (n on a torus, the ring positions of a tube)
-  OutOfRange = -3,   // refused: a band count, variant or twisted-faces count outside what the pattern allows
+  Ok = 0,           // the pattern closed; on the way in, a plain grid
+  TwistedGrid = 1,  // on the way in: the grid is twisted
+  OddRows = -1,     // refused: an odd count of grid rows (c on a torus, the rings of a tube; the twisted
+                    // tubes use it for their own parity test)
+  OddColumns = -2,  // refused: an odd count of grid columns (n on a torus, the ring positions of a tube)
+  OutOfRange = -3,  // refused: a band count, variant or twisted-faces count outside what the pattern allows
 };
 
 // True for the outcomes that leave the product out of the batch.

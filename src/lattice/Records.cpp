@@ -24,8 +24,10 @@ void SizeGrid(IndexGrid& grid, std::uint32_t cells) {
   grid.Items.resize(static_cast<std::size_t>(grid.Count) + 1);
 }
 
-void SetCell(IndexGrid& grid, std::uint16_t width, std::uint32_t row, std::uint32_t column, std::uint16_t value) {
-  const std::uint16_t k = GridIndex(width, static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(column));
+void SetCell(IndexGrid& grid, std::uint16_t width, std::uint32_t row, std::uint32_t column,
+             std::uint16_t value) {
+  const std::uint16_t k =
+      GridIndex(width, static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(column));
   if (k < grid.Items.size()) grid.Items[k] = value;
 }
 

@@ -86,7 +86,8 @@ class ProgressSink;
 // Count := cells (modulo 65536), and the array Count+1 long.
 void SizeGrid(IndexGrid& grid, std::uint32_t cells);
 // Cell (row, column) := value, when it lies inside the array.
-void SetCell(IndexGrid& grid, std::uint16_t width, std::uint32_t row, std::uint32_t column, std::uint16_t value);
+void SetCell(IndexGrid& grid, std::uint16_t width, std::uint32_t row, std::uint32_t column,
+             std::uint16_t value);
 // Atoms 1, 2, … row after row into columns 1..columns of rows 1..rows; the gauge follows the rows.
 void NumberAtomsRowByRow(IndexGrid& grid, std::uint16_t width, std::uint32_t rows, std::uint32_t columns,
                          ProgressSink& sink);

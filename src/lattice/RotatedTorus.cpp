@@ -192,13 +192,13 @@ void TileRotated(const AtomPositions& points, const IndexGrid& grid, BondTable& 
 
 }  // namespace
 
-void BuildRotatedNetRH(const AtomPositions& points, const IndexGrid& grid, BondTable& bonds,
-                       Outcome& outcome, ProgressSink& sink) {
+void BuildRotatedNetRH(const AtomPositions& points, const IndexGrid& grid, BondTable& bonds, Outcome& outcome,
+                       ProgressSink& sink) {
   BuildRotatedNet(points, grid, bonds, outcome, Net::RH, sink);
 }
 
-void BuildRotatedNetRV(const AtomPositions& points, const IndexGrid& grid, BondTable& bonds,
-                       Outcome& outcome, ProgressSink& sink) {
+void BuildRotatedNetRV(const AtomPositions& points, const IndexGrid& grid, BondTable& bonds, Outcome& outcome,
+                       ProgressSink& sink) {
   BuildRotatedNet(points, grid, bonds, outcome, Net::RV, sink);
 }
 

@@ -64,8 +64,8 @@ std::uint32_t TwistedPositions(std::int32_t t, std::uint16_t c) {
 }
 
 // Every axial bond, position after position, after entry k; with a sink, the gauge follows the positions.
-void AllAxialBonds(const IndexGrid& grid, std::uint16_t n, std::uint16_t c, BondTable& bonds,
-                   std::size_t& k, ProgressSink* sink) {
+void AllAxialBonds(const IndexGrid& grid, std::uint16_t n, std::uint16_t c, BondTable& bonds, std::size_t& k,
+                   ProgressSink* sink) {
   for (std::uint32_t i = 1; i <= c; ++i) {
     for (std::uint32_t j = 1; j < n; ++j)
       bonds.Items[++k] = Bond{TubeCell(grid, c, j, i), TubeCell(grid, c, j + 1, i)};

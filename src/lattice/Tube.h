@@ -49,9 +49,9 @@ void TwistTubeHH(const AtomPositions& points, const IndexGrid& grid, BondTable& 
                  Outcome& outcome, ProgressSink& sink);
 
 // A twisted tube whose twist bonds lean from every other ring (1, 3, 5, ...) to the next one, beside every
-// other ring bond and every axial bond. Sets the outcome to Ok, then refuses an odd c (OddRows), a negative t (OutOfRange) and,
-// once t is clamped to c, an odd n with t at least 1 (OddRows: the last ring would need a ring after it),
-// leaving the bond table as it was. Reports no progress.
+// other ring bond and every axial bond. Sets the outcome to Ok, then refuses an odd c (OddRows), a negative t
+// (OutOfRange) and, once t is clamped to c, an odd n with t at least 1 (OddRows: the last ring would need a
+// ring after it), leaving the bond table as it was. Reports no progress.
 void TwistTubeHV(const AtomPositions& points, const IndexGrid& grid, BondTable& bonds, std::int32_t t,
                  Outcome& outcome, ProgressSink& sink);
 

@@ -15,7 +15,8 @@ constexpr const char* kEol = "\r\n";
 // Built in one pass; atoms outside 1..atoms get nothing.
 class NeighbourLists {
  public:
-  NeighbourLists(const BondTable& bonds, std::uint16_t atoms) : start_(static_cast<std::size_t>(atoms) + 2, 0) {
+  NeighbourLists(const BondTable& bonds, std::uint16_t atoms)
+      : start_(static_cast<std::size_t>(atoms) + 2, 0) {
     const std::size_t count =
         std::min<std::size_t>(bonds.Count, bonds.Items.empty() ? 0 : bonds.Items.size() - 1);
     auto for_each = [&](auto&& add) {
@@ -175,8 +176,9 @@ std::string ComposeHinOneLayer(const AtomPositions& layer, const BondTable& bond
   return out;
 }
 
-std::string ComposeHinTwoLayers(const AtomPositions& layer1, const BondTable& bonds1, const AtomPositions& layer2,
-                                const BondTable& bonds2, const HinHeader& header, ProgressSink& sink) {
+std::string ComposeHinTwoLayers(const AtomPositions& layer1, const BondTable& bonds1,
+                                const AtomPositions& layer2, const BondTable& bonds2, const HinHeader& header,
+                                ProgressSink& sink) {
   sink.SetStatus(kStatusWorking);
   const std::uint16_t n1 = static_cast<std::uint16_t>(static_cast<std::uint32_t>(layer1.n) * layer1.c);
   std::string out;
@@ -188,8 +190,8 @@ std::string ComposeHinTwoLayers(const AtomPositions& layer1, const BondTable& bo
   return out;
 }
 
-void WriteHinOneLayer(const std::string& path, const AtomPositions& layer, const BondTable& bonds, BondKind kind,
-                      const HinHeader& header, ProgressSink& sink) {
+void WriteHinOneLayer(const std::string& path, const AtomPositions& layer, const BondTable& bonds,
+                      BondKind kind, const HinHeader& header, ProgressSink& sink) {
   ReplaceFileContent(path, ComposeHinOneLayer(layer, bonds, kind, header, sink));
   ReportEnd(sink);
 }

@@ -30,12 +30,13 @@ std::string CoordToText(double value);
 // The whole file text; the writers below put it on disk in one piece.
 std::string ComposeHinOneLayer(const AtomPositions& layer, const BondTable& bonds, BondKind kind,
                                const HinHeader& header, ProgressSink& sink);
-std::string ComposeHinTwoLayers(const AtomPositions& layer1, const BondTable& bonds1, const AtomPositions& layer2,
-                                const BondTable& bonds2, const HinHeader& header, ProgressSink& sink);
+std::string ComposeHinTwoLayers(const AtomPositions& layer1, const BondTable& bonds1,
+                                const AtomPositions& layer2, const BondTable& bonds2, const HinHeader& header,
+                                ProgressSink& sink);
 
 // Create or replace the file at `path`. A failure throws IoError and leaves an earlier file untouched.
-void WriteHinOneLayer(const std::string& path, const AtomPositions& layer, const BondTable& bonds, BondKind kind,
-                      const HinHeader& header, ProgressSink& sink);
+void WriteHinOneLayer(const std::string& path, const AtomPositions& layer, const BondTable& bonds,
+                      BondKind kind, const HinHeader& header, ProgressSink& sink);
 void WriteHinTwoLayers(const std::string& path, const AtomPositions& layer1, const BondTable& bonds1,
                        const AtomPositions& layer2, const BondTable& bonds2, const HinHeader& header,
                        ProgressSink& sink);

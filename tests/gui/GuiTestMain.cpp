@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "GuiTests.h"
+#include "support/GuiTests.h"
 
 namespace quarnel::testing {
 

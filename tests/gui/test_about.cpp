@@ -11,10 +11,10 @@
 #include <QTimer>
 #include <memory>
 
-#include "GuiTests.h"
-#include "jpeg/JpegImage.h"
+#include "support/GuiTests.h"
 #include "gui/AboutWindow.h"
 #include "gui/MainWindow.h"
+#include "jpeg/JpegImage.h"
 #include "platform/Dialogs.h"
 
 namespace quarnel::testing {

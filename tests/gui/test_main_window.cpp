@@ -13,11 +13,11 @@
 #include <QWindow>
 #include <memory>
 
-#include "FakeDialogs.h"
-#include "GuiTestUtil.h"
-#include "GuiTests.h"
-#include "gui/MainWindow.h"
+#include "support/FakeDialogs.h"
+#include "support/GuiTestUtil.h"
+#include "support/GuiTests.h"
 #include "gui/CheckListBox.h"
+#include "gui/MainWindow.h"
 #include "gui/SpinEdit.h"
 
 namespace quarnel::testing {
@@ -254,7 +254,9 @@ class MainWindowTest : public QObject {
     QFETCH(QStringList, files);
     auto* size_box = w_->findChild<QLineEdit*>(size);
     auto* bands_box = w_->findChild<QLineEdit*>(bands);
-    const auto band_count = [&] { return torus == MainWindow::kItemH ? w_->Params().CDiv4 : w_->Params().NDiv4; };
+    const auto band_count = [&] {
+      return torus == MainWindow::kItemH ? w_->Params().CDiv4 : w_->Params().NDiv4;
+    };
     ClickTick(w_->cblTorusType, torus);
     ClickTick(w_->cblTillingType, MainWindow::kItemC7);
     TypeOver(size_box, "10");

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "GuiTestUtil.h"
-#include "GuiTests.h"
+#include "support/GuiTestUtil.h"
+#include "support/GuiTests.h"
 #include "gui/HelpViewer.h"
 #include "gui/QtDialogs.h"
 #include "gui/QtProgressSink.h"

@@ -9,12 +9,12 @@
 #include <QTest>
 #include <memory>
 
-#include "FakeDialogs.h"
-#include "GuiTestUtil.h"
-#include "GuiTests.h"
+#include "support/FakeDialogs.h"
+#include "support/GuiTestUtil.h"
+#include "support/GuiTests.h"
+#include "gui/CheckListBox.h"
 #include "gui/MainWindow.h"
 #include "gui/ResultsWindow.h"
-#include "gui/CheckListBox.h"
 
 namespace quarnel::testing {
 
