@@ -39,24 +39,47 @@ bool TickList(const std::string& list, const std::array<Item, N>& items, std::ar
   }
 }
 
+// "H,V,RH,RV": the command-line names of a list's items.
+template <std::size_t N>
+std::string ItemNames(const std::array<Item, N>& items) {
+  std::string names;
+  for (const Item& item : items) {
+    if (!names.empty()) names += ',';
+    names += item.name;
+  }
+  return names;
+}
+
 }  // namespace
 
 std::string UsageText() {
-  return "usage: quarnel-batch [options]\n"
-         "  -c TEXT, -n TEXT          points around the tube / the torus (default 0)\n"
-         "  --torus-radius TEXT       default 3; the text, as given, goes into every file header\n"
-         "  --tube-radius TEXT        default 1; likewise\n"
-         "  --layers N                layer number, 1 or 2 (default 1)\n"
-         "  --c-div-4 N, --n-div-4 N  C7 band counts (default c div 4 and n div 4)\n"
-         "  --twisted-faces N         default 0\n"
-         "  --torus LIST              any of H,V,RH,RV, or all\n"
-         "  --tiling LIST             any of C6,C8,C7, or all\n"
-         "  --twist LIST              any of HH,HV,VH,VV, or all\n"
-         "  --tube                    also the tube products\n"
-         "  --indices                 after the batch, print the Wiener number and Hosoya polynomial lines\n"
-         "  --dir DIR                 write the files into DIR instead of the current directory\n"
-         "  --quiet                   do not list the written files\n"
-         "  -h, --help, --version\n";
+  // Appended piece by piece: GCC 12 warns falsely about concatenations with temporaries at -O2.
+  std::string usage =
+      "usage: quarnel-batch [options]\n"
+      "  -c TEXT, -n TEXT          points around the tube / the torus (default 0)\n"
+      "  --torus-radius TEXT       default 3; the text, as given, goes into every file header\n"
+      "  --tube-radius TEXT        default 1; likewise\n"
+      "  --layers N                layer number, 1 or 2 (default 1)\n"
+      "  --c-div-4 N, --n-div-4 N  C7 band counts (default c div 4 and n div 4)\n"
+      "  --twisted-faces N         default 0\n";
+  const auto list_line = [&usage](const char* option, const std::string& names) {
+    usage += option;
+    usage += "any of ";
+    usage += names;
+    usage += ", or ";
+    usage += kAllItems;
+    usage += '\n';
+  };
+  list_line("  --torus LIST              ", ItemNames(kTorusTypes));
+  list_line("  --tiling LIST             ", ItemNames(kTilings));
+  list_line("  --twist LIST              ", ItemNames(kTwistingTypes));
+  usage +=
+      "  --tube                    also the tube products\n"
+      "  --indices                 after the batch, print the Wiener number and Hosoya polynomial lines\n"
+      "  --dir DIR                 write the files into DIR instead of the current directory\n"
+      "  --quiet                   do not list the written files\n"
+      "  -h, --help, --version\n";
+  return usage;
 }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
