@@ -1,16 +1,13 @@
 // A batch run into a temporary folder, with a host that records what the user would have seen.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "batch/Batch.h"
+#include "support/Files.h"
+#include "support/PlainLattice.h"
 
 namespace quarnel::testing {
 
@@ -26,18 +23,16 @@ class RecordingHost : public BatchHost {
   int results_opened = 0;
 };
 
-// A folder of its own for each test, removed afterwards.
-class BatchFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::path(::testing::TempDir()) /
-          ("batch_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+// Product names written with "L" for the layer number, as a batch with that layer number names them: the
+// first "L" of each name becomes the number.
+inline std::vector<std::string> WithLayer(std::vector<std::string> names, int layers) {
+  for (std::string& name : names) name[name.find('L')] = static_cast<char>('0' + layers);
+  return names;
+}
 
+// A batch over the plain lattice with nothing ticked, writing into the test's own folder.
+class BatchFixture : public TempFolderTest {
+ protected:
   BatchOutcome Run(ProgressSink& sink) {
     BatchContext ctx(params, selection, ws, flag, sink, host, dir.string());
     return RunBatch(ctx);
@@ -46,23 +41,8 @@ class BatchFixture : public ::testing::Test {
     NullProgressSink quiet;
     return Run(quiet);
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  // Every file in the folder, sorted by name.
-  std::vector<std::string> FilesOnDisk() const {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-      out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
 
-  std::filesystem::path dir;
-  GenParams params;
+  GenParams params = PlainParams();
   Selection selection;
   Workspace ws;
   Outcome flag = Outcome::Ok;

@@ -21,19 +21,36 @@ namespace quarnel::testing {
 
 using Pairs = std::vector<std::pair<int, int>>;
 
-// A plain torus as the batch leaves it before a tiling: its points (torus radius 3), the grid, and the
-// square net in the table.
+// A plain c x n torus as the batch leaves it before a tiling: its points (torus radius 3, tube radius 1), the
+// grid, and the square net in the table.
 struct PlainTorus {
   AtomPositions points;
   IndexGrid grid;
   BondTable bonds;
-  PlainTorus(std::uint16_t c, std::uint16_t n, double tube_radius = 1) {
+  PlainTorus(std::uint16_t c, std::uint16_t n) {
     NullProgressSink quiet;
-    EmbedTorus(c, n, points, 3, tube_radius, quiet);
+    EmbedTorus(c, n, points, 3, 1, quiet);
     BuildIndexGrid(points, grid, quiet);
     BuildSquareNet(points, grid, bonds, quiet);
   }
 };
+
+// A table whose entries 1..Count are the pairs given, and no more.
+inline BondTable Table(const Pairs& entries) {
+  BondTable t;
+  t.Items.push_back({});
+  for (auto [a, b] : entries)
+    t.Items.push_back(Bond{static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b)});
+  t.Count = static_cast<std::uint16_t>(entries.size());
+  return t;
+}
+
+// The head followed by the tail: bond lists built in parts, gauges that follow one another.
+template <typename T>
+std::vector<T> Then(std::vector<T> head, const std::vector<T>& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
 
 // Entries 1..Count of a bond table.
 inline Pairs BondList(const BondTable& t) {

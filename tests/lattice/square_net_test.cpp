@@ -3,9 +3,9 @@
 
 #include <cmath>
 
+#include "lattice/Lattice.h"
 #include "support/LatticeTestUtil.h"
 #include "support/RecordingSink.h"
-#include "lattice/Lattice.h"
 
 namespace quarnel {
 namespace {
@@ -14,22 +14,11 @@ using testing::BondList;
 using ::testing::ElementsAre;
 using testing::GridRows;
 using testing::Pairs;
+using testing::PlainTorus;
 using testing::RecordingSink;
 
-struct Torus {
-  AtomPositions points;
-  IndexGrid grid;
-  BondTable bonds;
-  RecordingSink sink;
-  Torus(std::uint16_t c, std::uint16_t n, double R = 3, double r = 1) {
-    EmbedTorus(c, n, points, R, r, sink);
-    BuildIndexGrid(points, grid, sink);
-    BuildSquareNet(points, grid, bonds, sink);
-  }
-};
-
 TEST(IndexGrid, FourBySixClosesWithFirstRowAndColumn) {
-  Torus t(4, 6);
+  PlainTorus t(4, 6);
   EXPECT_EQ(t.grid.Count, 35);
   EXPECT_EQ(t.grid.Items.size(), 36u);
   EXPECT_EQ(GridRows(t.grid, 5, 7), (std::vector<std::vector<int>>{{1, 2, 3, 4, 5, 6, 1},
@@ -40,7 +29,7 @@ TEST(IndexGrid, FourBySixClosesWithFirstRowAndColumn) {
 }
 
 TEST(SquareNet, FourBySixWholeTable) {
-  Torus t(4, 6);
+  PlainTorus t(4, 6);
   const Pairs expected = {// horizontal, row after row
                           {1, 2},
                           {2, 3},
@@ -96,49 +85,22 @@ TEST(SquareNet, FourBySixWholeTable) {
 }
 
 TEST(SquareNet, OneRowBondsAtomsToThemselvesTwoRowsDoubleUp) {
-  Torus one(1, 3);
+  PlainTorus one(1, 3);
   EXPECT_EQ(BondList(one.bonds), (Pairs{{1, 2}, {2, 3}, {3, 1}, {1, 1}, {2, 2}, {3, 3}}));
-  Torus two(2, 2);
+  PlainTorus two(2, 2);
   EXPECT_EQ(BondList(two.bonds), (Pairs{{1, 2}, {2, 1}, {3, 4}, {4, 3}, {1, 3}, {3, 1}, {2, 4}, {4, 2}}));
 }
 
 TEST(SquareNet, NoAtomsGiveAnEmptyNet) {
   for (auto [c, n] : {std::pair{0, 6}, std::pair{4, 0}, std::pair{0, 0}}) {
-    Torus t(static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(n));
+    PlainTorus t(static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(n));
     EXPECT_EQ(t.bonds.Count, 0) << c << "x" << n;
     EXPECT_EQ(t.points.Points.size(), 2u);
   }
 }
 
-TEST(GridIndex, ServesAtomsAndCellsAndWraps) {
-  EXPECT_EQ(GridIndex(7, 5, 7), 35);
-  EXPECT_EQ(GridIndex(6, 4, 6), 24);
-  EXPECT_EQ(GridIndex(1, 1, 1), 1);
-  EXPECT_EQ(GridIndex(256, 257, 1), 1);  // 256*256 + 1 modulo 65536
-}
-
-TEST(FindBond, LooksOnlyAtTheFirstCountEntriesInOrder) {
-  Torus t(4, 6);
-  EXPECT_TRUE(FindBond(t.bonds, 1, 1, 2));
-  EXPECT_FALSE(FindBond(t.bonds, 0, 1, 2));
-  for (std::uint16_t count : {0, 1, 6, 48}) EXPECT_FALSE(FindBond(t.bonds, count, 2, 1));
-  EXPECT_TRUE(FindBond(t.bonds, 6, 6, 1));
-  EXPECT_FALSE(FindBond(t.bonds, 5, 6, 1));
-  // A count past the array stops at its end.
-  EXPECT_TRUE(FindBond(t.bonds, 60000, 24, 6));
-  EXPECT_FALSE(FindBond(BondTable{}, 10, 0, 0));
-}
-
-TEST(BondIndex, AnswersAsFindBondOverTheEntriesAdded) {
-  Torus t(4, 6);
-  BondIndex index;
-  for (std::uint16_t k = 1; k <= 12; ++k) index.Add(t.bonds.Items[k].A, t.bonds.Items[k].B);
-  for (std::uint16_t a = 0; a <= 25; ++a)
-    for (std::uint16_t b = 0; b <= 25; ++b) EXPECT_EQ(index.Contains(a, b), FindBond(t.bonds, 12, a, b));
-}
-
 TEST(EmbedTorus, PlacesRowsOverTheTubeAndColumnsAroundTheAxis) {
-  Torus t(4, 6);
+  PlainTorus t(4, 6);
   auto at = [&](int k) { return t.points.Points[static_cast<std::size_t>(k)]; };
   EXPECT_EQ(t.points.c, 4);
   EXPECT_EQ(t.points.n, 6);
@@ -194,18 +156,8 @@ TEST(Progress, EachOuterLoopRunsTheGaugeUpAndTheCallEndsIdle) {
   EXPECT_EQ(net_sink.status, "Idle ...");
 }
 
-TEST(Progress, PercentRoundsHalvesToEven) {
-  EXPECT_EQ(Percent(1, 8), 12);   // 12.5
-  EXPECT_EQ(Percent(3, 8), 38);   // 37.5
-  EXPECT_EQ(Percent(1, 200), 0);  // 0.5
-  EXPECT_EQ(Percent(3, 200), 2);  // 1.5
-  EXPECT_EQ(Percent(2, 3), 67);
-  EXPECT_EQ(Percent(65535, 65535), 100);
-  EXPECT_EQ(Percent(0, 0), 0);
-}
-
 TEST(Limits, LargestLatticeFitsEveryWord) {
-  Torus t(180, 182);
+  PlainTorus t(180, 182);
   EXPECT_EQ(t.grid.Count, 181 * 183);
   EXPECT_EQ(t.bonds.Count, 65520);
   EXPECT_EQ(t.bonds.Items[65520], (Bond{32760, 182}));

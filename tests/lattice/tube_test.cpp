@@ -3,10 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include "lattice/Tube.h"
 #include "support/LatticeTestUtil.h"
 #include "support/RecordingSink.h"
-#include "lattice/Tube.h"
 
 namespace quarnel {
 namespace {
@@ -16,6 +17,7 @@ using ::testing::ElementsAre;
 using testing::GridRows;
 using testing::Pairs;
 using testing::RecordingSink;
+using testing::Then;
 
 // A tube with its points and grid, and, unless told otherwise, its square net.
 struct Tube {
@@ -49,11 +51,6 @@ struct Tube {
 Pairs Sorted(Pairs p) {
   std::sort(p.begin(), p.end());
   return p;
-}
-
-Pairs Then(Pairs head, const Pairs& tail) {
-  head.insert(head.end(), tail.begin(), tail.end());
-  return head;
 }
 
 // clang-format off
@@ -172,67 +169,81 @@ TEST(TubeProgress, EmbeddingRunsTheGaugeOncePerRingTheOthersPerOuterLoop) {
   EXPECT_EQ(net.status, "Idle ...");
 }
 
-// ---- hexagonal tubes and twisted tubes, c = 4, n = 4 ----
-// Grid rows: 1 2 3 4 1 / 5 6 7 8 5 / 9 10 11 12 9 / 13 14 15 16 13.
+// ---- hexagonal tubes and twisted tubes ----
+// c = 4, n = 4: grid rows 1 2 3 4 1 / 5 6 7 8 5 / 9 10 11 12 9 / 13 14 15 16 13.
 
-TEST(TileTubeC6V, EachRingTakesWhatTheRingBeforeLeftOut) {
-  Tube t(4, 4);
-  EXPECT_EQ(t.TileV(), Outcome::Ok);
-  EXPECT_EQ(BondList(t.bonds), Then(kC6VRings44, kAxial44));
-  EXPECT_EQ(t.bonds.Items.size(), 33u);  // the net's array, kept
+// clang-format off
+// c = 4, n = 4, one twisted face.
+const Pairs kTwistHH44 = {
+    // twist bonds between every pair of rings
+    {1, 6}, {5, 10}, {9, 14},
+    // ring bonds outside the twisted part
+    {2, 3}, {3, 4}, {4, 1}, {6, 7}, {7, 8}, {8, 5}, {10, 11}, {11, 12}, {12, 9}, {14, 15}, {15, 16}, {16, 13},
+    // axial bonds gap after gap
+    {1, 5}, {2, 6}, {4, 8}, {7, 11}, {9, 13}, {10, 14}, {12, 16}};
+// c = 4, n = 4, as many twisted faces as positions.
+const Pairs kTwistHHWholeRing44 = {
+    // twist bonds only: no ring bond is left outside the twisted part
+    {1, 6}, {2, 7}, {3, 8}, {4, 5}, {5, 10}, {6, 11}, {7, 12}, {8, 9}, {9, 14}, {10, 15}, {11, 16}, {12, 13},
+    // every position of the gaps 1 and 3
+    {1, 5}, {2, 6}, {3, 7}, {4, 8}, {9, 13}, {10, 14}, {11, 15}, {12, 16}};
+// c = 5, n = 4, one twisted face: rows 1..5 / 6..10 / 11..15 / 16..20.
+const Pairs kTwistHH54 = {
+    {1, 7}, {6, 12}, {11, 17},
+    {2, 3}, {3, 4}, {4, 5}, {5, 1}, {7, 8}, {8, 9}, {9, 10}, {10, 6},
+    {12, 13}, {13, 14}, {14, 15}, {15, 11}, {17, 18}, {18, 19}, {19, 20}, {20, 16},
+    {1, 6}, {2, 7}, {4, 9}, {8, 13}, {10, 15}, {11, 16}, {12, 17}, {14, 19}};
+// clang-format on
+
+using Pattern = std::function<Outcome(Tube&)>;
+
+Pattern TileH() {
+  return [](Tube& t) { return t.TileH(); };
+}
+Pattern TileV() {
+  return [](Tube& t) { return t.TileV(); };
+}
+Pattern TwistHH(std::int32_t faces) {
+  return [faces](Tube& t) { return t.TwistHH(faces); };
+}
+Pattern TwistHV(std::int32_t faces) {
+  return [faces](Tube& t) { return t.TwistHV(faces); };
 }
 
-TEST(TileTubeC6V, LooksUpRingBondsInTheOrderTheyWereWritten) {
-  // c = 2: ring 1 holds (1,2); ring 2 asks for (1,2) (found) and for (2,1) (not found: the closing bond
-  // of ring 1 was skipped), so it takes only its closing bond (4,3).
-  Tube t(2, 4);
-  EXPECT_EQ(t.TileV(), Outcome::Ok);
-  EXPECT_EQ(BondList(t.bonds),
-            (Pairs{{1, 2}, {4, 3}, {5, 6}, {8, 7}, {1, 3}, {3, 5}, {5, 7}, {2, 4}, {4, 6}, {6, 8}}));
-}
-
-TEST(TileTubeC6H, TheTurnRunsOnAcrossPositions) {
-  Tube t(4, 4);
-  EXPECT_EQ(t.TileH(), Outcome::Ok);
-  EXPECT_EQ(BondList(t.bonds), Then(kRings44, {{1, 5}, {9, 13}, {6, 10}, {3, 7}, {11, 15}, {8, 12}}));
-  EXPECT_EQ(t.bonds.Items.size(), 33u);
-}
-
-TEST(TwistTubeHH, OneTwistedFace) {
-  Tube t(4, 4);
-  EXPECT_EQ(t.TwistHH(1), Outcome::Ok);
-  // clang-format off
-  EXPECT_EQ(BondList(t.bonds), (Pairs{
-      // twist bonds between every pair of rings
-      {1, 6}, {5, 10}, {9, 14},
-      // ring bonds outside the twisted part
-      {2, 3}, {3, 4}, {4, 1}, {6, 7}, {7, 8}, {8, 5}, {10, 11}, {11, 12}, {12, 9}, {14, 15}, {15, 16}, {16, 13},
-      // axial bonds gap after gap
-      {1, 5}, {2, 6}, {4, 8}, {7, 11}, {9, 13}, {10, 14}, {12, 16}}));
-  // clang-format on
-  EXPECT_EQ(t.bonds.Items.size(), 33u);
-}
-
-TEST(TwistTubeHH, TwistedFacesBeyondTheRingActAsTheRing) {
-  // clang-format off
-  const Pairs expected = {
-      // twist bonds only: no ring bond is left outside the twisted part
-      {1, 6}, {2, 7}, {3, 8}, {4, 5}, {5, 10}, {6, 11}, {7, 12}, {8, 9}, {9, 14}, {10, 15}, {11, 16}, {12, 13},
-      // every position of the gaps 1 and 3
-      {1, 5}, {2, 6}, {3, 7}, {4, 8}, {9, 13}, {10, 14}, {11, 15}, {12, 16}};
-  // clang-format on
-  for (std::int32_t tt : {4, 5, 40000}) {
-    Tube t(4, 4);
-    EXPECT_EQ(t.TwistHH(tt), Outcome::Ok) << tt;
-    EXPECT_EQ(BondList(t.bonds), expected) << tt;
+TEST(TubePatterns, WorkedExamplesWholeTables) {
+  struct Case {
+    const char* what;
+    std::uint16_t c, n;
+    Pattern pattern;
+    Pairs bonds;
+  };
+  const Case cases[] = {
+      {"C6V: each ring takes what the ring before left out", 4, 4, TileV(), Then(kC6VRings44, kAxial44)},
+      // c = 2: ring 1 holds (1,2); ring 2 asks for (1,2) (found) and for (2,1) (not found: the closing bond
+      // of ring 1 was skipped), so it takes only its closing bond (4,3).
+      {"C6V: ring bonds looked up in the order written",
+       2,
+       4,
+       TileV(),
+       {{1, 2}, {4, 3}, {5, 6}, {8, 7}, {1, 3}, {3, 5}, {5, 7}, {2, 4}, {4, 6}, {6, 8}}},
+      {"C6H: the turn runs on across positions", 4, 4, TileH(),
+       Then(kRings44, {{1, 5}, {9, 13}, {6, 10}, {3, 7}, {11, 15}, {8, 12}})},
+      {"HH, one twisted face", 4, 4, TwistHH(1), kTwistHH44},
+      // Twisted faces beyond the ring act as the ring.
+      {"HH, as many twisted faces as positions", 4, 4, TwistHH(4), kTwistHHWholeRing44},
+      {"HH, one twisted face more", 4, 4, TwistHH(5), kTwistHHWholeRing44},
+      {"HH, 40000 twisted faces", 4, 4, TwistHH(40000), kTwistHHWholeRing44},
+      {"HH: odd positions are accepted", 5, 4, TwistHH(1), kTwistHH54},
+      {"HV, two twisted faces", 4, 4, TwistHV(2),
+       Then({{1, 6}, {2, 7}, {3, 4}, {8, 5}, {9, 14}, {10, 15}, {11, 12}, {16, 13}}, kAxial44)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Tube t(k.c, k.n);
+    EXPECT_EQ(k.pattern(t), Outcome::Ok);
+    EXPECT_EQ(BondList(t.bonds), k.bonds);
+    EXPECT_EQ(t.bonds.Items.size(), 2u * k.c * k.n + 1);  // the net's array, kept or sized again
   }
-}
-
-TEST(TwistTubeHV, TwoTwistedFaces) {
-  Tube t(4, 4);
-  EXPECT_EQ(t.TwistHV(2), Outcome::Ok);
-  EXPECT_EQ(BondList(t.bonds),
-            Then({{1, 6}, {2, 7}, {3, 4}, {8, 5}, {9, 14}, {10, 15}, {11, 12}, {16, 13}}, kAxial44));
 }
 
 TEST(TwistTubeHV, OneTwistedFaceTakesTheSameRingPositionsOnEveryRing) {
@@ -257,18 +268,6 @@ TEST(TwistedTubes, NoTwistGivesThePlainTilingsBonds) {
   EXPECT_EQ(h.TileH(), Outcome::Ok);
   EXPECT_NE(BondList(hh.bonds), BondList(h.bonds));  // axial bonds listed gap after gap
   EXPECT_EQ(Sorted(BondList(hh.bonds)), Sorted(BondList(h.bonds)));
-}
-
-TEST(TwistTubeHH, OddPositionsAreAccepted) {
-  Tube t(5, 4);  // rows 1..5 / 6..10 / 11..15 / 16..20
-  EXPECT_EQ(t.TwistHH(1), Outcome::Ok);
-  // clang-format off
-  EXPECT_EQ(BondList(t.bonds),
-            (Pairs{{1, 7}, {6, 12}, {11, 17},
-                   {2, 3}, {3, 4}, {4, 5}, {5, 1}, {7, 8}, {8, 9}, {9, 10}, {10, 6},
-                   {12, 13}, {13, 14}, {14, 15}, {15, 11}, {17, 18}, {18, 19}, {19, 20}, {20, 16},
-                   {1, 6}, {2, 7}, {4, 9}, {8, 13}, {10, 15}, {11, 16}, {12, 17}, {14, 19}}));
-  // clang-format on
 }
 
 // ---- refusals ----

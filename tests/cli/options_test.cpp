@@ -1,9 +1,5 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <filesystem>
 
 #include "cli/Options.h"
 
@@ -114,98 +110,6 @@ TEST(CommandLine, UnknownOptionsAndItemsGetTheUsage) {
 TEST(CommandLine, LayerBelowOneIsBroughtBackToOne) {
   EXPECT_EQ(Parse({"--layers", "0"}).request.params.LayerNumber, 1);
   EXPECT_EQ(Parse({"--layers", "-5"}).request.params.LayerNumber, 1);
-}
-
-struct Outcome {
-  int status;
-  std::string out;
-};
-
-// Runs the quarnel-batch program with standard error joined to standard output.
-Outcome RunProgram(const std::string& args) {
-  const std::string cmd = std::string(QUARNEL_BATCH_EXE) + " " + args + " 2>&1";
-  FILE* pipe = ::popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  std::size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
-  const int raw = ::pclose(pipe);
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out};
-}
-
-class BatchProgram : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = std::filesystem::path(::testing::TempDir()) / ("cli_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::filesystem::path dir;
-};
-
-TEST_F(BatchProgram, ListsTheFilesItWrites) {
-  const Outcome r = RunProgram("-c 4 -n 6 --torus H,V --dir " + dir.string());
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, (dir / "H461.hin").string() + "\n" + (dir / "V461.hin").string() + "\n");
-  EXPECT_TRUE(std::filesystem::exists(dir / "H461.hin"));
-  const Outcome quiet = RunProgram("-c 4 -n 6 --torus H --quiet --dir " + dir.string());
-  EXPECT_EQ(quiet.status, 0);
-  EXPECT_EQ(quiet.out, "");
-}
-
-TEST_F(BatchProgram, ExitStatusTellsHowTheBatchEnded) {
-  const Outcome bad = RunProgram("-c 3a --torus H --dir " + dir.string());
-  EXPECT_EQ(bad.status, 2);
-  EXPECT_EQ(bad.out, "Must enter integer value !\n");
-  const Outcome usage = RunProgram("--frobnicate");
-  EXPECT_EQ(usage.status, 2);
-  EXPECT_THAT(usage.out, HasSubstr("unknown option --frobnicate"));
-  const Outcome large = RunProgram("-c 181 -n 182 --torus H --dir " + dir.string());
-  EXPECT_EQ(large.status, 1);
-  EXPECT_EQ(large.out, "Lattice too large: c*n must not exceed 32767 !\n");
-  const Outcome missing = RunProgram("-c 4 -n 4 --torus V --dir " + (dir / "nowhere").string());
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_THAT(missing.out, HasSubstr("nowhere/V441.hin"));
-  EXPECT_THAT(missing.out, HasSubstr("No such file or directory"));
-  EXPECT_TRUE(std::filesystem::is_empty(dir));
-  EXPECT_EQ(RunProgram("--version").out, "quarnel-batch 1.0\n");
-  EXPECT_THAT(RunProgram("--help").out, HasSubstr("--twisted-faces N"));
-}
-
-// The results lines of c = 4, n = 6 with H and V, C6 and C8 ticked.
-const char* const kLines46 =
-    "TH4,6C6: 1 + 3x^1 + 5x^2 + 5x^3 + 4x^4 + 4x^5 + 2x^6\n"
-    "Wiener = 912\n"
-    "TH4,6C8: 1 + 3x^1 + 4x^2 + 4x^3 + 4x^4 + 4x^5 + 3x^6 + x^7\n"
-    "Wiener = 1008\n"
-    "TV4,6C6: 1 + 3x^1 + 6x^2 + 8x^3 + 5x^4 + x^5\n"
-    "Wiener = 768\n"
-    "TV4,6C8: Not defined\n"
-    "Wiener = -1\n";
-
-TEST_F(BatchProgram, IndicesPrintTheLinesOfTheTickedCombinations) {
-  Outcome r = RunProgram("-c 4 -n 6 --torus H,V --tiling C6,C8 --indices --quiet --dir " + dir.string());
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kLines46);
-  // The lines show the values of the texts, whatever their syntax; only H and V, C6 and C8 give lines.
-  r = RunProgram("-c '$6' -n ' 8' --torus all --tiling C8,C7 --indices --quiet --dir " + dir.string());
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out,
-            "TH6,8C8: Not defined\nWiener = -1\n"
-            "TV6,8C8: 1 + 3x^1 + 5x^2 + 8x^3 + 10x^4 + 9x^5 + 7x^6 + 4x^7 + x^8\nWiener = 4800\n");
-  r = RunProgram("-c 4 -n 6 --torus RH,RV --tiling all --indices --quiet --dir " + dir.string());
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "");
-}
-
-TEST_F(BatchProgram, IndicesFollowTheFileNames) {
-  const Outcome names = RunProgram("-c 4 -n 6 --torus H,V --tiling C6,C8 --dir " + dir.string());
-  EXPECT_EQ(names.status, 0);
-  EXPECT_THAT(names.out, HasSubstr((dir / "H461.hin").string() + "\n"));
-  const Outcome r = RunProgram("-c 4 -n 6 --torus H,V --tiling C6,C8 --indices --dir " + dir.string());
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, names.out + kLines46);
 }
 
 }  // namespace

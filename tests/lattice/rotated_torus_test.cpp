@@ -7,10 +7,10 @@
 #include <set>
 #include <string>
 
+#include "lattice/Lattice.h"
 #include "support/LatticeTestUtil.h"
 #include "support/RecordingSink.h"
 #include "support/RingCount.h"
-#include "lattice/Lattice.h"
 
 namespace quarnel {
 namespace {
@@ -21,24 +21,17 @@ using testing::CountRings;
 using testing::DegreeCounts;
 using ::testing::ElementsAre;
 using testing::Pairs;
+using testing::PlainTorus;
 using testing::RecordingSink;
+using testing::Table;
+using testing::Then;
 
 using Tiling = void (*)(const AtomPositions&, const IndexGrid&, BondTable&, Outcome&, std::uint8_t,
                         ProgressSink&);
 using NetBuilder = void (*)(const AtomPositions&, const IndexGrid&, BondTable&, Outcome&, ProgressSink&);
 
-struct Plain {
-  AtomPositions points;
-  IndexGrid grid;
-  Plain(std::uint16_t c, std::uint16_t n) {
-    NullProgressSink quiet;
-    EmbedTorus(c, n, points, 3, 1, quiet);
-    BuildIndexGrid(points, grid, quiet);
-  }
-};
-
 BondTable Net(NetBuilder build, std::uint16_t c, std::uint16_t n, Outcome& flag) {
-  Plain p(c, n);
+  PlainTorus p(c, n);
   BondTable bonds;
   NullProgressSink quiet;
   build(p.points, p.grid, bonds, flag, quiet);
@@ -46,53 +39,46 @@ BondTable Net(NetBuilder build, std::uint16_t c, std::uint16_t n, Outcome& flag)
 }
 
 BondTable Tiled(Tiling tile, std::uint16_t c, std::uint16_t n, std::uint8_t i, Outcome& flag) {
-  Plain p(c, n);
+  PlainTorus p(c, n);
   BondTable bonds;
   NullProgressSink quiet;
   tile(p.points, p.grid, bonds, flag, i, quiet);
   return bonds;
 }
 
-BondTable Table(const Pairs& entries) {
-  BondTable t;
-  t.Items.push_back({});
-  for (auto [a, b] : entries)
-    t.Items.push_back(Bond{static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b)});
-  t.Count = static_cast<std::uint16_t>(entries.size());
-  return t;
-}
-
 // The rings of a table drawn on the plain c x n grid; every bond must join neighbouring cells.
 std::map<int, int> Rings(std::uint16_t c, std::uint16_t n, const BondTable& bonds) {
-  Plain p(c, n);
+  PlainTorus p(c, n);
   const auto r = CountRings(p.grid, c, n, bonds);
   EXPECT_EQ(r.unplaced, 0);
   EXPECT_EQ(r.EulerCharacteristic(), 0);
   return r.sizes;
 }
 
-TEST(RotatedNet, RhFourByFour) {
-  Outcome flag = Outcome::Ok;
-  const BondTable net = Net(&BuildRotatedNetRH, 4, 4, flag);
-  const Pairs expected = {{1, 6},  {2, 7},   {3, 8},   {4, 5},   {5, 12}, {6, 9},  {7, 10},  {8, 11},
-                          {9, 14}, {10, 15}, {11, 16}, {12, 13}, {13, 4}, {14, 1}, {15, 2},  {16, 3},
-                          {1, 5},  {5, 9},   {9, 13},  {13, 1},  {2, 6},  {6, 10}, {10, 14}, {14, 2},
-                          {3, 7},  {7, 11},  {11, 15}, {15, 3},  {4, 8},  {8, 12}, {12, 16}, {16, 4}};
-  EXPECT_EQ(BondList(net), expected);
-  EXPECT_EQ(net.Items.size(), 33u);
-  EXPECT_EQ(flag, Outcome::Ok);
-}
-
-TEST(RotatedNet, RvFourByFour) {
-  Outcome flag = Outcome::Ok;
-  const BondTable net = Net(&BuildRotatedNetRV, 4, 4, flag);
-  const Pairs expected = {{1, 6},  {2, 15},  {3, 8},   {4, 13}, {5, 10},  {6, 3},   {7, 12},  {8, 1},
-                          {9, 14}, {10, 7},  {11, 16}, {12, 5}, {13, 2},  {14, 11}, {15, 4},  {16, 9},
-                          {1, 2},  {2, 3},   {3, 4},   {4, 1},  {5, 6},   {6, 7},   {7, 8},   {8, 5},
-                          {9, 10}, {10, 11}, {11, 12}, {12, 9}, {13, 14}, {14, 15}, {15, 16}, {16, 13}};
-  EXPECT_EQ(BondList(net), expected);
-  EXPECT_EQ(net.Items.size(), 33u);
-  EXPECT_EQ(flag, Outcome::Ok);
+TEST(RotatedNet, FourByFourWholeTables) {
+  const struct {
+    const char* name;
+    NetBuilder build;
+    Pairs bonds;
+  } cases[] = {
+      {"RH", &BuildRotatedNetRH, {{1, 6},  {2, 7},   {3, 8},   {4, 5},   {5, 12},  {6, 9},   {7, 10},
+                                  {8, 11}, {9, 14},  {10, 15}, {11, 16}, {12, 13}, {13, 4},  {14, 1},
+                                  {15, 2}, {16, 3},  {1, 5},   {5, 9},   {9, 13},  {13, 1},  {2, 6},
+                                  {6, 10}, {10, 14}, {14, 2},  {3, 7},   {7, 11},  {11, 15}, {15, 3},
+                                  {4, 8},  {8, 12},  {12, 16}, {16, 4}}},
+      {"RV", &BuildRotatedNetRV, {{1, 6},   {2, 15},  {3, 8},   {4, 13},  {5, 10},  {6, 3},   {7, 12},
+                                  {8, 1},   {9, 14},  {10, 7},  {11, 16}, {12, 5},  {13, 2},  {14, 11},
+                                  {15, 4},  {16, 9},  {1, 2},   {2, 3},   {3, 4},   {4, 1},   {5, 6},
+                                  {6, 7},   {7, 8},   {8, 5},   {9, 10},  {10, 11}, {11, 12}, {12, 9},
+                                  {13, 14}, {14, 15}, {15, 16}, {16, 13}}},
+  };
+  for (const auto& k : cases) {
+    Outcome flag = Outcome::Ok;
+    const BondTable net = Net(k.build, 4, 4, flag);
+    EXPECT_EQ(BondList(net), k.bonds) << k.name;
+    EXPECT_EQ(net.Items.size(), 33u) << k.name;
+    EXPECT_EQ(flag, Outcome::Ok) << k.name;
+  }
 }
 
 TEST(RotatedNet, EightByEightHasFourBondsOnEveryAtomAndNoPairTwice) {
@@ -156,7 +142,7 @@ TEST(RotatedNet, RefusesOddNFirstThenOddCAndTouchesNothingElse) {
     for (const Case& k :
          {Case{4, 5, Outcome::OddColumns}, Case{3, 5, Outcome::OddColumns}, Case{0, 1, Outcome::OddColumns},
           Case{3, 4, Outcome::OddRows}, Case{5, 0, Outcome::OddRows}}) {
-      Plain p(k.c, k.n);
+      PlainTorus p(k.c, k.n);
       BondTable bonds = Table({{7, 7}, {8, 8}});
       RecordingSink sink;
       Outcome flag = Outcome::Ok;
@@ -178,7 +164,7 @@ TEST(RotatedNet, RefusesOddNFirstThenOddCAndTouchesNothingElse) {
 }
 
 TEST(RotatedNet, ReportsDiagonalsThenItsSecondFamily) {
-  Plain p(2, 4);
+  PlainTorus p(2, 4);
   BondTable bonds;
   Outcome flag = Outcome::Ok;
   RecordingSink rh;
@@ -257,15 +243,11 @@ TEST(TileRotatedC6RH, FourByFourEveryVariant) {
                            {9, 14}, {10, 15}, {11, 16}, {12, 13}, {13, 4}, {14, 1}, {15, 2}, {16, 3}};
   const Pairs verticals = {{1, 5}, {5, 9},  {9, 13},  {13, 1}, {2, 6}, {6, 10}, {10, 14}, {14, 2},
                            {3, 7}, {7, 11}, {11, 15}, {15, 3}, {4, 8}, {8, 12}, {12, 16}, {16, 4}};
-  auto join = [](Pairs a, const Pairs& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-  };
   const std::map<int, Pairs> expected = {
-      {1, join(diagonals, {{5, 9}, {13, 1}, {6, 10}, {14, 2}, {7, 11}, {15, 3}, {8, 12}, {16, 4}})},
-      {2, join(diagonals, {{1, 5}, {9, 13}, {2, 6}, {10, 14}, {3, 7}, {11, 15}, {4, 8}, {12, 16}})},
-      {3, join({{1, 6}, {2, 7}, {3, 8}, {4, 5}, {9, 14}, {10, 15}, {11, 16}, {12, 13}}, verticals)},
-      {4, join({{5, 12}, {6, 9}, {7, 10}, {8, 11}, {13, 4}, {14, 1}, {15, 2}, {16, 3}}, verticals)},
+      {1, Then(diagonals, {{5, 9}, {13, 1}, {6, 10}, {14, 2}, {7, 11}, {15, 3}, {8, 12}, {16, 4}})},
+      {2, Then(diagonals, {{1, 5}, {9, 13}, {2, 6}, {10, 14}, {3, 7}, {11, 15}, {4, 8}, {12, 16}})},
+      {3, Then({{1, 6}, {2, 7}, {3, 8}, {4, 5}, {9, 14}, {10, 15}, {11, 16}, {12, 13}}, verticals)},
+      {4, Then({{5, 12}, {6, 9}, {7, 10}, {8, 11}, {13, 4}, {14, 1}, {15, 2}, {16, 3}}, verticals)},
   };
   for (const auto& [i, bonds] : expected) {
     Outcome flag = Outcome::Ok;
@@ -486,7 +468,7 @@ TEST(TileRotated, RefusalsInTheirOrderLeaveTheOutputEmpty) {
       {&TileRotatedC8RH, 3, 4, Outcome::OutOfRange, 1, Outcome::OddRows},
   };
   for (const Case& k : cases) {
-    Plain p(k.c, k.n);
+    PlainTorus p(k.c, k.n);
     BondTable bonds = Table({{7, 7}, {8, 8}});
     Outcome flag = k.flag_in;
     NullProgressSink quiet;
@@ -500,24 +482,19 @@ TEST(TileRotated, RefusalsInTheirOrderLeaveTheOutputEmpty) {
 }
 
 TEST(TileRotated, ReportsAsEachTilingWalksItsLines) {
-  Plain p(4, 4);
+  PlainTorus p(4, 4);
   BondTable bonds;
   Outcome flag = Outcome::Ok;
   const std::vector<int> net = {25, 50, 75, 100, 25, 50, 75, 100, 0};
-  auto after_net = [&](std::vector<int> own) {
-    std::vector<int> all = net;
-    all.insert(all.end(), own.begin(), own.end());
-    return all;
-  };
   RecordingSink c6rh;
   TileRotatedC6RH(p.points, p.grid, bonds, flag, 1, c6rh);
   // Every row reports; each deletion in an even row first reports "1 of" the position it clears:
   // row 2 clears (1,5), (2,6), (3,7), (4,8) at 17, 21, 25, 29; row 4 clears 19, 23, 27, 31.
-  EXPECT_EQ(c6rh.Gauge(), after_net({25, 6, 5, 4, 3, 50, 75, 5, 4, 4, 3, 100, 0}));
+  EXPECT_EQ(c6rh.Gauge(), Then(net, {25, 6, 5, 4, 3, 50, 75, 5, 4, 4, 3, 100, 0}));
   EXPECT_EQ(c6rh.status, "Idle ...");
   RecordingSink c8rh;
   TileRotatedC8RH(p.points, p.grid, bonds, flag, 2, c8rh);
-  EXPECT_EQ(c8rh.Gauge(), after_net({50, 100, 0}));  // even rows only
+  EXPECT_EQ(c8rh.Gauge(), Then(net, {50, 100, 0}));  // even rows only
   RecordingSink c6rv;
   TileRotatedC6RV(p.points, p.grid, bonds, flag, 4, c6rv);
   EXPECT_EQ(c6rv.Gauge(), (std::vector<int>{25, 50, 75, 100, 25, 50, 75, 100, 0, 25, 50, 75, 100, 0}));

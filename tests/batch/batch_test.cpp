@@ -3,10 +3,10 @@
 
 #include <new>
 
-#include "support/BatchTestUtil.h"
-#include "support/TorusFileUtil.h"
 #include "output/Hin.h"
 #include "output/SafeFile.h"
+#include "support/BatchTestUtil.h"
+#include "support/TorusFileUtil.h"
 
 namespace quarnel {
 namespace {
@@ -15,76 +15,7 @@ using testing::BatchFixture;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// The square torus built from the primitives, as the batch must write it.
-std::string SquareTorusFile(std::uint16_t c, std::uint16_t n, bool two_layers, const HinHeader& header) {
-  return testing::ExpectedTorusFile(
-      c, n, two_layers, kSingleBonds,
-      [](const AtomPositions& layer, BondTable& bonds) {
-        NullProgressSink quiet;
-        IndexGrid grid;
-        BuildIndexGrid(layer, grid, quiet);
-        BuildSquareNet(layer, grid, bonds, quiet);
-      },
-      header);
-}
-
-class Batch : public BatchFixture {
- protected:
-  void SetUp() override {
-    BatchFixture::SetUp();
-    params.c = 8;
-    params.n = 20;
-  }
-};
-
-TEST_F(Batch, UntiledHAndVToruses) {
-  selection.torus[kTorusH] = selection.torus[kTorusV] = true;
-  EXPECT_EQ(Run(), BatchOutcome::Completed);
-  EXPECT_THAT(host.files, ElementsAre("H8201.hin", "V8201.hin"));
-  EXPECT_THAT(FilesOnDisk(), ElementsAre("H8201.hin", "V8201.hin"));
-  const std::string expected = SquareTorusFile(8, 20, false, {"3", "1"});
-  EXPECT_EQ(Read("H8201.hin"), expected);
-  EXPECT_EQ(Read("V8201.hin"), expected);
-  EXPECT_EQ(ws.FileName, "V8201.hin");
-  EXPECT_TRUE(host.messages.empty());
-  EXPECT_EQ(host.results_opened, 0);
-}
-
-TEST_F(Batch, TwoLayersUseHalfTheTubeRadiusInside) {
-  selection.torus[kTorusH] = true;
-  params.LayerNumber = 2;
-  params.TubeRadiusText = "1 ";  // the header shows the text as typed
-  Run();
-  EXPECT_THAT(host.files, ElementsAre("H8202.hin"));
-  const std::string text = Read("H8202.hin");
-  EXPECT_EQ(text, SquareTorusFile(8, 20, true, {"3", "1 "}));
-  // The inner layer's first atom sits at R + r/2 and links back to atom 1 last.
-  EXPECT_THAT(
-      text,
-      HasSubstr("\r\natom 1 - C CT - 0  4.000000  0.000000  0.000000  5 2 s 20 s 21 s 141 s 161 s \r\n"));
-  EXPECT_THAT(
-      text,
-      HasSubstr("\r\natom 161 - C CT - 0  3.500000  0.000000  0.000000  5 162 s 180 s 181 s 301 s 1 s \r\n"));
-}
-
-TEST_F(Batch, LayerNumberOtherThanOneMeansTwoLayersAndNamesItsLowWord) {
-  selection.torus[kTorusV] = true;
-  params.LayerNumber = 0;
-  Run();
-  params.LayerNumber = 65536 + 7;
-  Run();
-  EXPECT_THAT(host.files, ElementsAre("V8200.hin", "V8207.hin"));
-  EXPECT_EQ(Read("V8200.hin"), SquareTorusFile(8, 20, true, {"3", "1"}));
-}
-
-TEST_F(Batch, SizesAreTakenAsTheirLow16Bits) {
-  selection.torus[kTorusH] = true;
-  params.c = 8 + 65536;
-  params.n = 20 - 65536;
-  Run();
-  EXPECT_THAT(host.files, ElementsAre("H8201.hin"));
-  EXPECT_EQ(Read("H8201.hin"), SquareTorusFile(8, 20, false, {"3", "1"}));
-}
+using Batch = BatchFixture;
 
 TEST_F(Batch, NothingTickedWritesNothingButStillOpensTheResults) {
   selection.tiling = {true, true, true};
@@ -172,7 +103,7 @@ TEST_F(Batch, AFileThatCannotBeWrittenEndsTheBatchWithoutItsClosingStep) {
   }
   EXPECT_EQ(host.results_opened, 0);
   EXPECT_THAT(FilesOnDisk(), ElementsAre("H8201.hin", "V8201.hin"));
-  EXPECT_EQ(Read("H8201.hin"), SquareTorusFile(8, 20, false, {"3", "1"}));
+  EXPECT_EQ(Read("H8201.hin"), testing::PlainSquareTorusFile(false));
 }
 
 TEST_F(Batch, AMissingFolderIsReportedWithItsName) {

@@ -5,10 +5,11 @@
 #include <climits>
 #include <map>
 
+#include "lattice/Lattice.h"
 #include "support/LatticeTestUtil.h"
+#include "support/PlainLattice.h"
 #include "support/RecordingSink.h"
 #include "support/RingCount.h"
-#include "lattice/Lattice.h"
 
 namespace quarnel {
 namespace {
@@ -19,8 +20,12 @@ using testing::CountRings;
 using testing::DegreeCounts;
 using ::testing::ElementsAre;
 using testing::GridRows;
+using testing::kPlainC;
+using testing::kPlainN;
 using testing::Pairs;
+using testing::PlainTorus;
 using testing::RecordingSink;
+using testing::Then;
 
 using Rows = std::vector<std::vector<int>>;
 using Builder = void (*)(const AtomPositions&, IndexGrid&, std::int32_t, ProgressSink&);
@@ -35,17 +40,10 @@ const NamedBuilder kBuilders[] = {{"HS", &BuildTwistedGridHS},
                                   {"VS", &BuildTwistedGridVS},
                                   {"VD", &BuildTwistedGridVD}};
 
-AtomPositions Sizes(std::uint16_t c, std::uint16_t n) {
-  AtomPositions p;
-  NullProgressSink quiet;
-  EmbedTorus(c, n, p, 3, 1, quiet);
-  return p;
-}
-
 IndexGrid Twisted(Builder build, std::uint16_t c, std::uint16_t n, std::int32_t t) {
   IndexGrid g;
   NullProgressSink quiet;
-  build(Sizes(c, n), g, t, quiet);
+  build(PlainTorus(c, n).points, g, t, quiet);
   return g;
 }
 
@@ -55,7 +53,7 @@ TEST(TwistedGrid, NoTwistGivesThePlainGrid) {
     const auto nn = static_cast<std::uint16_t>(n);
     IndexGrid plain;
     NullProgressSink quiet;
-    BuildIndexGrid(Sizes(cc, nn), plain, quiet);
+    BuildIndexGrid(PlainTorus(cc, nn).points, plain, quiet);
     for (const NamedBuilder& b : kBuilders) {
       const IndexGrid g = Twisted(b.build, cc, nn, 0);
       EXPECT_EQ(g.Count, plain.Count) << b.name << " " << c << "x" << n;
@@ -101,7 +99,7 @@ TEST(TwistedGrid, FourBySixTwistedByTwo) {
 
 TEST(TwistedGrid, SquareNetOnTheHsGridLeansItsFirstVerticalBonds) {
   NullProgressSink quiet;
-  const AtomPositions p = Sizes(4, 6);
+  const AtomPositions p = PlainTorus(4, 6).points;
   IndexGrid g;
   BuildTwistedGridHS(p, g, 2, quiet);
   BondTable bonds;
@@ -201,7 +199,7 @@ struct HexagonalOnTwist {
   BondTable v_cut;  // TileC6TwistVCut
   HexagonalOnTwist(std::uint16_t c, std::uint16_t n, std::int32_t t) {
     NullProgressSink quiet;
-    const AtomPositions p = Sizes(c, n);
+    const AtomPositions p = PlainTorus(c, n).points;
     BuildTwistedGridHS(p, grid, t, quiet);
     BuildSquareNet(p, grid, h_cut, quiet);
     Outcome flag = Outcome::TwistedGrid;
@@ -269,24 +267,19 @@ TEST(TwistedGrid, HexagonsOnFourRowsTwistedByOneBreakAlongTheSeam) {
 }
 
 TEST(TwistedGrid, HBuildersReportOverRowsVBuildersOverColumns) {
-  const AtomPositions p = Sizes(3, 2);
+  const AtomPositions p = PlainTorus(3, 2).points;
   // The plain grid's own report: rows (3), the extra row (over n = 2), the extra column (over c+1 = 4).
   const std::vector<int> plain = {33, 67, 100, 50, 100, 25, 50, 75, 100, 0};
-  auto then = [&](std::vector<int> own) {
-    std::vector<int> all = plain;
-    all.insert(all.end(), own.begin(), own.end());
-    return all;
-  };
   RecordingSink h;
   IndexGrid g;
   BuildTwistedGridHD(p, g, 1, h);
   // slanted rows 1..2 of 2, rows 3..4 of 4, the extra column over rows 1..4, then the gauge back at 0
-  EXPECT_EQ(h.Gauge(), then({50, 100, 75, 100, 25, 50, 75, 100, 0}));
+  EXPECT_EQ(h.Gauge(), Then(plain, {50, 100, 75, 100, 25, 50, 75, 100, 0}));
   EXPECT_EQ(h.status, "Idle ...");
   RecordingSink v;
   BuildTwistedGridVS(p, g, 1, v);
   // slanted columns 1..2 of 2, column 3 of 3, the extra row over columns 1..3
-  EXPECT_EQ(v.Gauge(), then({50, 100, 100, 33, 67, 100, 0}));
+  EXPECT_EQ(v.Gauge(), Then(plain, {50, 100, 100, 33, 67, 100, 0}));
   EXPECT_EQ(v.calls.back(), "progress 0");
   // The own part begins with "Working ..." after the plain grid has ended idle.
   const auto own = std::find(v.calls.begin() + 1, v.calls.end(), "status Working ...");
@@ -329,16 +322,16 @@ TEST(TwistedGrid, BeyondTheGridLimitNothingIsWrittenOutOfBounds) {
 }
 
 TEST(TwistFits, HNeedsColumnsAndACountUpToCVNeedsRowsAndACountUpToN) {
-  EXPECT_TRUE(HTwistFits(8, 20, 0));
-  EXPECT_TRUE(HTwistFits(8, 20, 8));
-  EXPECT_FALSE(HTwistFits(8, 20, 9));
-  EXPECT_FALSE(HTwistFits(8, 20, -1));
-  EXPECT_FALSE(HTwistFits(8, 0, 2));
+  EXPECT_TRUE(HTwistFits(kPlainC, kPlainN, 0));
+  EXPECT_TRUE(HTwistFits(kPlainC, kPlainN, kPlainC));
+  EXPECT_FALSE(HTwistFits(kPlainC, kPlainN, kPlainC + 1));
+  EXPECT_FALSE(HTwistFits(kPlainC, kPlainN, -1));
+  EXPECT_FALSE(HTwistFits(kPlainC, 0, 2));
   EXPECT_TRUE(HTwistFits(0, 1, 0));
-  EXPECT_TRUE(VTwistFits(8, 20, 20));
-  EXPECT_FALSE(VTwistFits(8, 20, 21));
-  EXPECT_FALSE(VTwistFits(8, 20, -1));
-  EXPECT_FALSE(VTwistFits(0, 20, 2));
+  EXPECT_TRUE(VTwistFits(kPlainC, kPlainN, kPlainN));
+  EXPECT_FALSE(VTwistFits(kPlainC, kPlainN, kPlainN + 1));
+  EXPECT_FALSE(VTwistFits(kPlainC, kPlainN, -1));
+  EXPECT_FALSE(VTwistFits(0, kPlainN, 2));
   EXPECT_TRUE(VTwistFits(1, 0, 0));
 }
 

@@ -1,17 +1,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/BatchTestUtil.h"
+#include "support/PlainLattice.h"
 #include "support/TorusFileUtil.h"
 
 namespace quarnel {
 namespace {
 
-using testing::BatchFixture;
 using ::testing::ElementsAre;
 using testing::ExpectedProduct;
 using testing::ExpectedTorusFile;
+using testing::kPlainC;
+using testing::kPlainN;
+using testing::kPlainSizes;
 using testing::LayerBonds;
+using testing::OnPlainGrid;
+using testing::PlainSquareTorusFile;
+using testing::WithLayer;
 
 using TwistedGridBuilder = void (*)(const AtomPositions&, IndexGrid&, std::int32_t, ProgressSink&);
 
@@ -40,9 +45,9 @@ LayerBonds HexagonalOn(TwistedGridBuilder grid, Cut cut, std::int32_t t) {
   };
 }
 
-// The products of the four twisting rows at c = 8, n = 20, tt = 2, in walk order.
+// The products of the four twisting rows on the plain lattice with two twisted faces, in walk order.
 std::vector<ExpectedProduct> TwistedProducts(int L) {
-  const std::string tail = "820" + std::to_string(L);
+  const std::string tail = kPlainSizes + std::to_string(L);
   auto square = [&](const char* prefix, char sense, TwistedGridBuilder grid) {
     return ExpectedProduct{prefix + std::string("2") + sense + tail + ".hin", kSingleBonds, SquareOn(grid, 2),
                            320};
@@ -63,41 +68,29 @@ std::vector<ExpectedProduct> TwistedProducts(int L) {
   };
 }
 
-class TwistedRows : public BatchFixture {
+class TwistedRows : public testing::ProductBatch {
  protected:
   void SetUp() override {
-    BatchFixture::SetUp();
-    params.c = 8;
-    params.n = 20;
+    ProductBatch::SetUp();
     params.TwistedFaces = 2;
     selection.twisting = {true, true, true, true};
   }
-
-  void RunAndCheck(int L) {
-    params.LayerNumber = L;
-    ASSERT_EQ(Run(), BatchOutcome::Completed);
-    testing::ExpectProductsWritten(host.files, dir, 8, 20, L != 1, TwistedProducts(L));
-  }
 };
 
-TEST_F(TwistedRows, AllFourTypesInWalkOrder) {
-  RunAndCheck(1);
-  EXPECT_THAT(host.files,
-              ElementsAre("TWH2S8201.hin", "TWHH2S8201c6.hin", "TWH2D8201.hin", "TWHH2D8201c6.hin",
-                          "TWH2S8201.hin", "TWHV2S8201c6.hin", "TWH2D8201.hin", "TWHV2D8201c6.hin",
-                          "TWV2S8201.hin", "TWVH2S8201c6.hin", "TWV2D8201.hin", "TWVH2D8201c6.hin",
-                          "TWV2S8201.hin", "TWVV2S8201c6.hin", "TWV2D8201.hin", "TWVV2D8201c6.hin"));
+TEST_F(TwistedRows, AllFourTypesInWalkOrderOnEveryLayer) {
+  // With two layers the second is built on the same twisted grid.
+  for (int L : {1, 2}) {
+    SCOPED_TRACE(L);
+    RunAndCheck(L, TwistedProducts(L));
+    const std::vector<std::string> expected = {
+        "TWH2S820L.hin", "TWHH2S820Lc6.hin", "TWH2D820L.hin", "TWHH2D820Lc6.hin",
+        "TWH2S820L.hin", "TWHV2S820Lc6.hin", "TWH2D820L.hin", "TWHV2D820Lc6.hin",
+        "TWV2S820L.hin", "TWVH2S820Lc6.hin", "TWV2D820L.hin", "TWVH2D820Lc6.hin",
+        "TWV2S820L.hin", "TWVV2S820Lc6.hin", "TWV2D820L.hin", "TWVV2D820Lc6.hin"};
+    EXPECT_EQ(host.files, WithLayer(expected, L));
+  }
   // The twisting rows ignore the tiling list, which is empty here.
   EXPECT_EQ(selection.tiling, (std::array<bool, 3>{}));
-}
-
-TEST_F(TwistedRows, WithTwoLayersTheSecondIsBuiltOnTheSameTwistedGrid) {
-  RunAndCheck(2);
-  EXPECT_THAT(host.files,
-              ElementsAre("TWH2S8202.hin", "TWHH2S8202c6.hin", "TWH2D8202.hin", "TWHH2D8202c6.hin",
-                          "TWH2S8202.hin", "TWHV2S8202c6.hin", "TWH2D8202.hin", "TWHV2D8202c6.hin",
-                          "TWV2S8202.hin", "TWVH2S8202c6.hin", "TWV2D8202.hin", "TWVH2D8202c6.hin",
-                          "TWV2S8202.hin", "TWVV2S8202c6.hin", "TWV2D8202.hin", "TWVV2D8202c6.hin"));
 }
 
 TEST_F(TwistedRows, CountsTheGridCannotCloseWithWriteNoneOfTheRowsFiles) {
@@ -126,15 +119,13 @@ TEST_F(TwistedRows, CountsTheGridCannotCloseWithWriteNoneOfTheRowsFiles) {
       params.TwistedFaces = k.tt;
       params.LayerNumber = L;
       EXPECT_EQ(Run(), BatchOutcome::Completed);
-      std::vector<std::string> expected = k.files;
-      for (std::string& f : expected) f[f.find('L')] = static_cast<char>('0' + L);
-      EXPECT_EQ(host.files, expected) << "n=" << k.n << " tt=" << k.tt << " L=" << L;
+      EXPECT_EQ(host.files, WithLayer(k.files, L)) << "n=" << k.n << " tt=" << k.tt << " L=" << L;
       EXPECT_TRUE(host.messages.empty());
     }
   }
   // A later batch with a count that fits writes everything again.
   host = {};
-  params.n = 20;
+  params.n = kPlainN;
   params.TwistedFaces = 2;
   params.LayerNumber = 1;
   Run();
@@ -161,21 +152,9 @@ TEST_F(TwistedRows, NoTwistGivesThePlainTorusFiles) {
   EXPECT_THAT(host.files,
               ElementsAre("TWH0S8201.hin", "TWHH0S8201c6.hin", "TWH0D8201.hin", "TWHH0D8201c6.hin",
                           "TWV0S8201.hin", "TWVH0S8201c6.hin", "TWV0D8201.hin", "TWVH0D8201c6.hin"));
-  const std::string square =
-      ExpectedTorusFile(8, 20, false, kSingleBonds, [](const AtomPositions& layer, BondTable& b) {
-        NullProgressSink quiet;
-        IndexGrid g;
-        BuildIndexGrid(layer, g, quiet);
-        BuildSquareNet(layer, g, b, quiet);
-      });
+  const std::string square = PlainSquareTorusFile(false);
   const std::string hexagonal =
-      ExpectedTorusFile(8, 20, false, kAromaticBonds, [](const AtomPositions& layer, BondTable& b) {
-        NullProgressSink quiet;
-        IndexGrid g;
-        Outcome flag = Outcome::Ok;
-        BuildIndexGrid(layer, g, quiet);
-        TileC6H(layer, g, b, flag, quiet);
-      });
+      ExpectedTorusFile(kPlainC, kPlainN, false, kAromaticBonds, OnPlainGrid(&TileC6H));
   for (const std::string& f : host.files)
     EXPECT_TRUE(Read(f) == (f.find("c6") == std::string::npos ? square : hexagonal)) << f;
 }

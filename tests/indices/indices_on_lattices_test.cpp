@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "support/LatticeTestUtil.h"
-#include "support/PolynomialText.h"
 #include "indices/WienerHosoya.h"
 #include "lattice/Lattice.h"
+#include "support/LatticeTestUtil.h"
+#include "support/PolynomialText.h"
 
 namespace quarnel {
 namespace {

@@ -6,10 +6,11 @@
 #include <random>
 #include <unordered_set>
 
+#include "lattice/Lattice.h"
 #include "support/LatticeTestUtil.h"
+#include "support/PlainLattice.h"
 #include "support/RecordingSink.h"
 #include "support/RingCount.h"
-#include "lattice/Lattice.h"
 
 namespace quarnel {
 namespace {
@@ -17,11 +18,13 @@ namespace {
 using testing::AtomDegrees;
 using testing::BondList;
 using testing::CountRings;
+using testing::kPlainC;
+using testing::kPlainN;
 using testing::Pairs;
+using testing::PlainTorus;
 using testing::RecordingSink;
+using testing::Then;
 using Rings = std::map<int, int>;
-
-using Lattice = testing::PlainTorus;
 
 using Run = std::function<void(const AtomPositions&, const IndexGrid&, BondTable&, Outcome&, ProgressSink&)>;
 
@@ -65,11 +68,6 @@ const Pairs kVertical4x6 = {{1, 7},  {7, 13},  {13, 19}, {19, 1}, {2, 8},  {8, 1
 const Pairs kHorizontal4x6 = {{1, 2},   {2, 3},   {3, 4},   {4, 5},   {5, 6},   {6, 1},   {7, 8},   {8, 9},
                               {9, 10},  {10, 11}, {11, 12}, {12, 7},  {13, 14}, {14, 15}, {15, 16}, {16, 17},
                               {17, 18}, {18, 13}, {19, 20}, {20, 21}, {21, 22}, {22, 23}, {23, 24}, {24, 19}};
-
-Pairs Then(Pairs head, const Pairs& tail) {
-  head.insert(head.end(), tail.begin(), tail.end());
-  return head;
-}
 
 // The sink calls of a successful tiling whose outer loops set the gauge to `gauge`.
 std::vector<std::string> ProgressCalls(const std::vector<int>& gauge) {
@@ -140,7 +138,7 @@ TEST(Tilings, WorkedExamplesWholeTablesAndProgress) {
   };
   for (const WorkedExample& e : cases) {
     SCOPED_TRACE(e.gen.name + " c=" + std::to_string(e.c) + " n=" + std::to_string(e.n));
-    Lattice t(e.c, e.n);
+    PlainTorus t(e.c, e.n);
     RecordingSink sink;
     Outcome flag = e.flag;
     e.gen.run(t.points, t.grid, t.bonds, flag, sink);
@@ -157,7 +155,7 @@ TEST(Tilings, BandProgressFollowsPatternedLinesThenTheOthers) {
   const std::vector<int> columns_then_rows = {17, 33, 50, 67, 83, 100, 25, 50, 75, 100};
   for (const auto& [gen, gauge] :
        {std::pair{C7H(1), rows_then_columns}, std::pair{C7V(1), columns_then_rows}}) {
-    Lattice t(4, 6);
+    PlainTorus t(4, 6);
     RecordingSink sink;
     Outcome flag = Outcome::Ok;
     gen.run(t.points, t.grid, t.bonds, flag, sink);
@@ -213,7 +211,7 @@ TEST(Tilings, RefusalsSetFlagAndTouchNeitherItemsNorTheSink) {
   for (const Refusal& r : cases) {
     SCOPED_TRACE(r.gen.name + " c=" + std::to_string(r.c) + " n=" + std::to_string(r.n) +
                  " Flag=" + std::to_string(static_cast<std::int32_t>(r.flag_in)));
-    Lattice t(r.c, r.n);
+    PlainTorus t(r.c, r.n);
     const std::vector<Bond> before = t.bonds.Items;
     RecordingSink sink;
     Outcome flag = r.flag_in;
@@ -229,7 +227,7 @@ TEST(Tilings, HexagonsTakeAnOddRowCountOnlyWhenFlagIsNotZero) {
   // Flag 1 (twisted grid) or an earlier failure (-1) skips the c test; Flag stays as it came.
   for (const Generator& gen : {C6H(), C6V(), C6TwistVCut(1)}) {
     for (Outcome flag_in : {Outcome::TwistedGrid, Outcome::OddRows}) {
-      Lattice t(5, 6);
+      PlainTorus t(5, 6);
       NullProgressSink quiet;
       Outcome flag = flag_in;
       gen.run(t.points, t.grid, t.bonds, flag, quiet);
@@ -245,7 +243,7 @@ TEST(Tilings, NoAtomsGiveAnEmptyTableAndLeaveFlag) {
     for (auto [c, n] : {std::pair{0, 6}, std::pair{4, 0}, std::pair{0, 0}}) {
       for (Outcome flag_in : {Outcome::Ok, Outcome::TwistedGrid, Outcome::OddRows}) {
         SCOPED_TRACE(gen.name + " c=" + std::to_string(c) + " n=" + std::to_string(n));
-        Lattice t(static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(n));
+        PlainTorus t(static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(n));
         t.bonds.Count = 7;  // whatever came before
         RecordingSink sink;
         Outcome flag = flag_in;
@@ -260,7 +258,7 @@ TEST(Tilings, NoAtomsGiveAnEmptyTableAndLeaveFlag) {
 }
 
 TEST(Tilings, TheHexagonalHPatternGrowsAShortArrayAndNeverShrinksOne) {
-  Lattice t(4, 6);
+  PlainTorus t(4, 6);
   NullProgressSink quiet;
   Outcome flag = Outcome::Ok;
   BondTable fresh;  // never sized by a square net
@@ -294,7 +292,7 @@ TEST(Tilings, NoSizeOrGridReadsOrWritesOutsideTheArrays) {
   AtomPositions small;
   small.c = 4;
   small.n = 6;
-  const Lattice tiny(2, 2);
+  const PlainTorus tiny(2, 2);
   for (const Generator& gen : gens) {
     SCOPED_TRACE(gen.name);
     BondTable bonds;
@@ -325,14 +323,14 @@ std::uint32_t Key(Bond b) { return b.A | (static_cast<std::uint32_t>(b.B) << 16)
 
 TEST(Tilings, LargerTablesHaveTheShapeOfATiling) {
   const Shape cases[] = {
-      {C6H(), true, 8, 20, 0},
-      {C6V(), false, 8, 20, 0},
+      {C6H(), true, kPlainC, kPlainN, 0},
+      {C6V(), false, kPlainC, kPlainN, 0},
       {C6TwistVCut(1), false, 12, 10, 0},
-      {C8H(), true, 8, 20, 0},
-      {C8V(), false, 8, 20, 0},
+      {C8H(), true, kPlainC, kPlainN, 0},
+      {C8V(), false, kPlainC, kPlainN, 0},
       {C8H(), true, 10, 6, 0},
-      {C7H(2), true, 8, 20, 2 * 20},
-      {C7V(5), false, 8, 20, 5 * 8},
+      {C7H(2), true, kPlainC, kPlainN, 2 * kPlainN},
+      {C7V(5), false, kPlainC, kPlainN, 5 * kPlainC},
       {C7H(3), true, 14, 10, 3 * 10},
       {C6H(), true, 180, 182, 0},
       {C6V(), false, 180, 182, 0},
@@ -343,7 +341,7 @@ TEST(Tilings, LargerTablesHaveTheShapeOfATiling) {
   };
   for (const Shape& s : cases) {
     SCOPED_TRACE(s.gen.name + " c=" + std::to_string(s.c) + " n=" + std::to_string(s.n));
-    Lattice t(s.c, s.n);
+    PlainTorus t(s.c, s.n);
     const BondTable square = t.bonds;
     NullProgressSink quiet;
     Outcome flag = Outcome::Ok;
@@ -388,8 +386,8 @@ TEST(Tilings, FacesAreTheRingsOfEachPattern) {
       {C6H(), 4, 6, {{6, 12}}},
       {C6V(), 4, 6, {{6, 12}}},
       {C6TwistVCut(1), 4, 6, {{6, 12}}},
-      {C6H(), 8, 20, {{6, 80}}},
-      {C6V(), 8, 20, {{6, 80}}},
+      {C6H(), kPlainC, kPlainN, {{6, 80}}},
+      {C6V(), kPlainC, kPlainN, {{6, 80}}},
       {C8H(), 8, 8, {{4, 16}, {8, 16}}},
       {C8V(), 8, 8, {{4, 16}, {8, 16}}},
       {C8H(), 4, 4, {{4, 4}, {8, 4}}},
@@ -406,12 +404,12 @@ TEST(Tilings, FacesAreTheRingsOfEachPattern) {
       {C7H(3), 12, 8, {{5, 24}, {7, 24}}},
       {C7V(1), 8, 8, {{5, 8}, {6, 16}, {7, 8}}},
       {C7V(2), 6, 12, {{5, 12}, {6, 12}, {7, 12}}},
-      {C7H(2), 8, 20, {{5, 40}, {7, 40}}},
-      {C7V(5), 8, 20, {{5, 40}, {7, 40}}},
+      {C7H(2), kPlainC, kPlainN, {{5, 40}, {7, 40}}},
+      {C7V(5), kPlainC, kPlainN, {{5, 40}, {7, 40}}},
   };
   for (const RingCase& r : cases) {
     SCOPED_TRACE(r.gen.name + " c=" + std::to_string(r.c) + " n=" + std::to_string(r.n));
-    Lattice t(r.c, r.n);
+    PlainTorus t(r.c, r.n);
     NullProgressSink quiet;
     Outcome flag = Outcome::Ok;
     r.gen.run(t.points, t.grid, t.bonds, flag, quiet);

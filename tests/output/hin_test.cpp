@@ -4,11 +4,11 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
-#include "support/RecordingSink.h"
 #include "output/Hin.h"
+#include "support/Files.h"
+#include "support/LatticeTestUtil.h"
+#include "support/RecordingSink.h"
 
 namespace quarnel {
 namespace {
@@ -20,13 +20,6 @@ const char* const kHeader =
     "view 40 0.24357 55 15 -0.826083 -0.3569493 -0.4360894 0.1535248 0.6020158 -0.783586 0.5422334 "
     "-0.7142577 -0.4425144 0.88056 0.23214 -54.977\r\nseed -1109\r\nmol 1\r\n";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 AtomPositions Layer(std::uint16_t c, std::uint16_t n, std::vector<Point3D> atoms) {
   AtomPositions t;
   t.c = c;
@@ -36,12 +29,10 @@ AtomPositions Layer(std::uint16_t c, std::uint16_t n, std::vector<Point3D> atoms
   return t;
 }
 
-BondTable Bonds(std::vector<Bond> list) {
-  BondTable t;
-  t.Count = static_cast<std::uint16_t>(list.size());
-  t.Items.push_back({});
-  t.Items.insert(t.Items.end(), list.begin(), list.end());
-  t.Items.push_back({99, 99});  // beyond Count: never read
+// A table of those bonds, with one more entry beyond Count that the writer must never read.
+BondTable Bonds(const testing::Pairs& list) {
+  BondTable t = testing::Table(list);
+  t.Items.push_back({99, 99});
   return t;
 }
 
@@ -175,23 +166,20 @@ TEST(HinWriter, TwoLayersJoinEachAtomToItsPartner) {
   EXPECT_EQ(ComposeHinTwoLayers(outer, bonds, inner, bonds, HinHeader{"3", "1"}, quiet), expected);
 }
 
-TEST(HinWriter, WholeSquareTorusFileMatchesTheHandWrittenOne) {
+using HinFile = testing::TempFolderTest;
+
+TEST_F(HinFile, WholeSquareTorusFileMatchesTheHandWrittenOne) {
   NullProgressSink quiet;
-  AtomPositions layer;
-  IndexGrid grid;
-  BondTable bonds;
-  EmbedTorus(2, 4, layer, 3, 1, quiet);
-  BuildIndexGrid(layer, grid, quiet);
-  BuildSquareNet(layer, grid, bonds, quiet);
-  const std::string path = ::testing::TempDir() + "H241.hin";
-  WriteHinOneLayer(path, layer, bonds, kSingleBonds, HinHeader{"3", "1"}, quiet);
-  EXPECT_EQ(ReadFile(path), ReadFile(std::string(QUARNEL_TEST_DATA) + "/H241.hin"));
+  const testing::PlainTorus torus(2, 4);
+  const std::string path = (dir / "H241.hin").string();
+  WriteHinOneLayer(path, torus.points, torus.bonds, kSingleBonds, HinHeader{"3", "1"}, quiet);
+  EXPECT_EQ(Read("H241.hin"), testing::ReadFile(std::string(QUARNEL_TEST_DATA) + "/H241.hin"));
 }
 
-TEST(HinWriter, GaugeFollowsTheAtomsAndEndsIdle) {
+TEST_F(HinFile, GaugeFollowsTheAtomsAndEndsIdle) {
   RecordingSink sink;
   AtomPositions layer = Layer(1, 3, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
-  const std::string path = ::testing::TempDir() + "gauge.hin";
+  const std::string path = (dir / "gauge.hin").string();
   WriteHinOneLayer(path, layer, Bonds({{1, 2}}), kSingleBonds, HinHeader{"3", "1"}, sink);
   EXPECT_THAT(sink.Gauge(), ::testing::ElementsAre(33, 67, 100, 0));
   EXPECT_EQ(sink.calls.front(), "status Working ...");

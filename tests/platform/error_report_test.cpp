@@ -3,9 +3,9 @@
 #include <new>
 #include <stdexcept>
 
-#include "support/FakeDialogs.h"
 #include "output/SafeFile.h"
 #include "platform/ErrorReport.h"
+#include "support/FakeDialogs.h"
 
 namespace quarnel {
 namespace {

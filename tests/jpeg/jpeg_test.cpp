@@ -1,10 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <array>
 #include <fstream>
 
 #include "jpeg/JpegImage.h"
+#include "support/Files.h"
 
 namespace quarnel {
 namespace {
@@ -13,13 +14,17 @@ using ::testing::HasSubstr;
 
 const std::string kData = QUARNEL_TEST_DATA;
 
-std::string TempFile(const std::string& name, const std::string& bytes) {
-  const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
+// Pictures read from the test data, and files written into the test's own folder.
+class Jpeg : public testing::TempFolderTest {
+ protected:
+  std::string TempFile(const std::string& name, const std::string& bytes) {
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+};
 
-TEST(Jpeg, DecodesThePixelsOfASmallPicture) {
+TEST_F(Jpeg, DecodesThePixelsOfASmallPicture) {
   // 16 x 8: the left half red, the right half blue (quality 100, so within a few steps of the colours).
   const std::optional<RgbImage> image = LoadJpegFile(kData + "/redblue.jpg");
   ASSERT_TRUE(image.has_value());
@@ -42,11 +47,11 @@ TEST(Jpeg, DecodesThePixelsOfASmallPicture) {
   }
 }
 
-TEST(Jpeg, AFileThatCannotBeOpenedGivesNothing) {
+TEST_F(Jpeg, AFileThatCannotBeOpenedGivesNothing) {
   EXPECT_FALSE(LoadJpegFile(kData + "/no-such-logo.jpg").has_value());
 }
 
-TEST(Jpeg, AFileThatIsNoJpegRaisesLibjpegsOwnError) {
+TEST_F(Jpeg, AFileThatIsNoJpegRaisesLibjpegsOwnError) {
   const std::string text = TempFile("text.jpg", "this is not a picture\n");
   try {
     LoadJpegFile(text);
@@ -58,8 +63,7 @@ TEST(Jpeg, AFileThatIsNoJpegRaisesLibjpegsOwnError) {
   // Only the start-of-image marker: no picture in it.
   EXPECT_THROW(LoadJpegFile(TempFile("empty.jpg", std::string("\xFF\xD8", 2))), JpegError);
   // A picture whose end marker is missing is shown as far as it goes.
-  std::ifstream in(kData + "/redblue.jpg", std::ios::binary);
-  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string whole = testing::ReadFile(kData + "/redblue.jpg");
   const std::optional<RgbImage> cut = LoadJpegFile(TempFile("cut.jpg", whole.substr(0, whole.size() - 2)));
   ASSERT_TRUE(cut.has_value());
   EXPECT_EQ(cut->width, 16);

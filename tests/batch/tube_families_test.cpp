@@ -2,17 +2,14 @@
 // and what they hold.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
-#include "support/BatchTestUtil.h"
 #include "batch/Walk.h"
+#include "support/BatchTestUtil.h"
+#include "support/OpenBabel.h"
 
 namespace quarnel {
 namespace {
@@ -20,14 +17,17 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing::kPlainC;
+using testing::kPlainN;
+using testing::OpenBabelCounts;
+using testing::OpenBabelInstalled;
+using testing::ReadFile;
 
 // The files of one batch, in the order written.
 class TubeBatch : public testing::BatchFixture {
  protected:
   void SetUp() override {
     BatchFixture::SetUp();
-    params.c = 8;
-    params.n = 20;
     params.TwistedFaces = 2;
   }
   std::vector<std::string> RunFresh() {
@@ -82,10 +82,7 @@ TEST_F(TubeBatch, SmallTubesHoldExactlyTheirBonds) {
   const std::vector<std::string> written = RunFresh();
   for (const char* name : {"TU42.hin", "TUH42.hin", "TUV42.hin", "TUTWHH1D42.hin"}) {
     EXPECT_NE(std::find(written.begin(), written.end(), name), written.end()) << name;
-    std::ifstream in(fs::path(QUARNEL_TEST_DATA) / name, std::ios::binary);
-    std::stringstream expected;
-    expected << in.rdbuf();
-    EXPECT_EQ(Read(name), expected.str()) << name;
+    EXPECT_EQ(Read(name), ReadFile(fs::path(QUARNEL_TEST_DATA) / name)) << name;
   }
 }
 
@@ -137,12 +134,12 @@ TEST_F(TubeBatch, TwistedTubesMissWhenTheirPatternCannotClose) {
   selection.twisting[kTwistHV] = true;
   params.c = 7;  // odd c: only the H-cut tube closes
   EXPECT_THAT(TubeFiles(RunFresh()), ElementsAre("TUTWHH2D720.hin"));
-  params.c = 8;
+  params.c = kPlainC;
   params.n = 21;  // odd n: neither (the V-cut tube has twist bonds on its last ring)
   EXPECT_THAT(TubeFiles(RunFresh()), IsEmpty());
   params.TwistedFaces = 0;  // without twist bonds the V-cut tube closes
   EXPECT_THAT(TubeFiles(RunFresh()), ElementsAre("TUTWHV0D821.hin"));
-  params.n = 20;
+  params.n = kPlainN;
   params.TwistedFaces = -1;
   EXPECT_THAT(TubeFiles(RunFresh()), IsEmpty());
 }
@@ -194,7 +191,7 @@ TEST_F(TubeBatch, HexagonalTubeStepHandsItsFlagOnToTheTorusStep) {
     StepById(step).run(odd);
     EXPECT_EQ(flag, Outcome::OddRows) << tiled;
     EXPECT_TRUE(odd.outcome_set_by_tube_c6) << tiled;
-    params.n = 20;
+    params.n = kPlainN;
     BatchContext even(params, selection, ws, flag, quiet, host, dir.string());
     StepById("V1").run(even);
     flag = Outcome::OddRows;
@@ -207,8 +204,7 @@ TEST_F(TubeBatch, HexagonalTubeStepHandsItsFlagOnToTheTorusStep) {
 
 // Open Babel reads every tube file with the atoms and bonds the lattice has.
 TEST_F(TubeBatch, OpenBabelReadsTheTubeFiles) {
-  const char* const obabel = "/usr/bin/obabel";
-  if (::access(obabel, X_OK) != 0) GTEST_SKIP() << "Open Babel is not installed";
+  if (!OpenBabelInstalled()) GTEST_SKIP() << "Open Babel is not installed";
   selection.torus[kTorusH] = true;
   selection.torus[kTorusV] = true;
   selection.tiling[kTilingC6] = true;
@@ -216,7 +212,7 @@ TEST_F(TubeBatch, OpenBabelReadsTheTubeFiles) {
   selection.twisting[kTwistHV] = true;
   selection.tube = true;
   const std::vector<std::string> written = RunFresh();
-  // c = 8, n = 20, two twisted faces: atoms and distinct bonds, counted from the patterns.
+  // The plain lattice, two twisted faces: atoms and distinct bonds, counted from the patterns.
   const std::map<std::string, std::pair<int, int>> expected = {
       {"TU820.hin", {160, 312}},         // 160 ring + 152 axial
       {"H8201.hin", {160, 320}},         // square torus
@@ -227,20 +223,9 @@ TEST_F(TubeBatch, OpenBabelReadsTheTubeFiles) {
       {"TUTWHV2D820.hin", {160, 232}}};  // 20 twist + 60 ring + 152 axial
   for (const auto& [name, counts] : expected) {
     EXPECT_EQ(std::count(written.begin(), written.end(), name), name == "TU820.hin" ? 2 : 1) << name;
-    const std::string command = std::string(obabel) + " -ihin '" + (dir / name).string() +
-                                "' -otxt --append 'atoms bonds' 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr) << command;
-    std::string out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, pipe) != nullptr) out += buf;
-    ASSERT_EQ(::pclose(pipe), 0) << command;
-    std::istringstream words(out);
-    std::string title;
-    int atoms = -1, bonds = -1;
-    words >> title >> atoms >> bonds;
-    EXPECT_EQ(atoms, counts.first) << name << ": " << out;
-    EXPECT_EQ(bonds, counts.second) << name << ": " << out;
+    const auto read = OpenBabelCounts(dir / name);
+    ASSERT_TRUE(read.has_value()) << name;
+    EXPECT_EQ(*read, counts) << name;
   }
 }
 

@@ -1,0 +1,99 @@
+// quarnel-batch itself: what it prints, the files it writes and its exit status.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/Files.h"
+#include "support/ResultsLines.h"
+
+namespace quarnel {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct ProgramOutput {
+  int status;
+  std::string out;
+};
+
+// Runs the quarnel-batch program with standard error joined to standard output.
+ProgramOutput RunProgram(const std::string& args) {
+  const std::string cmd = std::string(QUARNEL_BATCH_EXE) + " " + args + " 2>&1";
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  std::size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
+  const int raw = ::pclose(pipe);
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out};
+}
+
+using BatchProgram = testing::TempFolderTest;
+
+TEST_F(BatchProgram, ListsTheFilesItWrites) {
+  const ProgramOutput r = RunProgram("-c 4 -n 6 --torus H,V --dir " + dir.string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, (dir / "H461.hin").string() + "\n" + (dir / "V461.hin").string() + "\n");
+  EXPECT_TRUE(std::filesystem::exists(dir / "H461.hin"));
+  const ProgramOutput quiet = RunProgram("-c 4 -n 6 --torus H --quiet --dir " + dir.string());
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out, "");
+}
+
+TEST_F(BatchProgram, ExitStatusTellsHowTheBatchEnded) {
+  const ProgramOutput bad = RunProgram("-c 3a --torus H --dir " + dir.string());
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "Must enter integer value !\n");
+  const ProgramOutput usage = RunProgram("--frobnicate");
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_THAT(usage.out, HasSubstr("unknown option --frobnicate"));
+  const ProgramOutput large = RunProgram("-c 181 -n 182 --torus H --dir " + dir.string());
+  EXPECT_EQ(large.status, 1);
+  EXPECT_EQ(large.out, "Lattice too large: c*n must not exceed 32767 !\n");
+  const ProgramOutput missing = RunProgram("-c 4 -n 4 --torus V --dir " + (dir / "nowhere").string());
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_THAT(missing.out, HasSubstr("nowhere/V441.hin"));
+  EXPECT_THAT(missing.out, HasSubstr("No such file or directory"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  EXPECT_EQ(RunProgram("--version").out, "quarnel-batch 1.0\n");
+  EXPECT_THAT(RunProgram("--help").out, HasSubstr("--twisted-faces N"));
+}
+
+// The results lines of c = 4, n = 6 with H and V, C6 and C8 ticked, one a line.
+std::string Lines46() {
+  std::string out;
+  for (const std::string& line : testing::kLines46) out += line + "\n";
+  return out;
+}
+
+TEST_F(BatchProgram, IndicesPrintTheLinesOfTheTickedCombinations) {
+  ProgramOutput r =
+      RunProgram("-c 4 -n 6 --torus H,V --tiling C6,C8 --indices --quiet --dir " + dir.string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, Lines46());
+  // The lines show the values of the texts, whatever their syntax; only H and V, C6 and C8 give lines.
+  r = RunProgram("-c '$6' -n ' 8' --torus all --tiling C8,C7 --indices --quiet --dir " + dir.string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "TH6,8C8: Not defined\nWiener = -1\n"
+            "TV6,8C8: 1 + 3x^1 + 5x^2 + 8x^3 + 10x^4 + 9x^5 + 7x^6 + 4x^7 + x^8\nWiener = 4800\n");
+  r = RunProgram("-c 4 -n 6 --torus RH,RV --tiling all --indices --quiet --dir " + dir.string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(BatchProgram, IndicesFollowTheFileNames) {
+  const ProgramOutput names = RunProgram("-c 4 -n 6 --torus H,V --tiling C6,C8 --dir " + dir.string());
+  EXPECT_EQ(names.status, 0);
+  EXPECT_THAT(names.out, HasSubstr((dir / "H461.hin").string() + "\n"));
+  const ProgramOutput r = RunProgram("-c 4 -n 6 --torus H,V --tiling C6,C8 --indices --dir " + dir.string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, names.out + Lines46());
+}
+
+}  // namespace
+}  // namespace quarnel
