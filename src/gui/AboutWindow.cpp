@@ -23,63 +23,63 @@ AboutWindow::AboutWindow(Dialogs& dialogs, QWidget* owner) : QDialog(owner), dia
   setWindowTitle("About");
   setFixedSize(484, 342);
 
-  Panel1 = new QFrame(this);
-  Panel1->setObjectName("Panel1");
-  Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  Panel1->setLineWidth(2);
-  Panel1->setGeometry(62, 30, 371, 259);
+  auto* panel = new QFrame(this);
+  panel->setObjectName("Panel1");
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel->setLineWidth(2);
+  panel->setGeometry(62, 30, 371, 259);
 
-  ProgramIcon = new QLabel(Panel1);
-  ProgramIcon->setObjectName("ProgramIcon");
-  ProgramIcon->setAlignment(Qt::AlignCenter);
-  ProgramIcon->setScaledContents(true);
-  ProgramIcon->setGeometry(Panel1->contentsRect());
+  picture = new QLabel(panel);
+  picture->setObjectName("ProgramIcon");
+  picture->setAlignment(Qt::AlignCenter);
+  picture->setScaledContents(true);
+  picture->setGeometry(panel->contentsRect());
 
-  ProductName = new QLabel("Product Name: Quarnel", Panel1);
-  ProductName->setObjectName("ProductName");
-  ProductName->move(96, 16);
-  ProductName->adjustSize();
-  ProductName->hide();
+  productName = new QLabel("Product Name: Quarnel", panel);
+  productName->setObjectName("ProductName");
+  productName->move(96, 16);
+  productName->adjustSize();
+  productName->hide();
 
-  Version = new QLabel(QString("Version: ") + kVersion, Panel1);
-  Version->setObjectName("Version");
-  Version->move(96, 45);
-  Version->adjustSize();
-  Version->hide();
+  version = new QLabel(QString("Version: ") + kVersion, panel);
+  version->setObjectName("Version");
+  version->move(96, 45);
+  version->adjustSize();
+  version->hide();
 
-  OKButton = new QPushButton("OK", this);
-  OKButton->setObjectName("OKButton");
-  OKButton->setGeometry(207, 308, 75, 25);
-  OKButton->setDefault(true);
-  connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+  auto* okButton = new QPushButton("OK", this);
+  okButton->setObjectName("OKButton");
+  okButton->setGeometry(207, 308, 75, 25);
+  okButton->setDefault(true);
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName("Timer1");
-  Timer1->setInterval(1000);
-  connect(Timer1, &QTimer::timeout, this, &AboutWindow::Timer1Timer);
+  slideTimer = new QTimer(this);
+  slideTimer->setObjectName("Timer1");
+  slideTimer->setInterval(1000);
+  connect(slideTimer, &QTimer::timeout, this, &AboutWindow::ShowNextSlide);
 
-  FormCreate();
+  StartShow();
 }
 
-void AboutWindow::FormCreate() {
+void AboutWindow::StartShow() {
   slide_counter_ = 0;
-  Timer1->start();
+  slideTimer->start();
 }
 
 template <typename Show>
 void AboutWindow::WithShowHeld(Show&& show) {
-  const bool running = Timer1->isActive();
-  Timer1->stop();
+  const bool running = slideTimer->isActive();
+  slideTimer->stop();
   show();
-  if (running) Timer1->start();
+  if (running) slideTimer->start();
 }
 
-void AboutWindow::Timer1Timer() {
+void AboutWindow::ShowNextSlide() {
   if (slide_counter_ == 4) {
-    Timer1->stop();
-    ProductName->show();
-    Version->show();
-    ProgramIcon->hide();
+    slideTimer->stop();
+    productName->show();
+    version->show();
+    picture->hide();
     return;
   }
   ++slide_counter_;
@@ -92,9 +92,9 @@ void AboutWindow::Timer1Timer() {
         dialogs_.ShowMessage(kMsgLogoMissing);
         return;
       }
-      const QImage picture(image->rgb.data(), image->width, image->height, image->width * 3,
-                           QImage::Format_RGB888);
-      ProgramIcon->setPixmap(QPixmap::fromImage(picture));  // copies the pixels
+      const QImage logo(image->rgb.data(), image->width, image->height, image->width * 3,
+                        QImage::Format_RGB888);
+      picture->setPixmap(QPixmap::fromImage(logo));  // copies the pixels
     });
   });
 }

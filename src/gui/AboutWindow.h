@@ -6,9 +6,7 @@
 
 #include "platform/Dialogs.h"
 
-class QFrame;
 class QLabel;
-class QPushButton;
 class QTimer;
 
 namespace quarnel {
@@ -19,26 +17,24 @@ class AboutWindow : public QDialog {
  public:
   AboutWindow(Dialogs& dialogs, QWidget* owner);
 
-  // One step of the slide show; the timer calls it every second.
-  void Timer1Timer();
-
-  // The slide counter, shared by every About window.
-  static std::uint8_t SlideCounter() { return slide_counter_; }
-
-  QFrame* Panel1;
-  QLabel* ProgramIcon;
-  QLabel* ProductName;
-  QLabel* Version;
-  QPushButton* OKButton;
-  QTimer* Timer1;
+  // One step of the slide show: the next logo, or after the fourth the product's name and version. The
+  // timer calls it every second.
+  void ShowNextSlide();
 
  private:
-  void FormCreate();
+  void StartShow();
   // Runs one step of the show with the timer held, so that no second message can open behind a first.
   template <typename Show>
   void WithShowHeld(Show&& show);
 
+  // The logo shown, in the place of the name and version.
+  QLabel* picture;
+  QLabel* productName;
+  QLabel* version;
+  QTimer* slideTimer;
+
   Dialogs& dialogs_;
+  // The slides shown so far, counted for every About window together.
   static std::uint8_t slide_counter_;
 };
 

@@ -82,8 +82,8 @@ MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent)
   setObjectName("FMain");
   setWindowTitle("Quarnel");
   BuildControls();
-  sink_ = std::make_unique<QtProgressSink>(*stStatus, *Gauge1);
-  Guarded(&MainWindow::FormCreate);
+  sink_ = std::make_unique<QtProgressSink>(*status, *gauge);
+  Guarded(&MainWindow::ReadStartValues);
   ConnectHandlers();
 }
 
@@ -91,97 +91,97 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildControls() {
   // The lists, their labels and the two check boxes.
-  Label1 = MakeLabel("Label1", "Torus type", this);
-  cblTorusType = new CheckListBox(ListCaptions(kTorusTypes, kSelectAllTorusTypes), this);
-  cblTorusType->setObjectName("cblTorusType");
-  Label5 = MakeLabel("Label5", "Twisting type", this);
-  cblTwistingType = new CheckListBox(ListCaptions(kTwistingTypes, kSelectAll), this);
-  cblTwistingType->setObjectName("cblTwistingType");
-  Label4 = MakeLabel("Label4", "Tilling type", this);
-  cblTillingType = new CheckListBox(ListCaptions(kTilings, kSelectAll), this);
-  cblTillingType->setObjectName("cblTillingType");
-  chbTube = new QCheckBox("T&ube", this);
-  chbTube->setObjectName("chbTube");
-  chbWH = new QCheckBox("Wiener number and", this);
-  chbWH->setObjectName("chbWH");
-  Label12 = MakeLabel("Label12", "Hosoya polynomial", this);
-  // The second line of chbWH's caption starts under the first.
-  const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, chbWH) +
-                        style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, chbWH);
-  Label12->setIndent(indicator);
+  QLabel* torusTypesLabel = MakeLabel("Label1", "Torus type", this);
+  torusTypes = new CheckListBox(ListCaptions(kTorusTypes, kSelectAllTorusTypes), this);
+  torusTypes->setObjectName("cblTorusType");
+  QLabel* twistingTypesLabel = MakeLabel("Label5", "Twisting type", this);
+  twistingTypes = new CheckListBox(ListCaptions(kTwistingTypes, kSelectAll), this);
+  twistingTypes->setObjectName("cblTwistingType");
+  QLabel* tilingsLabel = MakeLabel("Label4", "Tilling type", this);
+  tilings = new CheckListBox(ListCaptions(kTilings, kSelectAll), this);
+  tilings->setObjectName("cblTillingType");
+  tubeBox = new QCheckBox("T&ube", this);
+  tubeBox->setObjectName("chbTube");
+  indicesBox = new QCheckBox("Wiener number and", this);
+  indicesBox->setObjectName("chbWH");
+  QLabel* indicesLabel = MakeLabel("Label12", "Hosoya polynomial", this);
+  // The second line of the indices box's caption starts under the first.
+  const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, indicesBox) +
+                        style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, indicesBox);
+  indicesLabel->setIndent(indicator);
 
   auto* lists = new QVBoxLayout;
   lists->setSpacing(2);
-  lists->addWidget(Label1);
-  lists->addWidget(cblTorusType);
+  lists->addWidget(torusTypesLabel);
+  lists->addWidget(torusTypes);
   lists->addSpacing(4);
-  lists->addWidget(Label5);
-  lists->addWidget(cblTwistingType);
+  lists->addWidget(twistingTypesLabel);
+  lists->addWidget(twistingTypes);
   lists->addSpacing(4);
-  lists->addWidget(Label4);
-  lists->addWidget(cblTillingType);
+  lists->addWidget(tilingsLabel);
+  lists->addWidget(tilings);
   lists->addSpacing(4);
-  lists->addWidget(chbTube);
-  lists->addWidget(chbWH);
-  lists->addWidget(Label12);
+  lists->addWidget(tubeBox);
+  lists->addWidget(indicesBox);
+  lists->addWidget(indicesLabel);
   lists->addStretch();
 
   // The three groups of edit boxes, each label to the right of its box.
-  gbTorusRadii = new QGroupBox("Torus radii", this);
-  gbTorusRadii->setObjectName("gbTorusRadii");
-  e_Torus_Radii = MakeEdit("e_Torus_Radii", "3", 121, gbTorusRadii);
-  e_Tube_Radius = MakeEdit("e_Tube_Radius", "1", 121, gbTorusRadii);
-  auto* radii = new QGridLayout(gbTorusRadii);
-  AddRow(*radii, 0, e_Torus_Radii, "Torus radius", gbTorusRadii);
-  AddRow(*radii, 1, e_Tube_Radius, "Tube radius", gbTorusRadii);
+  auto* radiiGroup = new QGroupBox("Torus radii", this);
+  radiiGroup->setObjectName("gbTorusRadii");
+  torusRadiusBox = MakeEdit("e_Torus_Radii", "3", 121, radiiGroup);
+  tubeRadiusBox = MakeEdit("e_Tube_Radius", "1", 121, radiiGroup);
+  auto* radii = new QGridLayout(radiiGroup);
+  AddRow(*radii, 0, torusRadiusBox, "Torus radius", radiiGroup);
+  AddRow(*radii, 1, tubeRadiusBox, "Tube radius", radiiGroup);
 
-  gbTorusDimension = new QGroupBox("Torus dimensions", this);
-  gbTorusDimension->setObjectName("gbTorusDimension");
-  e_c = MakeEdit("e_c", "0", 121, gbTorusDimension);
-  e_n = MakeEdit("e_n", "0", 121, gbTorusDimension);
-  e_tt = MakeEdit("e_tt", "0", 121, gbTorusDimension);
-  auto* dimensions = new QGridLayout(gbTorusDimension);
-  AddRow(*dimensions, 0, e_c, "&c (Tube)", gbTorusDimension);
-  AddRow(*dimensions, 1, e_n, "&n (Torus)", gbTorusDimension);
-  AddRow(*dimensions, 2, e_tt, "Twisted faces", gbTorusDimension);
+  auto* dimensionsGroup = new QGroupBox("Torus dimensions", this);
+  dimensionsGroup->setObjectName("gbTorusDimension");
+  cBox = MakeEdit("e_c", "0", 121, dimensionsGroup);
+  nBox = MakeEdit("e_n", "0", 121, dimensionsGroup);
+  twistedFacesBox = MakeEdit("e_tt", "0", 121, dimensionsGroup);
+  auto* dimensions = new QGridLayout(dimensionsGroup);
+  AddRow(*dimensions, 0, cBox, "&c (Tube)", dimensionsGroup);
+  AddRow(*dimensions, 1, nBox, "&n (Torus)", dimensionsGroup);
+  AddRow(*dimensions, 2, twistedFacesBox, "Twisted faces", dimensionsGroup);
 
-  gbLayer_and_group = new QGroupBox("Layer and group", this);
-  gbLayer_and_group->setObjectName("gbLayer_and_group");
-  seLayerNumber = new SpinEdit(kMinLayerNumber, kMaxLayerNumber, gbLayer_and_group);
-  seLayerNumber->setObjectName("seLayerNumber");
-  seLayerNumber->setFixedWidth(84);
-  e_c_div_4 = MakeEdit("e_c_div_4", "0", 84, gbLayer_and_group);
-  e_n_div_4 = MakeEdit("e_n_div_4", "0", 84, gbLayer_and_group);
-  auto* layer = new QGridLayout(gbLayer_and_group);
-  AddRow(*layer, 0, seLayerNumber, "Layer number", gbLayer_and_group);
-  AddRow(*layer, 1, e_c_div_4, "c div 4", gbLayer_and_group);
-  AddRow(*layer, 2, e_n_div_4, "n div 4", gbLayer_and_group);
-  for (QGroupBox* group : {gbTorusRadii, gbTorusDimension, gbLayer_and_group})
+  auto* layerGroup = new QGroupBox("Layer and group", this);
+  layerGroup->setObjectName("gbLayer_and_group");
+  layerNumberBox = new SpinEdit(kMinLayerNumber, kMaxLayerNumber, layerGroup);
+  layerNumberBox->setObjectName("seLayerNumber");
+  layerNumberBox->setFixedWidth(84);
+  cDiv4Box = MakeEdit("e_c_div_4", "0", 84, layerGroup);
+  nDiv4Box = MakeEdit("e_n_div_4", "0", 84, layerGroup);
+  auto* layer = new QGridLayout(layerGroup);
+  AddRow(*layer, 0, layerNumberBox, "Layer number", layerGroup);
+  AddRow(*layer, 1, cDiv4Box, "c div 4", layerGroup);
+  AddRow(*layer, 2, nDiv4Box, "n div 4", layerGroup);
+  for (QGroupBox* group : {radiiGroup, dimensionsGroup, layerGroup})
     static_cast<QGridLayout*>(group->layout())->setColumnStretch(1, 1);
 
-  stStatus = MakeLabel("stStatus", kStatusIdle, this);
+  status = MakeLabel("stStatus", kStatusIdle, this);
   // Wide enough for either text: the layout does not run while a batch changes it.
-  stStatus->setMinimumWidth(std::max(stStatus->fontMetrics().horizontalAdvance(kStatusWorking),
-                                     stStatus->fontMetrics().horizontalAdvance(kStatusIdle)) +
-                            8);
+  status->setMinimumWidth(std::max(status->fontMetrics().horizontalAdvance(kStatusWorking),
+                                   status->fontMetrics().horizontalAdvance(kStatusIdle)) +
+                          8);
 
   auto* groups = new QVBoxLayout;
-  groups->addWidget(gbTorusRadii);
-  groups->addWidget(gbTorusDimension);
-  groups->addWidget(gbLayer_and_group);
+  groups->addWidget(radiiGroup);
+  groups->addWidget(dimensionsGroup);
+  groups->addWidget(layerGroup);
   groups->addSpacing(6);
-  auto* status = new QHBoxLayout;
-  status->addSpacing(22);
-  status->addWidget(stStatus);
-  groups->addLayout(status);
+  auto* statusRow = new QHBoxLayout;
+  statusRow->addSpacing(22);
+  statusRow->addWidget(status);
+  groups->addLayout(statusRow);
   groups->addStretch();
 
-  btOK = MakeButton("btOK", "O&K", this);
-  btHelp = MakeButton("btHelp", "&Help", this);
-  btAbout = MakeButton("btAbout", "A&bout", this);
-  btExit = MakeButton("btExit", "E&xit", this);
+  okButton = MakeButton("btOK", "O&K", this);
+  helpButton = MakeButton("btHelp", "&Help", this);
+  aboutButton = MakeButton("btAbout", "A&bout", this);
+  exitButton = MakeButton("btExit", "E&xit", this);
   auto* buttons = new QVBoxLayout;
-  for (QPushButton* b : {btOK, btHelp, btAbout, btExit}) buttons->addWidget(b);
+  for (QPushButton* b : {okButton, helpButton, aboutButton, exitButton}) buttons->addWidget(b);
   buttons->addStretch();
 
   auto* columns = new QHBoxLayout;
@@ -191,64 +191,49 @@ void MainWindow::BuildControls() {
   columns->addLayout(groups, 1);
   columns->addLayout(buttons);
 
-  Gauge1 = new QProgressBar(this);
-  Gauge1->setObjectName("Gauge1");
-  Gauge1->setRange(0, 100);
-  Gauge1->setValue(0);
-  Gauge1->setAlignment(Qt::AlignCenter);
-  Gauge1->setFixedHeight(31);
+  gauge = new QProgressBar(this);
+  gauge->setObjectName("Gauge1");
+  gauge->setRange(0, 100);
+  gauge->setValue(0);
+  gauge->setAlignment(Qt::AlignCenter);
+  gauge->setFixedHeight(31);
 
   auto* window = new QVBoxLayout(this);
   window->setContentsMargins(0, 0, 0, 0);
   window->setSpacing(0);
   window->addLayout(columns);
-  window->addWidget(Gauge1);
+  window->addWidget(gauge);
   // A fixed window: its size is what the controls need.
   window->setSizeConstraint(QLayout::SetFixedSize);
 
-  QWidget* order[] = {cblTorusType,
-                      cblTwistingType,
-                      cblTillingType,
-                      chbTube,
-                      chbWH,
-                      e_Torus_Radii,
-                      e_Tube_Radius,
-                      e_c,
-                      e_n,
-                      e_tt,
-                      seLayerNumber,
-                      e_c_div_4,
-                      e_n_div_4,
-                      btOK,
-                      btHelp,
-                      btAbout,
-                      btExit};
+  QWidget* order[] = {torusTypes,     twistingTypes, tilings,  tubeBox,  indicesBox,
+                      torusRadiusBox, tubeRadiusBox, cBox,     nBox,     twistedFacesBox,
+                      layerNumberBox, cDiv4Box,      nDiv4Box, okButton, helpButton,
+                      aboutButton,    exitButton};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
-  Gauge1->setFocusPolicy(Qt::NoFocus);
+  gauge->setFocusPolicy(Qt::NoFocus);
 }
 
 void MainWindow::ConnectHandlers() {
   const auto on_text = [this](QLineEdit* box, void (MainWindow::*handler)()) {
     connect(box, &QLineEdit::textChanged, this, [this, handler] { Guarded(handler); });
   };
-  on_text(e_c, &MainWindow::e_cChange);
-  on_text(e_n, &MainWindow::e_nChange);
-  on_text(e_Torus_Radii, &MainWindow::e_Torus_RadiiChange);
-  on_text(e_Tube_Radius, &MainWindow::e_Tube_RadiusChange);
-  on_text(e_c_div_4, &MainWindow::e_c_div_4Change);
-  on_text(e_n_div_4, &MainWindow::e_n_div_4Change);
-  on_text(e_tt, &MainWindow::e_ttChange);
-  connect(seLayerNumber, &SpinEdit::Changed, this, [this] { Guarded(&MainWindow::seLayerNumberChange); });
-  connect(cblTorusType, &CheckListBox::ClickCheck, this,
-          [this] { Guarded(&MainWindow::cblTorusTypeClickCheck); });
-  connect(cblTillingType, &CheckListBox::ClickCheck, this,
-          [this] { Guarded(&MainWindow::cblTillingTypeClickCheck); });
-  connect(cblTwistingType, &CheckListBox::ClickCheck, this,
-          [this] { Guarded(&MainWindow::cblTwistingTypeClickCheck); });
-  connect(btOK, &QPushButton::clicked, this, [this] { Guarded(&MainWindow::RunOK); });
-  connect(btHelp, &QPushButton::clicked, this, [this] { Guarded(&MainWindow::btHelpClick); });
-  connect(btAbout, &QPushButton::clicked, this, [this] { Guarded(&MainWindow::btAboutClick); });
-  connect(btExit, &QPushButton::clicked, this, [this] { Guarded(&MainWindow::btExitClick); });
+  on_text(cBox, &MainWindow::OnCChanged);
+  on_text(nBox, &MainWindow::OnNChanged);
+  on_text(torusRadiusBox, &MainWindow::OnTorusRadiusChanged);
+  on_text(tubeRadiusBox, &MainWindow::OnTubeRadiusChanged);
+  on_text(cDiv4Box, &MainWindow::OnCDiv4Changed);
+  on_text(nDiv4Box, &MainWindow::OnNDiv4Changed);
+  on_text(twistedFacesBox, &MainWindow::OnTwistedFacesChanged);
+  connect(layerNumberBox, &SpinEdit::Changed, this, [this] { Guarded(&MainWindow::OnLayerNumberChanged); });
+  connect(torusTypes, &CheckListBox::ClickCheck, this, [this] { Guarded(&MainWindow::OnTorusTypeTicked); });
+  connect(tilings, &CheckListBox::ClickCheck, this, [this] { Guarded(&MainWindow::OnTilingTicked); });
+  connect(twistingTypes, &CheckListBox::ClickCheck, this,
+          [this] { Guarded(&MainWindow::OnTwistingTypeTicked); });
+  connect(okButton, &QPushButton::clicked, this, [this] { Guarded(&MainWindow::OnOk); });
+  connect(helpButton, &QPushButton::clicked, this, [this] { Guarded(&MainWindow::ShowHelp); });
+  connect(aboutButton, &QPushButton::clicked, this, [this] { Guarded(&MainWindow::ShowAbout); });
+  connect(exitButton, &QPushButton::clicked, this, [this] { Guarded(&MainWindow::Exit); });
 }
 
 void MainWindow::Guarded(void (MainWindow::*handler)()) {
@@ -257,17 +242,17 @@ void MainWindow::Guarded(void (MainWindow::*handler)()) {
 
 // ---- start and end ----
 
-void MainWindow::FormCreate() {
-  params_.TorusRadiusText = e_Torus_Radii->text().toStdString();
-  params_.TubeRadiusText = e_Tube_Radius->text().toStdString();
-  ParseInto(*e_c, params_.c);
-  ParseInto(*e_n, params_.n);
-  ParseInto(*e_Torus_Radii, params_.TorusRadius);
-  ParseInto(*e_Tube_Radius, params_.TubeRadius);
-  params_.LayerNumber = seLayerNumber->Value();
+void MainWindow::ReadStartValues() {
+  params_.TorusRadiusText = torusRadiusBox->text().toStdString();
+  params_.TubeRadiusText = tubeRadiusBox->text().toStdString();
+  ParseInto(*cBox, params_.c);
+  ParseInto(*nBox, params_.n);
+  ParseInto(*torusRadiusBox, params_.TorusRadius);
+  ParseInto(*tubeRadiusBox, params_.TubeRadius);
+  params_.LayerNumber = layerNumberBox->Value();
 }
 
-void MainWindow::FormClose() { ws_.ReleaseTorusArrays(); }
+void MainWindow::ReleaseTorusArrays() { ws_.ReleaseTorusArrays(); }
 
 void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -284,7 +269,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  Guarded(&MainWindow::FormClose);
+  Guarded(&MainWindow::ReleaseTorusArrays);
   event->accept();
   emit Closed();
 }
@@ -298,15 +283,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       button->click();
       return true;
     }
-    RunReportingErrors(dialogs_, [&] { FormKeyDown(key); });
+    RunReportingErrors(dialogs_, [&] { OnKeyPressed(key); });
     return false;  // the focused control still receives the key
   }
   return QWidget::eventFilter(watched, event);
 }
 
-void MainWindow::FormKeyDown(const QKeyEvent& key) {
-  if (key.key() == Qt::Key_F1) btHelpClick();
-  if (IsEnter(key)) RunOK();
+void MainWindow::OnKeyPressed(const QKeyEvent& key) {
+  if (key.key() == Qt::Key_F1) ShowHelp();
+  if (IsEnter(key)) OnOk();
 }
 
 // ---- edit boxes ----
@@ -321,51 +306,51 @@ bool MainWindow::ParseInto(const QLineEdit& box, std::int32_t& target) {
   return true;
 }
 
-void MainWindow::e_cChange() {
-  ParseInto(*e_c, params_.c);
-  if (cblTorusType->Checked(kItemH) && cblTillingType->Checked(kItemC7))
-    SetNumber(*e_c_div_4, MaxBandCount(params_.c));
+void MainWindow::OnCChanged() {
+  ParseInto(*cBox, params_.c);
+  if (torusTypes->Checked(kTorusH) && tilings->Checked(kTilingC7))
+    SetNumber(*cDiv4Box, MaxBandCount(params_.c));
 }
 
-void MainWindow::e_nChange() {
-  ParseInto(*e_n, params_.n);
-  if (cblTorusType->Checked(kItemV) && cblTillingType->Checked(kItemC7))
-    SetNumber(*e_n_div_4, MaxBandCount(params_.n));
+void MainWindow::OnNChanged() {
+  ParseInto(*nBox, params_.n);
+  if (torusTypes->Checked(kTorusV) && tilings->Checked(kTilingC7))
+    SetNumber(*nDiv4Box, MaxBandCount(params_.n));
 }
 
-void MainWindow::e_Torus_RadiiChange() {
-  params_.TorusRadiusText = e_Torus_Radii->text().toStdString();
-  ParseInto(*e_Torus_Radii, params_.TorusRadius);
+void MainWindow::OnTorusRadiusChanged() {
+  params_.TorusRadiusText = torusRadiusBox->text().toStdString();
+  ParseInto(*torusRadiusBox, params_.TorusRadius);
 }
 
-void MainWindow::e_Tube_RadiusChange() {
-  params_.TubeRadiusText = e_Tube_Radius->text().toStdString();
-  ParseInto(*e_Tube_Radius, params_.TubeRadius);
+void MainWindow::OnTubeRadiusChanged() {
+  params_.TubeRadiusText = tubeRadiusBox->text().toStdString();
+  ParseInto(*tubeRadiusBox, params_.TubeRadius);
 }
 
-void MainWindow::e_ttChange() { ParseInto(*e_tt, params_.TwistedFaces); }
+void MainWindow::OnTwistedFacesChanged() { ParseInto(*twistedFacesBox, params_.TwistedFaces); }
 
-void MainWindow::e_c_div_4Change() {
-  ParseInto(*e_c_div_4, params_.CDiv4);
+void MainWindow::OnCDiv4Changed() {
+  ParseInto(*cDiv4Box, params_.CDiv4);
   if (const char* refusal = CDiv4Refusal(params_.c, params_.CDiv4)) {
     dialogs_.ShowMessage(refusal);
-    e_c_div_4->setText("0");
+    cDiv4Box->setText("0");
   }
 }
 
-void MainWindow::e_n_div_4Change() {
-  ParseInto(*e_n_div_4, params_.NDiv4);
+void MainWindow::OnNDiv4Changed() {
+  ParseInto(*nDiv4Box, params_.NDiv4);
   if (const char* refusal = NDiv4Refusal(params_.n, params_.NDiv4)) {
     dialogs_.ShowMessage(refusal);
-    e_n_div_4->setText("0");
+    nDiv4Box->setText("0");
   }
 }
 
-void MainWindow::seLayerNumberChange() {
-  const int value = seLayerNumber->Value();
+void MainWindow::OnLayerNumberChanged() {
+  const int value = layerNumberBox->Value();
   if (const char* refusal = LayerNumberRefusal(value)) {
     dialogs_.ShowMessage(refusal);
-    seLayerNumber->SetValue(kMinLayerNumber);
+    layerNumberBox->SetValue(kMinLayerNumber);
   } else {
     params_.LayerNumber = value;
   }
@@ -396,54 +381,54 @@ void MainWindow::SelectAllStep(CheckListBox& list) {
   }
 }
 
-void MainWindow::cblTorusTypeClickCheck() {
-  SelectAllStep(*cblTorusType);
-  const bool c7 = cblTillingType->Checked(kItemC7);
-  if (!cblTorusType->Checked(kItemH))
-    e_c_div_4->setText("0");
+void MainWindow::OnTorusTypeTicked() {
+  SelectAllStep(*torusTypes);
+  const bool c7 = tilings->Checked(kTilingC7);
+  if (!torusTypes->Checked(kTorusH))
+    cDiv4Box->setText("0");
   else if (c7)
-    SetNumber(*e_c_div_4, MaxBandCount(params_.c));
-  if (!cblTorusType->Checked(kItemV))
-    e_n_div_4->setText("0");
+    SetNumber(*cDiv4Box, MaxBandCount(params_.c));
+  if (!torusTypes->Checked(kTorusV))
+    nDiv4Box->setText("0");
   else if (c7)
-    SetNumber(*e_n_div_4, MaxBandCount(params_.n));
+    SetNumber(*nDiv4Box, MaxBandCount(params_.n));
 }
 
-void MainWindow::cblTillingTypeClickCheck() {
-  SelectAllStep(*cblTillingType);
-  if (cblTillingType->Checked(kItemC7)) {
-    SetNumber(*e_c_div_4, cblTorusType->Checked(kItemH) ? MaxBandCount(params_.c) : 0);
-    SetNumber(*e_n_div_4, cblTorusType->Checked(kItemV) ? MaxBandCount(params_.n) : 0);
+void MainWindow::OnTilingTicked() {
+  SelectAllStep(*tilings);
+  if (tilings->Checked(kTilingC7)) {
+    SetNumber(*cDiv4Box, torusTypes->Checked(kTorusH) ? MaxBandCount(params_.c) : 0);
+    SetNumber(*nDiv4Box, torusTypes->Checked(kTorusV) ? MaxBandCount(params_.n) : 0);
   } else {
-    e_c_div_4->setText("0");
-    e_n_div_4->setText("0");
+    cDiv4Box->setText("0");
+    nDiv4Box->setText("0");
   }
 }
 
-void MainWindow::cblTwistingTypeClickCheck() { SelectAllStep(*cblTwistingType); }
+void MainWindow::OnTwistingTypeTicked() { SelectAllStep(*twistingTypes); }
 
 // ---- buttons ----
 
-void MainWindow::FillSelection() {
+void MainWindow::ReadTicks() {
   for (std::size_t i = 0; i < selection_.torus.size(); ++i)
-    selection_.torus[i] = cblTorusType->Checked(static_cast<int>(i));
+    selection_.torus[i] = torusTypes->Checked(static_cast<int>(i));
   for (std::size_t i = 0; i < selection_.tiling.size(); ++i)
-    selection_.tiling[i] = cblTillingType->Checked(static_cast<int>(i));
+    selection_.tiling[i] = tilings->Checked(static_cast<int>(i));
   for (std::size_t i = 0; i < selection_.twisting.size(); ++i)
-    selection_.twisting[i] = cblTwistingType->Checked(static_cast<int>(i));
-  selection_.tube = chbTube->isChecked();
-  selection_.indices = chbWH->isChecked();
+    selection_.twisting[i] = twistingTypes->Checked(static_cast<int>(i));
+  selection_.tube = tubeBox->isChecked();
+  selection_.indices = indicesBox->isChecked();
 }
 
-void MainWindow::RunOK() {
-  FillSelection();
-  btOKClick();
+void MainWindow::OnOk() {
+  ReadTicks();
+  RunBatch();
 }
 
-void MainWindow::btOKClick() {
+void MainWindow::RunBatch() {
   BatchContext ctx(params_, selection_, ws_, outcome_, *sink_, *this);
   try {
-    RunBatch(ctx);
+    quarnel::RunBatch(ctx);
   } catch (...) {
     // The batch stopped on an error, which the error report shows; the window is idle again.
     ReportEnd(*sink_);
@@ -451,32 +436,26 @@ void MainWindow::btOKClick() {
   }
 }
 
-void MainWindow::btHelpClick() {
-  help_file_ = kHelpFile;
-  dialogs_.OpenHelp(help_file_, kHelpIndex);
-}
+void MainWindow::ShowHelp() { dialogs_.OpenHelp(kHelpFile, kHelpIndex); }
 
-void MainWindow::btAboutClick() {
+void MainWindow::ShowAbout() {
   AboutWindow about(dialogs_, this);
   about.exec();
 }
 
-void MainWindow::btExitClick() { close(); }
+void MainWindow::Exit() { close(); }
 
 // ---- what the batch asks of the window ----
 
 void MainWindow::ShowMessage(const std::string& text) { dialogs_.ShowMessage(text); }
 
 void MainWindow::OpenResults() {
-  const ResultsTicks ticks{cblTorusType->Checked(kItemH), cblTorusType->Checked(kItemV),
-                           cblTillingType->Checked(kItemC6), cblTillingType->Checked(kItemC8)};
-  auto* window = new ResultsWindow(dialogs_, e_c->text().toStdString(), e_n->text().toStdString(), ticks);
+  const ResultsTicks ticks{torusTypes->Checked(kTorusH), torusTypes->Checked(kTorusV),
+                           tilings->Checked(kTilingC6), tilings->Checked(kTilingC8)};
+  auto* window = new ResultsWindow(dialogs_, cBox->text().toStdString(), nBox->text().toStdString(), ticks);
   window->show();
   results_.emplace_back(window);
-  spec_out_ = window;
 }
-
-ResultsWindow* MainWindow::SpecOut() const { return spec_out_.data(); }
 
 bool MainWindow::CloseResultsWindows() {
   // Newest first; a window whose user answers Cancel keeps the program running.

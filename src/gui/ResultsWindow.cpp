@@ -33,43 +33,43 @@ ResultsWindow::ResultsWindow(Dialogs& dialogs, const std::string& c_text, const 
   setFixedSize(533, 137);
   move(198, 194);
 
-  Memo1 = new QPlainTextEdit(this);
-  Memo1->setObjectName("Memo1");
-  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  lines = new QPlainTextEdit(this);
+  lines->setObjectName("Memo1");
+  lines->setLineWrapMode(QPlainTextEdit::NoWrap);
+  lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  lines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(Memo1);
+  layout->addWidget(lines);
 
-  SaveDialog1 = new QFileDialog(this);
-  SaveDialog1->setObjectName("SaveDialog1");
-  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  SaveDialog1->setNameFilters({"Text Files(*.txt)", "All Files(*.*)"});
-  SaveDialog1->selectNameFilter("Text Files(*.txt)");
-  SaveDialog1->setDefaultSuffix("txt");
-  SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, false);
-  SaveDialog1->setOption(QFileDialog::ReadOnly, false);
-  SaveDialog1->setSizeGripEnabled(true);
+  saveDialog = new QFileDialog(this);
+  saveDialog->setObjectName("SaveDialog1");
+  saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+  saveDialog->setNameFilters({"Text Files(*.txt)", "All Files(*.*)"});
+  saveDialog->selectNameFilter("Text Files(*.txt)");
+  saveDialog->setDefaultSuffix("txt");
+  saveDialog->setOption(QFileDialog::DontConfirmOverwrite, false);
+  saveDialog->setOption(QFileDialog::ReadOnly, false);
+  saveDialog->setSizeGripEnabled(true);
 
-  FormCreate(c_text, n_text, ticks);
+  ShowLines(c_text, n_text, ticks);
 }
 
-void ResultsWindow::FormCreate(const std::string& c_text, const std::string& n_text,
-                               const ResultsTicks& ticks) {
-  QFont font = Memo1->font();
+void ResultsWindow::ShowLines(const std::string& c_text, const std::string& n_text,
+                              const ResultsTicks& ticks) {
+  QFont font = lines->font();
   font.setPointSize(12);
-  Memo1->setFont(font);
+  lines->setFont(font);
   // A text that is not an integer goes to the error report; the window still opens, empty.
   RunReportingErrors(dialogs_, [&] {
     QStringList text;
     for (const std::string& line : ResultsLinesFromText(c_text, n_text, ticks))
       text << QString::fromStdString(line);
-    Memo1->setPlainText(text.join('\n'));
+    lines->setPlainText(text.join('\n'));
   });
 }
 
-bool ResultsWindow::FormCloseQuery() {
+bool ResultsWindow::AskToSave() {
   switch (dialogs_.Ask(kAskSaveResults)) {
     case Answer::Cancel:
       return false;
@@ -78,9 +78,9 @@ bool ResultsWindow::FormCloseQuery() {
     case Answer::Yes:
       break;
   }
-  const std::optional<std::string> path = chooser_(*SaveDialog1);
+  const std::optional<std::string> path = chooser_(*saveDialog);
   if (!path) return false;
-  const QByteArray bytes = Memo1->toPlainText().toLatin1();
+  const QByteArray bytes = lines->toPlainText().toLatin1();
   // A file that cannot be written goes to the error report, and the window stays open.
   bool saved = false;
   RunReportingErrors(dialogs_, [&] {
@@ -92,7 +92,7 @@ bool ResultsWindow::FormCloseQuery() {
 }
 
 void ResultsWindow::closeEvent(QCloseEvent* event) {
-  if (FormCloseQuery())
+  if (AskToSave())
     event->accept();
   else
     event->ignore();

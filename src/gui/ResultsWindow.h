@@ -30,16 +30,17 @@ class ResultsWindow : public QWidget {
   // Puts another way of choosing the file in the place of the save dialog (tests answer it themselves).
   void SetSaveChooser(SaveChooser chooser) { chooser_ = std::move(chooser); }
 
-  QPlainTextEdit* Memo1;
-  QFileDialog* SaveDialog1;
-
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void FormCreate(const std::string& c_text, const std::string& n_text, const ResultsTicks& ticks);
+  void ShowLines(const std::string& c_text, const std::string& n_text, const ResultsTicks& ticks);
   // The save question; true when the window may close.
-  bool FormCloseQuery();
+  bool AskToSave();
+
+  // The lines, which the user may edit before saving them.
+  QPlainTextEdit* lines;
+  QFileDialog* saveDialog;
 
   Dialogs& dialogs_;
   SaveChooser chooser_;

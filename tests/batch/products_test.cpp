@@ -50,5 +50,34 @@ TEST(NamePart, TheDecimalTextOfTheLow16Bits) {
   for (const auto& [value, text] : cases) EXPECT_EQ(NamePart(value), text) << value;
 }
 
+// What the main window does when it closes: the torus records give their memory back, the tube's stay.
+TEST(Workspace, ReleasingTheTorusArraysEmptiesExactlyTheTorusRecords) {
+  Workspace ws;
+  NullProgressSink quiet;
+  for (AtomPositions* points : {&ws.Layer1, &ws.Layer2, &ws.TubePoints})
+    EmbedTorus(4, 6, *points, 3, 1, quiet);
+  for (IndexGrid* grid : {&ws.Grid, &ws.TubeGrid}) BuildIndexGrid(ws.Layer1, *grid, quiet);
+  for (BondTable* bonds : {&ws.Bonds1, &ws.Bonds2, &ws.TubeBonds})
+    BuildSquareNet(ws.Layer1, ws.Grid, *bonds, quiet);
+  ws.FileName = "H461.hin";
+  const Workspace before = ws;
+  ws.ReleaseTorusArrays();
+  for (const AtomPositions* points : {&ws.Layer1, &ws.Layer2}) {
+    EXPECT_EQ(points->c, 0);
+    EXPECT_EQ(points->n, 0);
+    EXPECT_TRUE(points->Points.empty());
+  }
+  EXPECT_EQ(ws.Grid.Count, 0);
+  EXPECT_TRUE(ws.Grid.Items.empty());
+  for (const BondTable* bonds : {&ws.Bonds1, &ws.Bonds2}) {
+    EXPECT_EQ(bonds->Count, 0);
+    EXPECT_TRUE(bonds->Items.empty());
+  }
+  EXPECT_EQ(ws.TubePoints.Points.size(), before.TubePoints.Points.size());
+  EXPECT_EQ(ws.TubeGrid.Items, before.TubeGrid.Items);
+  EXPECT_EQ(ws.TubeBonds.Items, before.TubeBonds.Items);
+  EXPECT_EQ(ws.FileName, "H461.hin");
+}
+
 }  // namespace
 }  // namespace quarnel

@@ -11,11 +11,12 @@
 #include <QTimer>
 #include <memory>
 
-#include "support/GuiTests.h"
 #include "gui/AboutWindow.h"
 #include "gui/MainWindow.h"
 #include "jpeg/JpegImage.h"
 #include "platform/Dialogs.h"
+#include "support/GuiTestMain.h"
+#include "support/GuiTestUtil.h"
 
 namespace quarnel::testing {
 
@@ -56,15 +57,26 @@ class AboutWindowTest : public QObject {
 
   std::unique_ptr<AboutWindow> Open() {
     auto box = std::make_unique<AboutWindow>(dialogs_, nullptr);
-    dialogs_.watched = box->Timer1;
+    dialogs_.watched = Timer(*box);
     return box;
   }
+  static QTimer* Timer(const AboutWindow& box) { return Child<QTimer>(box, "Timer1"); }
+  static QLabel* Label(const AboutWindow& box, const char* name) { return Child<QLabel>(box, name); }
   void CopyLogo(int k) {
     const QString name = QString("logo%1.jpg").arg(k);
     QVERIFY(QFile::copy(QStringLiteral(QUARNEL_LOGO_DIR) + "/" + name, dir_->filePath(name)));
   }
   // The picture shown, or a null image.
-  static QImage Picture(const AboutWindow& box) { return box.ProgramIcon->pixmap().toImage(); }
+  static QImage Picture(const AboutWindow& box) { return Label(box, "ProgramIcon")->pixmap().toImage(); }
+  // The logo file as the window must show it, pixel for pixel.
+  static QImage Logo(int k) {
+    const std::optional<RgbImage> logo = LoadJpegFile(QString("logo%1.jpg").arg(k).toStdString());
+    if (!logo) return {};
+    return QImage(logo->rgb.data(), logo->width, logo->height, logo->width * 3, QImage::Format_RGB888).copy();
+  }
+  static bool Showing(const QImage& shown, const QImage& logo) {
+    return !logo.isNull() && shown.convertToFormat(QImage::Format_RGB888) == logo;
+  }
 
  private slots:
   void init() {
@@ -86,62 +98,62 @@ class AboutWindowTest : public QObject {
     auto box = Open();
     QCOMPARE(box->objectName(), QString("AboutBox"));
     QCOMPARE(box->windowTitle(), QString("About"));
-    QCOMPARE(box->ProductName->text(), QString("Product Name: Quarnel"));
-    QCOMPARE(box->Version->text(), QString("Version: 1.0"));
-    QVERIFY(box->ProductName->isHidden() && box->Version->isHidden());
-    QVERIFY(!box->ProgramIcon->isHidden());
-    QCOMPARE(box->OKButton->text(), QString("OK"));
-    QVERIFY(box->OKButton->isDefault());
-    QVERIFY(box->Timer1->isActive());
-    QCOMPARE(box->Timer1->interval(), 1000);
-    QCOMPARE(AboutWindow::SlideCounter(), std::uint8_t{0});
+    QCOMPARE(Label(*box, "ProductName")->text(), QString("Product Name: Quarnel"));
+    QCOMPARE(Label(*box, "Version")->text(), QString("Version: 1.0"));
+    QVERIFY(Label(*box, "ProductName")->isHidden() && Label(*box, "Version")->isHidden());
+    QVERIFY(!Label(*box, "ProgramIcon")->isHidden());
+    const QPushButton* ok = Child<QPushButton>(*box, "OKButton");
+    QCOMPARE(ok->text(), QString("OK"));
+    QVERIFY(ok->isDefault());
+    QVERIFY(Timer(*box)->isActive());
+    QCOMPARE(Timer(*box)->interval(), 1000);
+    // No slide yet: the picture stays empty until the first tick.
     QVERIFY(Picture(*box).isNull());
   }
 
   void showsTheFourLogosThenTheCaption() {
     for (int k = 1; k <= 4; ++k) CopyLogo(k);
     auto box = Open();
+    // Tick k shows logo k, and only logo k: the logos are told apart by their pixels.
     for (int k = 1; k <= 4; ++k) {
-      box->Timer1Timer();
-      QCOMPARE(AboutWindow::SlideCounter(), std::uint8_t(k));
-      // The picture is the decoded logo, pixel for pixel.
-      const std::optional<RgbImage> logo = LoadJpegFile(QString("logo%1.jpg").arg(k).toStdString());
-      QVERIFY(logo.has_value());
-      const QImage expected =
-          QImage(logo->rgb.data(), logo->width, logo->height, logo->width * 3, QImage::Format_RGB888).copy();
+      box->ShowNextSlide();
+      const QImage expected = Logo(k);
+      QVERIFY(!expected.isNull());
       QCOMPARE(Picture(*box).convertToFormat(QImage::Format_RGB888), expected);
+      for (int other = 1; other <= 4; ++other)
+        if (other != k) QVERIFY2(!Showing(Picture(*box), Logo(other)), qPrintable(QString::number(other)));
     }
-    QVERIFY(box->Timer1->isActive());
-    box->Timer1Timer();
-    QVERIFY(!box->Timer1->isActive());
-    QVERIFY(!box->ProductName->isHidden() && !box->Version->isHidden());
-    QVERIFY(box->ProgramIcon->isHidden());
+    QVERIFY(Timer(*box)->isActive());
+    box->ShowNextSlide();
+    QVERIFY(!Timer(*box)->isActive());
+    QVERIFY(!Label(*box, "ProductName")->isHidden() && !Label(*box, "Version")->isHidden());
+    QVERIFY(Label(*box, "ProgramIcon")->isHidden());
     QCOMPARE(dialogs_.shown, Shown{});
   }
 
   void noLogoGivesFourMessagesThenTheCaption() {
     auto box = Open();
-    for (int k = 1; k <= 4; ++k) box->Timer1Timer();
+    for (int k = 1; k <= 4; ++k) box->ShowNextSlide();
     QCOMPARE(dialogs_.shown, (Shown{kMissing, kMissing, kMissing, kMissing}));
     QVERIFY(!dialogs_.show_ran_behind_a_message);
-    QVERIFY(box->Timer1->isActive());  // going on after each message
-    box->Timer1Timer();
-    QVERIFY(!box->ProductName->isHidden());
+    QVERIFY(Timer(*box)->isActive());  // going on after each message
+    box->ShowNextSlide();
+    QVERIFY(!Label(*box, "ProductName")->isHidden());
     QCOMPARE(dialogs_.shown.size(), std::size_t{4});
   }
 
   void onlyTheSecondLogoShowsFromTheSecondTick() {
     CopyLogo(2);
     auto box = Open();
-    box->Timer1Timer();
+    box->ShowNextSlide();
     QCOMPARE(dialogs_.shown, Shown{kMissing});
     QVERIFY(Picture(*box).isNull());
-    box->Timer1Timer();
+    box->ShowNextSlide();
     QCOMPARE(dialogs_.shown.size(), std::size_t{1});
     const QImage second = Picture(*box);
     QCOMPARE(second.size(), QSize(320, 200));
-    box->Timer1Timer();
-    box->Timer1Timer();
+    box->ShowNextSlide();
+    box->ShowNextSlide();
     QCOMPARE(dialogs_.shown, (Shown{kMissing, kMissing, kMissing}));
     QCOMPARE(Picture(*box), second);  // the picture stays while the others are missing
   }
@@ -153,14 +165,14 @@ class AboutWindowTest : public QObject {
     bad.close();
     CopyLogo(2);
     auto box = Open();
-    box->Timer1Timer();
+    box->ShowNextSlide();
     QCOMPARE(dialogs_.shown.size(), std::size_t{1});
     QVERIFY2(dialogs_.shown[0].find("error: ") == 0 &&
                  dialogs_.shown[0].find("Not a JPEG file") != std::string::npos,
              dialogs_.shown[0].c_str());
     QVERIFY(!dialogs_.show_ran_behind_a_message);
-    QVERIFY(box->Timer1->isActive());
-    box->Timer1Timer();
+    QVERIFY(Timer(*box)->isActive());
+    box->ShowNextSlide();
     QCOMPARE(Picture(*box).size(), QSize(320, 200));
   }
 
@@ -168,15 +180,18 @@ class AboutWindowTest : public QObject {
     CopyLogo(1);
     {
       auto first = Open();
-      first->Timer1Timer();
-      first->Timer1Timer();
-      QCOMPARE(AboutWindow::SlideCounter(), std::uint8_t{2});
+      first->ShowNextSlide();
+      first->ShowNextSlide();
+      // Two slides shown: logo1, then the message for logo2.
+      QVERIFY(Showing(Picture(*first), Logo(1)));
+      QCOMPARE(dialogs_.shown, Shown{kMissing});
       first->accept();
     }
     auto again = Open();
-    QCOMPARE(AboutWindow::SlideCounter(), std::uint8_t{0});
-    again->Timer1Timer();
-    QCOMPARE(Picture(*again).size(), QSize(320, 200));
+    QVERIFY(Picture(*again).isNull());
+    again->ShowNextSlide();
+    // From the first slide again: logo1, where a third slide would have been the missing logo3.
+    QVERIFY(Showing(Picture(*again), Logo(1)));
     QCOMPARE(dialogs_.shown, Shown{kMissing});  // logo2 of the first window only
   }
 
@@ -185,12 +200,12 @@ class AboutWindowTest : public QObject {
     fmain.show();
     QPointer<AboutWindow> seen;
     bool modal = false;
-    QTimer::singleShot(0, [&] {
-      seen = qobject_cast<AboutWindow*>(QApplication::activeModalWidget());
+    const ModalWatch watch([&](QWidget& window) {
+      seen = qobject_cast<AboutWindow*>(&window);
       modal = seen != nullptr && seen->isModal() && seen->parentWidget() == &fmain;
-      if (seen) seen->OKButton->click();
+      if (seen) Child<QPushButton>(*seen, "OKButton")->click();
     });
-    QTest::mouseClick(fmain.btAbout, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(fmain, "btAbout"), Qt::LeftButton);
     QVERIFY(modal);
     QVERIFY(seen.isNull());
   }
@@ -198,14 +213,14 @@ class AboutWindowTest : public QObject {
   void theTimerDrivesTheShowOnItsOwn() {
     CopyLogo(1);
     auto box = Open();
-    box->Timer1->setInterval(1);  // a second a tick is the window's pace; the test does not wait for it
-    QTRY_VERIFY_WITH_TIMEOUT(!box->ProductName->isHidden(), 5000);
+    Timer(*box)->setInterval(1);  // a second a tick is the window's pace; the test does not wait for it
+    QTRY_VERIFY_WITH_TIMEOUT(!Label(*box, "ProductName")->isHidden(), 5000);
     QCOMPARE(dialogs_.shown, (Shown{kMissing, kMissing, kMissing}));
   }
 };
 
-static RegisterGuiTest<AboutWindowTest> registered("AboutWindowTest");
-
 }  // namespace quarnel::testing
+
+QUARNEL_GUI_TEST_MAIN(quarnel::testing::AboutWindowTest)
 
 #include "test_about.moc"

@@ -1,5 +1,6 @@
 // The main window driven as a user drives it: typing into the boxes, clicking ticks and buttons, pressing
-// keys on the window. Messages go to a fake that records them.
+// keys on the window. Messages go to a fake that records them; what the boxes hold is seen in the files
+// the batch writes.
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
@@ -13,12 +14,14 @@
 #include <QWindow>
 #include <memory>
 
-#include "support/FakeDialogs.h"
-#include "support/GuiTestUtil.h"
-#include "support/GuiTests.h"
+#include "batch/Items.h"
 #include "gui/CheckListBox.h"
 #include "gui/MainWindow.h"
 #include "gui/SpinEdit.h"
+#include "support/FakeDialogs.h"
+#include "support/GuiReferenceBatch.h"
+#include "support/GuiTestMain.h"
+#include "support/GuiTestUtil.h"
 
 namespace quarnel::testing {
 namespace {
@@ -27,17 +30,15 @@ using Shown = std::vector<std::string>;
 
 const std::string kInteger = "message: Must enter integer value !";
 
-// The window with its two hooks counted.
-class WatchedFMain : public MainWindow {
+// The window with the closing step of its batches counted instead of opening a results window.
+class CountingWindow : public MainWindow {
  public:
   using MainWindow::MainWindow;
   void OpenResults() override { ++results_opened; }
   int results_opened = 0;
-  int about_clicks = 0;
-
- protected:
-  void btAboutClick() override { ++about_clicks; }
 };
+
+int LastRow(const CheckListBox* list) { return list->Count() - 1; }
 
 }  // namespace
 
@@ -46,18 +47,37 @@ class MainWindowTest : public QObject {
 
  private:
   FakeDialogs dialogs_;
-  std::unique_ptr<WatchedFMain> w_;
+  std::unique_ptr<CountingWindow> w_;
   std::unique_ptr<QTemporaryDir> dir_;
   QString old_dir_;
+
+  // The window's controls, by their object names.
+  QLineEdit* Box(const QString& name) const { return Child<QLineEdit>(*w_, name); }
+  SpinEdit* LayerNumber() const { return Child<SpinEdit>(*w_, "seLayerNumber"); }
+  CheckListBox* TorusTypes() const { return Child<CheckListBox>(*w_, "cblTorusType"); }
+  CheckListBox* TwistingTypes() const { return Child<CheckListBox>(*w_, "cblTwistingType"); }
+  CheckListBox* Tilings() const { return Child<CheckListBox>(*w_, "cblTillingType"); }
+  QCheckBox* CheckBox(const char* name) const { return Child<QCheckBox>(*w_, name); }
+  QPushButton* Button(const char* name) const { return Child<QPushButton>(*w_, name); }
+  QLabel* Status() const { return Child<QLabel>(*w_, "stStatus"); }
+  QProgressBar* Gauge() const { return Child<QProgressBar>(*w_, "Gauge1"); }
 
   // A key pressed while the window is active: it reaches the window before the focused control.
   void PressOnWindow(Qt::Key key) { QTest::keyClick(w_->windowHandle(), key); }
 
+  // Enter on the window, the focus staying where it is: the files the batch wrote, removed for the next.
+  QStringList EnterBatch() {
+    PressOnWindow(Qt::Key_Return);
+    const QStringList files = FilesIn(".");
+    RemoveFilesIn(".");
+    return files;
+  }
+
   // c = 2, n = 4 and "H Torus": the batch writes H241.hin.
   void SetUpSmallHTorus() {
-    TypeOver(w_->e_c, "2");
-    TypeOver(w_->e_n, "4");
-    ClickTick(w_->cblTorusType, MainWindow::kItemH);
+    TypeOver(Box("e_c"), "2");
+    TypeOver(Box("e_n"), "4");
+    ClickTick(TorusTypes(), kTorusH);
   }
 
   QByteArray Fixture() const { return ReadAll(QStringLiteral(QUARNEL_TEST_DATA) + "/H241.hin"); }
@@ -69,7 +89,7 @@ class MainWindowTest : public QObject {
     QVERIFY(dir_->isValid());
     old_dir_ = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir_->path()));
-    w_ = std::make_unique<WatchedFMain>(dialogs_);
+    w_ = std::make_unique<CountingWindow>(dialogs_);
     w_->show();
     QVERIFY(QTest::qWaitForWindowActive(w_.get()));
   }
@@ -90,35 +110,36 @@ class MainWindowTest : public QObject {
     struct Box {
       const char* name;
       QString text;
-      const QGroupBox* group;
+      const char* group;
       const char* label;  // the label beside it
     };
     const Box boxes[] = {
-        {"e_Torus_Radii", "3", w_->gbTorusRadii, "Torus radius"},
-        {"e_Tube_Radius", "1", w_->gbTorusRadii, "Tube radius"},
-        {"e_c", "0", w_->gbTorusDimension, "&c (Tube)"},
-        {"e_n", "0", w_->gbTorusDimension, "&n (Torus)"},
-        {"e_tt", "0", w_->gbTorusDimension, "Twisted faces"},
-        {"seLayerNumber", "1", w_->gbLayer_and_group, "Layer number"},
-        {"e_c_div_4", "0", w_->gbLayer_and_group, "c div 4"},
-        {"e_n_div_4", "0", w_->gbLayer_and_group, "n div 4"},
+        {"e_Torus_Radii", "3", "gbTorusRadii", "Torus radius"},
+        {"e_Tube_Radius", "1", "gbTorusRadii", "Tube radius"},
+        {"e_c", "0", "gbTorusDimension", "&c (Tube)"},
+        {"e_n", "0", "gbTorusDimension", "&n (Torus)"},
+        {"e_tt", "0", "gbTorusDimension", "Twisted faces"},
+        {"seLayerNumber", "1", "gbLayer_and_group", "Layer number"},
+        {"e_c_div_4", "0", "gbLayer_and_group", "c div 4"},
+        {"e_n_div_4", "0", "gbLayer_and_group", "n div 4"},
     };
     for (const Box& b : boxes) {
       auto* box = w_->findChild<QWidget*>(b.name);
       QVERIFY2(box != nullptr, b.name);
-      QCOMPARE(static_cast<const QWidget*>(box->parentWidget()), static_cast<const QWidget*>(b.group));
+      const auto* group = Child<QGroupBox>(*w_, b.group);
+      QCOMPARE(static_cast<const QWidget*>(box->parentWidget()), static_cast<const QWidget*>(group));
       const auto* edit = qobject_cast<QLineEdit*>(box);
-      QCOMPARE(edit != nullptr ? edit->text() : w_->seLayerNumber->Text(), b.text);
+      QCOMPARE(edit != nullptr ? edit->text() : LayerNumber()->Text(), b.text);
       const QLabel* label = nullptr;
-      for (const QLabel* l : b.group->findChildren<QLabel*>())
+      for (const QLabel* l : group->findChildren<QLabel*>())
         if (l->buddy() == box) label = l;
       QVERIFY2(label != nullptr, b.name);
       QCOMPARE(label->text(), QString(b.label));
       QVERIFY2(label->x() > box->x(), b.name);
     }
-    QCOMPARE(w_->gbTorusRadii->title(), QString("Torus radii"));
-    QCOMPARE(w_->gbTorusDimension->title(), QString("Torus dimensions"));
-    QCOMPARE(w_->gbLayer_and_group->title(), QString("Layer and group"));
+    QCOMPARE(Child<QGroupBox>(*w_, "gbTorusRadii")->title(), QString("Torus radii"));
+    QCOMPARE(Child<QGroupBox>(*w_, "gbTorusDimension")->title(), QString("Torus dimensions"));
+    QCOMPARE(Child<QGroupBox>(*w_, "gbLayer_and_group")->title(), QString("Layer and group"));
 
     const auto items = [](const CheckListBox* list) {
       QStringList out;
@@ -128,54 +149,58 @@ class MainWindowTest : public QObject {
       }
       return out;
     };
-    QCOMPARE(items(w_->cblTorusType),
-             QStringList({"H Torus", "V Torus", "RH Torus", "RV Torus", "Select all "}));
-    QCOMPARE(items(w_->cblTwistingType), QStringList({"H twist, H cut", "H twist, V cut", "V twist, H cut",
-                                                      "V twist, V cut", "Select all"}));
-    QCOMPARE(items(w_->cblTillingType), QStringList({"C6", "C8", "C7", "Select all"}));
-    QCOMPARE(w_->Label1->text(), QString("Torus type"));
-    QCOMPARE(w_->Label5->text(), QString("Twisting type"));
-    QCOMPARE(w_->Label4->text(), QString("Tilling type"));
-    QCOMPARE(w_->chbTube->text(), QString("T&ube"));
-    QCOMPARE(w_->chbWH->text(), QString("Wiener number and"));
-    QCOMPARE(w_->Label12->text(), QString("Hosoya polynomial"));
-    QVERIFY(!w_->chbTube->isChecked() && !w_->chbWH->isChecked());
+    QCOMPARE(items(TorusTypes()), QStringList({"H Torus", "V Torus", "RH Torus", "RV Torus", "Select all "}));
+    QCOMPARE(items(TwistingTypes()), QStringList({"H twist, H cut", "H twist, V cut", "V twist, H cut",
+                                                  "V twist, V cut", "Select all"}));
+    QCOMPARE(items(Tilings()), QStringList({"C6", "C8", "C7", "Select all"}));
+    const char* const labels[][2] = {{"Label1", "Torus type"},
+                                     {"Label5", "Twisting type"},
+                                     {"Label4", "Tilling type"},
+                                     {"Label12", "Hosoya polynomial"}};
+    for (const auto& [name, text] : labels) QCOMPARE(Child<QLabel>(*w_, name)->text(), QString(text));
+    QCOMPARE(CheckBox("chbTube")->text(), QString("T&ube"));
+    QCOMPARE(CheckBox("chbWH")->text(), QString("Wiener number and"));
+    QVERIFY(!CheckBox("chbTube")->isChecked() && !CheckBox("chbWH")->isChecked());
 
-    const QPushButton* buttons[] = {w_->btOK, w_->btHelp, w_->btAbout, w_->btExit};
-    const char* captions[] = {"O&K", "&Help", "A&bout", "E&xit"};
-    for (int i = 0; i < 4; ++i) {
-      QCOMPARE(buttons[i]->text(), QString(captions[i]));
-      QVERIFY(!buttons[i]->isDefault() && !buttons[i]->autoDefault());
+    const char* const buttons[][2] = {
+        {"btOK", "O&K"}, {"btHelp", "&Help"}, {"btAbout", "A&bout"}, {"btExit", "E&xit"}};
+    for (const auto& [name, caption] : buttons) {
+      QCOMPARE(Button(name)->text(), QString(caption));
+      QVERIFY(!Button(name)->isDefault() && !Button(name)->autoDefault());
     }
-    QCOMPARE(w_->stStatus->text(), QString("Idle ..."));
-    QCOMPARE(w_->Gauge1->value(), 0);
-    QCOMPARE(w_->Gauge1->height(), 31);
-    QCOMPARE(w_->Gauge1->width(), w_->width());
-    QCOMPARE(w_->Gauge1->geometry().bottom(), w_->rect().bottom());
+    QCOMPARE(Status()->text(), QString("Idle ..."));
+    QCOMPARE(Gauge()->value(), 0);
+    QCOMPARE(Gauge()->height(), 31);
+    QCOMPARE(Gauge()->width(), w_->width());
+    QCOMPARE(Gauge()->geometry().bottom(), w_->rect().bottom());
     QVERIFY(dialogs_.shown.empty());
   }
 
   void labelAcceleratorsFocusTheirBoxes() {
-    w_->btOK->setFocus();
+    Button("btOK")->setFocus();
     QTest::keyClick(w_->windowHandle(), Qt::Key_C, Qt::AltModifier);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w_->e_c));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Box("e_c")));
     QTest::keyClick(w_->windowHandle(), Qt::Key_N, Qt::AltModifier);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w_->e_n));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Box("e_n")));
     QTest::keyClick(w_->windowHandle(), Qt::Key_U, Qt::AltModifier);
-    QTRY_VERIFY(w_->chbTube->isChecked());
+    QTRY_VERIFY(CheckBox("chbTube")->isChecked());
   }
 
   void clearingABoxShowsOneMessageAndKeepsTheValue() {
-    TypeOver(w_->e_c, "12");
-    QCOMPARE(w_->Params().c, 12);
+    // The H torus shows c in its file name: H<c>41.hin for n = 4.
+    TypeOver(Box("e_n"), "4");
+    ClickTick(TorusTypes(), kTorusH);
+    QLineEdit* c = Box("e_c");
+    TypeOver(c, "12");
     QVERIFY(dialogs_.shown.empty());
-    QTest::keyClick(w_->e_c, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(w_->e_c, Qt::Key_Backspace);
-    QCOMPARE(w_->e_c->text(), QString(""));
+    QCOMPARE(EnterBatch(), QStringList{"H1241.hin"});
+    QTest::keyClick(c, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(c, Qt::Key_Backspace);
+    QCOMPARE(c->text(), QString(""));
     QCOMPARE(dialogs_.Take(), Shown{kInteger});
-    QCOMPARE(w_->Params().c, 12);
-    QTest::keyClicks(w_->e_c, "8");
-    QCOMPARE(w_->Params().c, 8);
+    QCOMPARE(EnterBatch(), QStringList{"H1241.hin"});
+    QTest::keyClicks(c, "8");
+    QCOMPARE(EnterBatch(), QStringList{"H841.hin"});
     QVERIFY(dialogs_.shown.empty());
   }
 
@@ -204,26 +229,50 @@ class MainWindowTest : public QObject {
                                  << "-2" << -2 << 1;
   }
 
+  // The number typed is the one the batch builds with: its files are those of a batch given that number.
+  // On c = 26, n = 4 with "H Torus" and "H twist, H cut" the sizes and the twisted faces up to 26 show in
+  // the file names, the radii in the atoms' places.
   void typedNumbers() {
     QFETCH(QString, box);
     QFETCH(QString, typed);
     QFETCH(int, value);
     QFETCH(int, messages);
-    TypeOver(w_->findChild<QLineEdit*>(box), typed);
-    const GenParams& p = w_->Params();
-    const int got = box == "e_c" ? p.c : box == "e_n" ? p.n : box == "e_tt" ? p.TwistedFaces : p.TubeRadius;
-    QCOMPARE(got, value);
+    TypeOver(Box("e_c"), "26");
+    TypeOver(Box("e_n"), "4");
+    ClickTick(TorusTypes(), kTorusH);
+    ClickTick(TwistingTypes(), kTwistHH);
+    QCOMPARE(dialogs_.Take(), Shown{});
+    TypeOver(Box(box), typed);
     QCOMPARE(dialogs_.Take(), Shown(static_cast<std::size_t>(messages), kInteger));
+
+    GenParams expected;
+    expected.c = 26;
+    expected.n = 4;
+    std::int32_t& number = box == "e_c"    ? expected.c
+                           : box == "e_n"  ? expected.n
+                           : box == "e_tt" ? expected.TwistedFaces
+                                           : expected.TubeRadius;
+    number = value;
+    if (box == "e_Tube_Radius") expected.TubeRadiusText = typed.toStdString();
+    Selection ticks;
+    ticks.torus[kTorusH] = true;
+    ticks.twisting[kTwistHH] = true;
+    QTemporaryDir reference_dir;
+    ReferenceBatch reference(reference_dir.path());
+    reference.Run(expected, ticks);
+
+    PressOnWindow(Qt::Key_Return);
+    QCOMPARE(FolderDifference(".", reference_dir.path()), QString());
+    QCOMPARE(dialogs_.Take(), reference.shown);
   }
 
   void radiusTextAsTypedGoesIntoTheNextFile() {
-    TypeOver(w_->e_Torus_Radii, "3a");
+    TypeOver(Box("e_Torus_Radii"), "3a");
     QCOMPARE(dialogs_.Take(), Shown{kInteger});
-    QCOMPARE(w_->Params().TorusRadius, 3);
-    QCOMPARE(w_->Params().TorusRadiusText, std::string("3a"));
     SetUpSmallHTorus();
-    w_->e_n->setFocus();
+    Box("e_n")->setFocus();
     PressOnWindow(Qt::Key_Return);
+    // The header shows the text as typed; the atoms stand where the last number the box held, 3, puts them.
     QByteArray expected = Fixture();
     expected.replace("; Torus Radius: 3\r\n", "; Torus Radius: 3a\r\n");
     QCOMPARE(ReadAll("H241.hin"), expected);
@@ -235,15 +284,15 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("size");
     QTest::addColumn<QString>("bands");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QStringList>("files");  // the batch with the size 10, the other size 0
-    QTest::newRow("H torus, c") << int(MainWindow::kItemH) << "e_c"
+    QTest::addColumn<QString>("product");  // the batch's torus with the size 10, the other size 0
+    QTest::newRow("H torus, c") << int(kTorusH) << "e_c"
                                 << "e_c_div_4"
                                 << "message: Value must be smaller than c div 4 !"
-                                << QStringList{"H1001.hin", "H1001c7g2.hin"};
-    QTest::newRow("V torus, n") << int(MainWindow::kItemV) << "e_n"
+                                << "H1001";
+    QTest::newRow("V torus, n") << int(kTorusV) << "e_n"
                                 << "e_n_div_4"
                                 << "message: Value must be smaller than n div 4 !"
-                                << QStringList{"V0101.hin", "V0101c7g2.hin"};
+                                << "V0101";
   }
 
   void c7BoxOffersTheLargestBandCount() {
@@ -251,79 +300,80 @@ class MainWindowTest : public QObject {
     QFETCH(QString, size);
     QFETCH(QString, bands);
     QFETCH(QString, message);
-    QFETCH(QStringList, files);
-    auto* size_box = w_->findChild<QLineEdit*>(size);
-    auto* bands_box = w_->findChild<QLineEdit*>(bands);
-    const auto band_count = [&] {
-      return torus == MainWindow::kItemH ? w_->Params().CDiv4 : w_->Params().NDiv4;
+    QFETCH(QString, product);
+    QLineEdit* size_box = Box(size);
+    QLineEdit* bands_box = Box(bands);
+    // The plain torus and the C7 torus, whose name ends with its band count.
+    const auto files = [&](const char* band_count) {
+      return QStringList{product + ".hin", product + "c7g" + band_count + ".hin"};
     };
-    ClickTick(w_->cblTorusType, torus);
-    ClickTick(w_->cblTillingType, MainWindow::kItemC7);
+    ClickTick(TorusTypes(), torus);
+    ClickTick(Tilings(), kTilingC7);
     TypeOver(size_box, "10");
     QCOMPARE(bands_box->text(), QString("2"));
-    QCOMPARE(band_count(), 2);
     QVERIFY(dialogs_.shown.empty());
+    QCOMPARE(EnterBatch(), files("2"));
     TypeOver(bands_box, "3");
     QCOMPARE(dialogs_.Take(), Shown{message.toStdString()});
     QCOMPARE(bands_box->text(), QString("0"));
-    QCOMPARE(band_count(), 0);
+    QCOMPARE(EnterBatch(), files("0"));
     TypeOver(bands_box, "2");
     QVERIFY(dialogs_.shown.empty());
-    QCOMPARE(band_count(), 2);
     // The batch builds the C7 torus with the band count of the box.
     PressOnWindow(Qt::Key_Return);
-    QCOMPARE(FilesIn("."), files);
+    QCOMPARE(FilesIn("."), files("2"));
     // A smaller size lowers the offer again.
     QTest::keyClick(size_box, Qt::Key_Backspace);
     QCOMPARE(dialogs_.Take(), Shown{});
     QCOMPARE(bands_box->text(), QString("0"));
     // The other box is left alone.
-    QCOMPARE((torus == MainWindow::kItemH ? w_->e_n_div_4 : w_->e_c_div_4)->text(), QString("0"));
+    QCOMPARE(Box(torus == kTorusH ? "e_n_div_4" : "e_c_div_4")->text(), QString("0"));
   }
 
   void negativeSizeGivesQuotientTowardZero() {
-    ClickTick(w_->cblTorusType, MainWindow::kItemH);
-    ClickTick(w_->cblTillingType, MainWindow::kItemC7);
-    TypeOver(w_->e_c, "-7");
+    ClickTick(TorusTypes(), kTorusH);
+    ClickTick(Tilings(), kTilingC7);
+    TypeOver(Box("e_c"), "-7");
     QCOMPARE(dialogs_.Take(), Shown{kInteger});  // the lone "-"
-    QCOMPARE(w_->e_c_div_4->text(), QString("-1"));
-    QCOMPARE(w_->Params().CDiv4, -1);
+    QCOMPARE(Box("e_c_div_4")->text(), QString("-1"));
+    QVERIFY(dialogs_.shown.empty());  // the offer passes its own check
   }
 
   void untickingClearsTheC7Boxes() {
-    TypeOver(w_->e_c, "10");
-    TypeOver(w_->e_n, "20");
+    QLineEdit* c_bands = Box("e_c_div_4");
+    QLineEdit* n_bands = Box("e_n_div_4");
+    TypeOver(Box("e_c"), "10");
+    TypeOver(Box("e_n"), "20");
     // "H Torus" without "C7": the box is the user's.
-    ClickTick(w_->cblTorusType, MainWindow::kItemH);
-    TypeOver(w_->e_c_div_4, "1");
-    QCOMPARE(w_->Params().CDiv4, 1);
-    ClickTick(w_->cblTorusType, MainWindow::kItemH);
-    QCOMPARE(w_->e_c_div_4->text(), QString("0"));
-    QCOMPARE(w_->Params().CDiv4, 0);
+    ClickTick(TorusTypes(), kTorusH);
+    TypeOver(c_bands, "1");
+    QCOMPARE(c_bands->text(), QString("1"));
+    ClickTick(TorusTypes(), kTorusH);
+    QCOMPARE(c_bands->text(), QString("0"));
 
-    ClickTick(w_->cblTorusType, MainWindow::kItemH);
-    ClickTick(w_->cblTorusType, MainWindow::kItemV);
-    QCOMPARE(w_->e_c_div_4->text(), QString("0"));  // no C7: nothing offered
-    ClickTick(w_->cblTillingType, MainWindow::kItemC7);
-    QCOMPARE(w_->e_c_div_4->text(), QString("2"));
-    QCOMPARE(w_->e_n_div_4->text(), QString("5"));
-    ClickTick(w_->cblTorusType, MainWindow::kItemH);
-    QCOMPARE(w_->e_c_div_4->text(), QString("0"));
-    QCOMPARE(w_->e_n_div_4->text(), QString("5"));
-    ClickTick(w_->cblTorusType, MainWindow::kItemH);
-    QCOMPARE(w_->e_c_div_4->text(), QString("2"));
-    ClickTick(w_->cblTillingType, MainWindow::kItemC7);
-    QCOMPARE(w_->e_c_div_4->text(), QString("0"));
-    QCOMPARE(w_->e_n_div_4->text(), QString("0"));
-    QCOMPARE(w_->Params().CDiv4, 0);
-    QCOMPARE(w_->Params().NDiv4, 0);
+    ClickTick(TorusTypes(), kTorusH);
+    ClickTick(TorusTypes(), kTorusV);
+    QCOMPARE(c_bands->text(), QString("0"));  // no C7: nothing offered
+    ClickTick(Tilings(), kTilingC7);
+    QCOMPARE(c_bands->text(), QString("2"));
+    QCOMPARE(n_bands->text(), QString("5"));
+    QCOMPARE(EnterBatch(), QStringList({"H10201.hin", "H10201c7g2.hin", "V10201.hin", "V10201c7g5.hin"}));
+    ClickTick(TorusTypes(), kTorusH);
+    QCOMPARE(c_bands->text(), QString("0"));
+    QCOMPARE(n_bands->text(), QString("5"));
+    ClickTick(TorusTypes(), kTorusH);
+    QCOMPARE(c_bands->text(), QString("2"));
+    ClickTick(Tilings(), kTilingC7);
+    QCOMPARE(c_bands->text(), QString("0"));
+    QCOMPARE(n_bands->text(), QString("0"));
     // C7 with only "V Torus": the c box gets 0.
-    ClickTick(w_->cblTorusType, MainWindow::kItemH);
-    TypeOver(w_->e_c_div_4, "1");
-    QCOMPARE(w_->Params().CDiv4, 1);
-    ClickTick(w_->cblTillingType, MainWindow::kItemC7);
-    QCOMPARE(w_->e_c_div_4->text(), QString("0"));
-    QCOMPARE(w_->e_n_div_4->text(), QString("5"));
+    ClickTick(TorusTypes(), kTorusH);
+    TypeOver(c_bands, "1");
+    QCOMPARE(c_bands->text(), QString("1"));
+    ClickTick(Tilings(), kTilingC7);
+    QCOMPARE(c_bands->text(), QString("0"));
+    QCOMPARE(n_bands->text(), QString("5"));
+    QCOMPARE(EnterBatch(), QStringList({"V10201.hin", "V10201c7g5.hin"}));
     QVERIFY(dialogs_.shown.empty());
   }
 
@@ -331,14 +381,14 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("list");
     QTest::newRow("torus") << "cblTorusType";
     QTest::newRow("twisting") << "cblTwistingType";
-    QTest::newRow("tilling") << "cblTillingType";
+    QTest::newRow("tiling") << "cblTillingType";
   }
 
   void selectAll() {
     QFETCH(QString, list);
-    auto* box = w_->findChild<CheckListBox*>(list);
+    auto* box = Child<CheckListBox>(*w_, list);
     QSignalSpy user_ticks(box, &CheckListBox::ClickCheck);
-    const int last = box->Count() - 1;
+    const int last = LastRow(box);
     const auto ticks = [&] {
       QString out;
       for (int i = 0; i <= last; ++i) out += box->Checked(i) ? '1' : '0';
@@ -374,50 +424,51 @@ class MainWindowTest : public QObject {
     QCOMPARE(ticks(), QString(last, '1') + "0 S0");
   }
 
+  // The batch's file names end with the layer number: H24<layers>.hin.
   void layerNumber() {
-    SpinEdit* se = w_->seLayerNumber;
+    SetUpSmallHTorus();
+    SpinEdit* se = LayerNumber();
     TypeOver(se, "3");
     QCOMPARE(dialogs_.Take(), Shown{"message: Value must be smaller or equal to 2 !"});
     QCOMPARE(se->Text(), QString("1"));
-    QCOMPARE(w_->Params().LayerNumber, 1);
+    QCOMPARE(EnterBatch(), QStringList{"H241.hin"});
 
     TypeOver(se, "2");
-    QCOMPARE(w_->Params().LayerNumber, 2);
+    QCOMPARE(EnterBatch(), QStringList{"H242.hin"});
     // Below the range: stored as typed until the box loses the focus.
     TypeOver(se, "0");
-    QCOMPARE(w_->Params().LayerNumber, 0);
+    QCOMPARE(EnterBatch(), QStringList{"H240.hin"});
     QTest::keyClick(se, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w_->e_c_div_4));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Box("e_c_div_4")));
     QCOMPARE(se->Text(), QString("1"));
-    QCOMPARE(w_->Params().LayerNumber, 1);
+    QCOMPARE(EnterBatch(), QStringList{"H241.hin"});
     // Not a number: the minimum.
     TypeOver(se, "2");
     TypeOver(se, "x");
-    QCOMPARE(w_->Params().LayerNumber, 1);
+    QCOMPARE(EnterBatch(), QStringList{"H241.hin"});
     QCOMPARE(se->Text(), QString("x"));
     // The arrows stay within 1..2.
     QTest::keyClick(se, Qt::Key_Up);
     QCOMPARE(se->Text(), QString("2"));
     QTest::keyClick(se, Qt::Key_Up);
     QCOMPARE(se->Text(), QString("2"));
-    QCOMPARE(w_->Params().LayerNumber, 2);
+    QCOMPARE(EnterBatch(), QStringList{"H242.hin"});
     QTest::keyClick(se, Qt::Key_Down);
     QTest::keyClick(se, Qt::Key_Down);
     QCOMPARE(se->Text(), QString("1"));
-    QCOMPARE(w_->Params().LayerNumber, 1);
+    QCOMPARE(EnterBatch(), QStringList{"H241.hin"});
     QVERIFY(dialogs_.shown.empty());
   }
 
   void helpOpensAtIndex() {
-    w_->e_c->setFocus();
+    Box("e_c")->setFocus();
     PressOnWindow(Qt::Key_F1);
     QCOMPARE(dialogs_.Take(), Shown{"help: Quarnel.hlp index"});
-    QCOMPARE(w_->HelpFile(), std::string("Quarnel.hlp"));
-    QTest::mouseClick(w_->btHelp, Qt::LeftButton);
+    QTest::mouseClick(Button("btHelp"), Qt::LeftButton);
     QCOMPARE(dialogs_.Take(), Shown{"help: Quarnel.hlp index"});
     // Enter on the focused Help button: help, and no batch.
     SetUpSmallHTorus();
-    w_->btHelp->setFocus();
+    Button("btHelp")->setFocus();
     PressOnWindow(Qt::Key_Return);
     QCOMPARE(dialogs_.Take(), Shown{"help: Quarnel.hlp index"});
     QCOMPARE(FilesIn("."), QStringList());
@@ -425,33 +476,41 @@ class MainWindowTest : public QObject {
 
   void enterInAnEditBoxRunsTheBatchHere() {
     SetUpSmallHTorus();
-    w_->e_n->setFocus();
+    Box("e_n")->setFocus();
     PressOnWindow(Qt::Key_Return);
     QCOMPARE(FilesIn("."), QStringList({"H241.hin"}));
     QCOMPARE(ReadAll("H241.hin"), Fixture());
-    QCOMPARE(w_->stStatus->text(), QString("Idle ..."));
-    QCOMPARE(w_->Gauge1->value(), 0);
+    QCOMPARE(Status()->text(), QString("Idle ..."));
+    QCOMPARE(Gauge()->value(), 0);
     QVERIFY(dialogs_.shown.empty());
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w_->e_n));
-    QCOMPARE(w_->e_n->text(), QString("4"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Box("e_n")));
+    QCOMPARE(Box("e_n")->text(), QString("4"));
   }
 
   void enterOnAFocusedButtonIsOnlyItsClick() {
     SetUpSmallHTorus();
-    ClickBox(w_->chbWH);
-    w_->btOK->setFocus();
+    ClickBox(CheckBox("chbWH"));
+    Button("btOK")->setFocus();
     PressOnWindow(Qt::Key_Enter);
     QCOMPARE(w_->results_opened, 1);  // one batch, not two
     QCOMPARE(FilesIn("."), QStringList({"H241.hin"}));
     QFile::remove("H241.hin");
 
-    w_->btAbout->setFocus();
-    PressOnWindow(Qt::Key_Return);
-    QCOMPARE(w_->about_clicks, 1);
+    // The About window opens, once; closing it brings the user back here.
+    QStringList opened;
+    {
+      const ModalWatch watch([&](QWidget& modal) {
+        opened << modal.objectName();
+        modal.close();
+      });
+      Button("btAbout")->setFocus();
+      PressOnWindow(Qt::Key_Return);
+    }
+    QCOMPARE(opened, QStringList{"AboutBox"});
     QCOMPARE(w_->results_opened, 1);
 
     QSignalSpy closed(w_.get(), &MainWindow::Closed);
-    w_->btExit->setFocus();
+    Button("btExit")->setFocus();
     PressOnWindow(Qt::Key_Return);
     QCOMPARE(closed.count(), 1);
     QVERIFY(!w_->isVisible());
@@ -460,72 +519,90 @@ class MainWindowTest : public QObject {
     QVERIFY(dialogs_.shown.empty());
   }
 
+  // OK reads the ticks into the batch: its files are those of a batch given these ticks, on sizes where
+  // every item of the lists builds something.
   void okReadsTheTicks() {
-    ClickTick(w_->cblTorusType, MainWindow::kItemV);
-    ClickTick(w_->cblTorusType, MainWindow::kItemRV);
-    ClickTick(w_->cblTillingType, MainWindow::kItemC8);
-    ClickTick(w_->cblTwistingType, 2);
-    ClickBox(w_->chbTube);
-    QTest::mouseClick(w_->btOK, Qt::LeftButton);
-    const Selection& s = w_->BatchSelection();
-    QCOMPARE(s.torus, (std::array<bool, 4>{false, true, false, true}));
-    QCOMPARE(s.tiling, (std::array<bool, 3>{false, true, false}));
-    QCOMPARE(s.twisting, (std::array<bool, 4>{false, false, true, false}));
-    QVERIFY(s.tube);
-    QVERIFY(!s.indices);
+    TypeOver(Box("e_c"), "4");
+    TypeOver(Box("e_n"), "4");
+    GenParams params;
+    params.c = 4;
+    params.n = 4;
+    QTemporaryDir reference_dir;
+    ReferenceBatch reference(reference_dir.path());
+
+    ClickTick(TorusTypes(), kTorusV);
+    ClickTick(TorusTypes(), kTorusRV);
+    ClickTick(Tilings(), kTilingC8);
+    ClickTick(TwistingTypes(), kTwistVH);
+    ClickBox(CheckBox("chbTube"));
+    QTest::mouseClick(Button("btOK"), Qt::LeftButton);
+    Selection s;
+    s.torus = {false, true, false, true};
+    s.tiling = {false, true, false};
+    s.twisting = {false, false, true, false};
+    s.tube = true;
+    s.indices = false;
+    reference.Run(params, s);
+    QCOMPARE(FolderDifference(".", reference_dir.path()), QString());
+    QCOMPARE(dialogs_.Take(), reference.shown);
     QCOMPARE(w_->results_opened, 0);
+    QCOMPARE(reference.results_opened, 0);
 
     // "Select all" ticks everything; the batch reads the other items only.
-    ClickTick(w_->cblTwistingType, MainWindow::kItemTwistAll);
-    ClickTick(w_->cblTillingType, MainWindow::kItemTillingAll);
-    ClickBox(w_->chbTube);
-    ClickBox(w_->chbWH);
-    QTest::mouseClick(w_->btOK, Qt::LeftButton);
-    QCOMPARE(s.tiling, (std::array<bool, 3>{true, true, true}));
-    QCOMPARE(s.twisting, (std::array<bool, 4>{true, true, true, true}));
-    QVERIFY(!s.tube);
-    QVERIFY(s.indices);
+    RemoveFilesIn(".");
+    ClickTick(TwistingTypes(), LastRow(TwistingTypes()));
+    ClickTick(Tilings(), LastRow(Tilings()));
+    ClickBox(CheckBox("chbTube"));
+    ClickBox(CheckBox("chbWH"));
+    QTest::mouseClick(Button("btOK"), Qt::LeftButton);
+    s.tiling = {true, true, true};
+    s.twisting = {true, true, true, true};
+    s.tube = false;
+    s.indices = true;
+    // With C7 ticked the n div 4 box offers n div 4 for the V torus.
+    QCOMPARE(Box("e_n_div_4")->text(), QString("1"));
+    params.NDiv4 = 1;
+    reference.Run(params, s);
+    QCOMPARE(FolderDifference(".", reference_dir.path()), QString());
+    QCOMPARE(dialogs_.Take(), reference.shown);
     QCOMPARE(w_->results_opened, 1);
+    QCOMPARE(reference.results_opened, 1);
   }
 
   void aFailedWriteIsReportedAndTheProgramGoesOn() {
     SetUpSmallHTorus();
-    ClickBox(w_->chbWH);
+    ClickBox(CheckBox("chbWH"));
     // A folder in the way of the file.
     QVERIFY(QDir().mkdir("H241.hin"));
-    QTest::mouseClick(w_->btOK, Qt::LeftButton);
+    QTest::mouseClick(Button("btOK"), Qt::LeftButton);
     const Shown shown = dialogs_.Take();
     QCOMPARE(shown.size(), std::size_t{1});
     QVERIFY2(shown[0].rfind("error: ", 0) == 0 && shown[0].find("H241.hin") != std::string::npos,
              shown[0].c_str());
     QCOMPARE(w_->results_opened, 0);  // the batch ended without its closing step
-    QCOMPARE(w_->stStatus->text(), QString("Idle ..."));
-    QCOMPARE(w_->Gauge1->value(), 0);
+    QCOMPARE(Status()->text(), QString("Idle ..."));
+    QCOMPARE(Gauge()->value(), 0);
 
     QVERIFY(QDir().rmdir("H241.hin"));
-    QTest::mouseClick(w_->btOK, Qt::LeftButton);
+    QTest::mouseClick(Button("btOK"), Qt::LeftButton);
     QCOMPARE(ReadAll("H241.hin"), Fixture());
     QCOMPARE(w_->results_opened, 1);
     QVERIFY(dialogs_.shown.empty());
   }
 
-  void closingReleasesTheTorusArrays() {
+  void exitAfterABatchEndsTheProgram() {
     SetUpSmallHTorus();
-    QTest::mouseClick(w_->btOK, Qt::LeftButton);
-    QCOMPARE(w_->Work().Layer1.Points.size(), std::size_t{10});
+    QTest::mouseClick(Button("btOK"), Qt::LeftButton);
+    QCOMPARE(ReadAll("H241.hin"), Fixture());
     QSignalSpy closed(w_.get(), &MainWindow::Closed);
-    QTest::mouseClick(w_->btExit, Qt::LeftButton);
+    QTest::mouseClick(Button("btExit"), Qt::LeftButton);
     QCOMPARE(closed.count(), 1);
-    const Workspace& ws = w_->Work();
-    QVERIFY(ws.Layer1.Points.empty() && ws.Layer2.Points.empty() && ws.Grid.Items.empty() &&
-            ws.Bonds1.Items.empty() && ws.Bonds2.Items.empty());
+    QVERIFY(!w_->isVisible());
   }
 };
 
-namespace {
-const RegisterGuiTest<MainWindowTest> kRegistered("MainWindowTest");
-}  // namespace
-
 }  // namespace quarnel::testing
+
+QUARNEL_GUI_TEST_MAIN(quarnel::testing::MainWindowTest)
 
 #include "test_main_window.moc"

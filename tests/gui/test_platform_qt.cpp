@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "support/GuiTestUtil.h"
-#include "support/GuiTests.h"
 #include "gui/HelpViewer.h"
 #include "gui/QtDialogs.h"
 #include "gui/QtProgressSink.h"
+#include "support/GuiTestMain.h"
+#include "support/GuiTestUtil.h"
 
 namespace quarnel::testing {
 namespace {
@@ -170,10 +170,8 @@ class PlatformQtTest : public QObject {
   }
 };
 
-namespace {
-const RegisterGuiTest<PlatformQtTest> kRegistered("PlatformQtTest");
-}  // namespace
-
 }  // namespace quarnel::testing
+
+QUARNEL_GUI_TEST_MAIN(quarnel::testing::PlatformQtTest)
 
 #include "test_platform_qt.moc"

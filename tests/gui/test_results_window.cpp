@@ -9,12 +9,13 @@
 #include <QTest>
 #include <memory>
 
-#include "support/FakeDialogs.h"
-#include "support/GuiTestUtil.h"
-#include "support/GuiTests.h"
+#include "batch/Items.h"
 #include "gui/CheckListBox.h"
 #include "gui/MainWindow.h"
 #include "gui/ResultsWindow.h"
+#include "support/FakeDialogs.h"
+#include "support/GuiTestMain.h"
+#include "support/GuiTestUtil.h"
 
 namespace quarnel::testing {
 
@@ -31,18 +32,32 @@ class ResultsWindowTest : public QObject {
   std::unique_ptr<QTemporaryDir> dir_;
   QString old_dir_;
 
-  // Sizes, ticks and "Wiener number and", then OK.
-  void Batch(const QString& c, const QString& n, std::vector<int> torus, std::vector<int> tilings) {
-    TypeOver(w_->e_c, c);
-    TypeOver(w_->e_n, n);
+  // Sizes, ticks and "Wiener number and", then OK; the results window the batch opened, if it opened one.
+  ResultsWindow* Batch(const QString& c, const QString& n, std::vector<int> torus, std::vector<int> tilings) {
+    TypeOver(Child<QLineEdit>(*w_, "e_c"), c);
+    TypeOver(Child<QLineEdit>(*w_, "e_n"), n);
+    auto* torus_types = Child<CheckListBox>(*w_, "cblTorusType");
     for (int item : torus)
-      if (!w_->cblTorusType->Checked(item)) ClickTick(w_->cblTorusType, item);
+      if (!torus_types->Checked(item)) ClickTick(torus_types, item);
+    auto* tiling_list = Child<CheckListBox>(*w_, "cblTillingType");
     for (int item : tilings)
-      if (!w_->cblTillingType->Checked(item)) ClickTick(w_->cblTillingType, item);
-    if (!w_->chbWH->isChecked()) ClickBox(w_->chbWH);
+      if (!tiling_list->Checked(item)) ClickTick(tiling_list, item);
+    auto* indices = Child<QCheckBox>(*w_, "chbWH");
+    if (!indices->isChecked()) ClickBox(indices);
     dialogs_.shown.clear();
-    QTest::mouseClick(w_->btOK, Qt::LeftButton);
+    return Ok();
   }
+
+  // Clicks OK; the results window the batch opened, if it opened one.
+  ResultsWindow* Ok() {
+    const QWidgetList before = QApplication::topLevelWidgets();
+    QTest::mouseClick(Child<QPushButton>(*w_, "btOK"), Qt::LeftButton);
+    ResultsWindow* opened = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->objectName() == "SpecOut" && !before.contains(top)) opened = qobject_cast<ResultsWindow*>(top);
+    return opened;
+  }
+  static QPlainTextEdit* Lines(const ResultsWindow* r) { return Child<QPlainTextEdit>(*r, "Memo1"); }
 
   // The save dialog answered with `name` in the temporary folder, or cancelled.
   static ResultsWindow::SaveChooser Choose(std::optional<QString> path) {
@@ -79,16 +94,15 @@ class ResultsWindowTest : public QObject {
   }
 
   void showsTheLinesOfEveryTickedCombinationAndSavesThem() {
-    Batch("4", "6", {MainWindow::kItemH, MainWindow::kItemV}, {MainWindow::kItemC6, MainWindow::kItemC8});
-    ResultsWindow* r = w_->SpecOut();
+    ResultsWindow* r = Batch("4", "6", {kTorusH, kTorusV}, {kTilingC6, kTilingC8});
     QVERIFY(r != nullptr);
     QVERIFY(r->isVisible());
     QVERIFY(!r->isModal());
     QCOMPARE(r->windowTitle(), QString("Wiener number and Hosoya polynomial"));
     QVERIFY(!(r->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(r->windowFlags() & Qt::WindowMinimizeButtonHint);
-    QCOMPARE(r->Memo1->font().pointSize(), 12);
-    QVERIFY(!r->Memo1->isReadOnly());
+    QCOMPARE(Lines(r)->font().pointSize(), 12);
+    QVERIFY(!Lines(r)->isReadOnly());
     const QString lines =
         "TH4,6C6: 1 + 3x^1 + 5x^2 + 5x^3 + 4x^4 + 4x^5 + 2x^6\n"
         "Wiener = 912\n"
@@ -98,7 +112,7 @@ class ResultsWindowTest : public QObject {
         "Wiener = 768\n"
         "TV4,6C8: Not defined\n"
         "Wiener = -1";
-    QCOMPARE(r->Memo1->toPlainText(), lines);
+    QCOMPARE(Lines(r)->toPlainText(), lines);
     QCOMPARE(dialogs_.Take(), Shown{});
 
     r->SetSaveChooser(Choose(InDir("results.txt")));
@@ -113,10 +127,10 @@ class ResultsWindowTest : public QObject {
   }
 
   void savesTheEditsToo() {
-    Batch("4", "6", {MainWindow::kItemH}, {MainWindow::kItemC6});
-    ResultsWindow* r = w_->SpecOut();
-    r->Memo1->moveCursor(QTextCursor::End);
-    QTest::keyClicks(r->Memo1, " (checked)");
+    ResultsWindow* r = Batch("4", "6", {kTorusH}, {kTilingC6});
+    QVERIFY(r != nullptr);
+    Lines(r)->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Lines(r), " (checked)");
     r->SetSaveChooser(Choose(InDir("edited.txt")));
     dialogs_.answers.assign({Answer::Yes});
     QVERIFY(r->close());
@@ -126,10 +140,9 @@ class ResultsWindowTest : public QObject {
   }
 
   void combinationsWithoutFormulasOpenAnEmptyWindow() {
-    Batch("4", "6", {MainWindow::kItemRH}, {MainWindow::kItemC7});
-    ResultsWindow* r = w_->SpecOut();
+    ResultsWindow* r = Batch("4", "6", {kTorusRH}, {kTilingC7});
     QVERIFY(r != nullptr);
-    QCOMPARE(r->Memo1->toPlainText(), QString());
+    QCOMPARE(Lines(r)->toPlainText(), QString());
     r->SetSaveChooser(Choose(InDir("empty.txt")));
     dialogs_.answers.assign({Answer::Yes});
     QVERIFY(r->close());
@@ -139,24 +152,27 @@ class ResultsWindowTest : public QObject {
   }
 
   void sizesOutsideTheFormulasAreNotDefined() {
-    Batch("6", "8", {MainWindow::kItemH}, {MainWindow::kItemC8});
-    QCOMPARE(w_->SpecOut()->Memo1->toPlainText(), QString("TH6,8C8: Not defined\nWiener = -1"));
+    ResultsWindow* r = Batch("6", "8", {kTorusH}, {kTilingC8});
+    QVERIFY(r != nullptr);
+    QCOMPARE(Lines(r)->toPlainText(), QString("TH6,8C8: Not defined\nWiener = -1"));
   }
 
   void aTextThatIsNoIntegerIsReportedAndTheWindowOpensEmpty() {
-    Batch("4", "6", {MainWindow::kItemH}, {MainWindow::kItemC6});
-    w_->SpecOut()->close();  // Cancel: stays
-    TypeOver(w_->e_c, "3a");
+    ResultsWindow* first = Batch("4", "6", {kTorusH}, {kTilingC6});
+    QVERIFY(first != nullptr);
+    first->close();  // Cancel: stays
+    TypeOver(Child<QLineEdit>(*w_, "e_c"), "3a");
     dialogs_.shown.clear();
-    QTest::mouseClick(w_->btOK, Qt::LeftButton);
+    ResultsWindow* r = Ok();
     QCOMPARE(dialogs_.Take(), Shown{"error: '3a' is not a valid integer value"});
-    QVERIFY(w_->SpecOut()->isVisible());
-    QCOMPARE(w_->SpecOut()->Memo1->toPlainText(), QString());
+    QVERIFY(r != nullptr);
+    QVERIFY(r->isVisible());
+    QCOMPARE(Lines(r)->toPlainText(), QString());
   }
 
   void cancelOrACancelledDialogKeepsTheWindowAndAsksAgain() {
-    Batch("4", "6", {MainWindow::kItemH}, {MainWindow::kItemC6});
-    ResultsWindow* r = w_->SpecOut();
+    ResultsWindow* r = Batch("4", "6", {kTorusH}, {kTilingC6});
+    QVERIFY(r != nullptr);
     dialogs_.answers.assign({Answer::Cancel});
     QVERIFY(!r->close());
     r->SetSaveChooser(Choose(std::nullopt));
@@ -172,8 +188,8 @@ class ResultsWindowTest : public QObject {
   }
 
   void aFileThatCannotBeWrittenIsReportedAndTheWindowStays() {
-    Batch("4", "6", {MainWindow::kItemH}, {MainWindow::kItemC6});
-    ResultsWindow* r = w_->SpecOut();
+    ResultsWindow* r = Batch("4", "6", {kTorusH}, {kTilingC6});
+    QVERIFY(r != nullptr);
     r->SetSaveChooser(Choose(InDir("no-such-folder/results.txt")));
     dialogs_.answers.assign({Answer::Yes});
     QVERIFY(!r->close());
@@ -193,21 +209,19 @@ class ResultsWindowTest : public QObject {
   }
 
   void everyBatchOpensItsOwnWindow() {
-    Batch("4", "6", {MainWindow::kItemH}, {MainWindow::kItemC6});
-    ResultsWindow* first = w_->SpecOut();
-    Batch("6", "6", {MainWindow::kItemH}, {MainWindow::kItemC6});
-    ResultsWindow* second = w_->SpecOut();
+    ResultsWindow* first = Batch("4", "6", {kTorusH}, {kTilingC6});
+    ResultsWindow* second = Batch("6", "6", {kTorusH}, {kTilingC6});
+    QVERIFY(first != nullptr && second != nullptr);
     QVERIFY(first != second);
     QVERIFY(first->isVisible() && second->isVisible());
-    QVERIFY(first->Memo1->toPlainText().startsWith("TH4,6C6: "));
-    QVERIFY(second->Memo1->toPlainText().startsWith("TH6,6C6: "));
+    QVERIFY(Lines(first)->toPlainText().startsWith("TH4,6C6: "));
+    QVERIFY(Lines(second)->toPlainText().startsWith("TH6,6C6: "));
   }
 
   void endingTheProgramAsksEveryOpenWindowNewestFirst() {
-    Batch("4", "6", {MainWindow::kItemH}, {MainWindow::kItemC6});
-    QPointer<ResultsWindow> first = w_->SpecOut();
-    Batch("6", "6", {MainWindow::kItemH}, {MainWindow::kItemC6});
-    QPointer<ResultsWindow> second = w_->SpecOut();
+    QPointer<ResultsWindow> first = Batch("4", "6", {kTorusH}, {kTilingC6});
+    QPointer<ResultsWindow> second = Batch("6", "6", {kTorusH}, {kTilingC6});
+    QVERIFY(first != nullptr && second != nullptr);
     second->SetSaveChooser(Choose(InDir("second.txt")));
     // The newest is saved, the older one answers Cancel: the program goes on.
     dialogs_.answers.assign({Answer::Yes, Answer::Cancel});
@@ -224,8 +238,9 @@ class ResultsWindowTest : public QObject {
   }
 
   void theSaveDialogOffersTextFiles() {
-    Batch("4", "6", {MainWindow::kItemH}, {MainWindow::kItemC6});
-    QFileDialog* d = w_->SpecOut()->SaveDialog1;
+    ResultsWindow* r = Batch("4", "6", {kTorusH}, {kTilingC6});
+    QVERIFY(r != nullptr);
+    const QFileDialog* d = Child<QFileDialog>(*r, "SaveDialog1");
     QCOMPARE(d->acceptMode(), QFileDialog::AcceptSave);
     QCOMPARE(d->nameFilters(), QStringList({"Text Files(*.txt)", "All Files(*.*)"}));
     QCOMPARE(d->selectedNameFilter(), QString("Text Files(*.txt)"));
@@ -234,8 +249,8 @@ class ResultsWindowTest : public QObject {
   }
 };
 
-static RegisterGuiTest<ResultsWindowTest> registered("ResultsWindowTest");
-
 }  // namespace quarnel::testing
+
+QUARNEL_GUI_TEST_MAIN(quarnel::testing::ResultsWindowTest)
 
 #include "test_results_window.moc"

@@ -1,6 +1,8 @@
-// Helpers for driving the windows as a user does: typing into boxes, clicking the tick boxes of a list.
+// Helpers for driving the windows as a user does: finding a control by its object name, typing into boxes,
+// clicking the tick boxes of a list, answering a modal window, reading the files a batch wrote.
 #pragma once
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -10,7 +12,9 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,37 @@ inline char* toString(const std::vector<std::string>& lines) {
 }  // namespace QTest
 
 namespace quarnel::testing {
+
+// The control of that object name in the window. A window without it is broken: the run stops, naming
+// the control.
+template <class T>
+T* Child(const QObject& window, const QString& name) {
+  T* child = window.findChild<T*>(name);
+  if (child == nullptr)
+    qFatal("%s has no %s named \"%s\"", qPrintable(window.objectName()), T::staticMetaObject.className(),
+           qPrintable(name));
+  return child;
+}
+
+// While it lives, hands every modal window that opens to `act`, which closes it. A modal window's exec()
+// runs the event loop, and that lets the watch see the window.
+class ModalWatch {
+ public:
+  explicit ModalWatch(std::function<void(QWidget& modal)> act) {
+    QObject::connect(&timer_, &QTimer::timeout, [act = std::move(act)] {
+      if (QWidget* modal = QApplication::activeModalWidget()) act(*modal);
+    });
+    timer_.start(0);
+  }
+
+ private:
+  QTimer timer_;
+};
+
+// Removes every file in the folder.
+inline void RemoveFilesIn(const QString& folder) {
+  for (const QString& name : QDir(folder).entryList(QDir::Files)) QFile::remove(folder + "/" + name);
+}
 
 // Selects the whole text of the box and types the new text over it, one key at a time.
 inline void TypeOver(QWidget* box, const QString& text) {
