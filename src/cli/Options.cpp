@@ -50,6 +50,21 @@ std::string ItemNames(const std::array<Item, N>& items) {
   return names;
 }
 
+constexpr const char* kOptionsWithValue[] = {"-c",       "-n",        "--torus-radius", "--tube-radius",
+                                             "--layers", "--c-div-4", "--n-div-4",      "--twisted-faces",
+                                             "--torus",  "--tiling",  "--twist",        "--dir"};
+constexpr const char* kFlags[] = {"-h", "--help", "--version", "--tube", "--indices", "--quiet"};
+
+bool OneOf(const std::string& word, const auto& list) {
+  return std::find_if(std::begin(list), std::end(list), [&](const char* o) { return word == o; }) !=
+         std::end(list);
+}
+
+// An option of ours, or any word that starts like a long option.
+bool LooksLikeOption(const std::string& word) {
+  return word.rfind("--", 0) == 0 || OneOf(word, kOptionsWithValue) || OneOf(word, kFlags);
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -88,12 +103,25 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   GenParams& p = r.params;
   std::optional<std::int32_t> c_div_4;
   std::optional<std::int32_t> n_div_4;
+  std::string c_div_4_text;
+  std::string n_div_4_text;
   auto fail = [&](int status, std::string message) {
     out.status = status;
     out.message = std::move(message);
     return out;
   };
   auto usage = [&](const std::string& why) { return fail(2, "quarnel-batch: " + why + "\n" + UsageText()); };
+  // "quarnel-batch: --layers 3: Value must be smaller or equal to 2 !": the option, its text, the window's
+  // message.
+  auto refuse = [&](const std::string& option, const std::string& shown_text, const char* message) {
+    std::string text = "quarnel-batch: ";
+    text += option;
+    text += ' ';
+    text += shown_text;
+    text += ": ";
+    text += message;
+    return fail(2, text);
+  };
 
   for (std::size_t k = 0; k < args.size(); ++k) {
     const std::string& opt = args[k];
@@ -117,15 +145,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       r.quiet = true;
       continue;
     }
-    static const char* const kWithValue[] = {"-c",       "-n",        "--torus-radius", "--tube-radius",
-                                             "--layers", "--c-div-4", "--n-div-4",      "--twisted-faces",
-                                             "--torus",  "--tiling",  "--twist",        "--dir"};
-    if (std::find_if(std::begin(kWithValue), std::end(kWithValue), [&](const char* o) { return opt == o; }) ==
-        std::end(kWithValue))
-      return usage("unknown option " + opt);
-    if (k + 1 >= args.size()) return usage(opt + " needs a value");
+    if (!OneOf(opt, kOptionsWithValue)) return usage("unknown option " + opt);
+    // The next word is the value unless it is one of the options: "-c --torus H" lacks c's value. Negative
+    // numbers ("-5", "-$10") are values.
+    if (k + 1 >= args.size() || LooksLikeOption(args[k + 1])) return usage(opt + " needs a value");
     const std::string& value = args[++k];
     if (opt == "--dir") {
+      if (value.empty()) return usage("--dir needs a folder name, not an empty text");
       r.dir = value;
       continue;
     }
@@ -143,7 +169,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     const std::optional<std::int32_t> number = ParseInt(value);
-    if (!number) return fail(2, kMsgMustEnterInteger);
+    if (!number) return refuse(opt, "\"" + value + "\"", kMsgMustEnterInteger);
     if (opt == "-c") {
       p.c = *number;
       r.c_text = value;
@@ -157,22 +183,27 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       p.TubeRadius = *number;
       p.TubeRadiusText = value;
     } else if (opt == "--layers") {
-      if (const char* refusal = LayerNumberRefusal(*number)) return fail(2, refusal);
+      if (const char* refusal = LayerNumberRefusal(*number)) return refuse(opt, value, refusal);
       // The layer box brings a value below its minimum back into the range.
       p.LayerNumber = LayerNumberInRange(*number);
     } else if (opt == "--c-div-4") {
       c_div_4 = *number;
+      c_div_4_text = value;
     } else if (opt == "--n-div-4") {
       n_div_4 = *number;
+      n_div_4_text = value;
     } else {
       p.TwistedFaces = *number;
     }
   }
-  // The band counts: the largest allowed value unless given; a given one may not exceed it.
-  p.CDiv4 = c_div_4.value_or(MaxBandCount(p.c));
-  p.NDiv4 = n_div_4.value_or(MaxBandCount(p.n));
-  if (const char* refusal = CDiv4Refusal(p.c, p.CDiv4)) return fail(2, refusal);
-  if (const char* refusal = NDiv4Refusal(p.n, p.NDiv4)) return fail(2, refusal);
+  // The band counts: a given one may not exceed c div 4 (n div 4), as in the window; without one, the
+  // largest that fits the lattice.
+  if (c_div_4)
+    if (const char* refusal = CDiv4Refusal(p.c, *c_div_4)) return refuse("--c-div-4", c_div_4_text, refusal);
+  if (n_div_4)
+    if (const char* refusal = NDiv4Refusal(p.n, *n_div_4)) return refuse("--n-div-4", n_div_4_text, refusal);
+  p.CDiv4 = c_div_4.value_or(DefaultBandCount(p.c));
+  p.NDiv4 = n_div_4.value_or(DefaultBandCount(p.n));
   return out;
 }
 

@@ -10,7 +10,9 @@
 #include "Version.h"
 #include "batch/Batch.h"
 #include "cli/Options.h"
+#include "cli/StandardOutput.h"
 #include "indices/Results.h"
+#include "platform/FilesInFlight.h"
 
 namespace {
 
@@ -67,15 +69,14 @@ class ConsoleHost final : public BatchHost {
       return;
     }
     ClearProgress();
-    for (const std::string& line : lines) std::cout << line << '\n';
-    std::cout << std::flush;
+    for (const std::string& line : lines) WriteOut(line + '\n');
   }
   // True when the results lines could not be computed.
   bool ResultsFailed() const { return results_failed_; }
   void FileWritten(const std::string& path) override {
     if (request_.quiet) return;
     ClearProgress();
-    std::cout << path << '\n' << std::flush;
+    WriteOut(path + '\n');
   }
 
  private:
@@ -90,6 +91,10 @@ class ConsoleHost final : public BatchHost {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened: a file of the batch must not take the number of a closed standard stream.
+  GuardStandardDescriptors();
+  // An interrupted batch leaves no temporary file behind.
+  InstallInterruptHandlers("quarnel-batch");
   const std::vector<std::string> args(argv + 1, argv + argc);
   ParsedCommandLine parsed = ParseCommandLine(args);
   if (parsed.status != 0) {
@@ -97,13 +102,18 @@ int main(int argc, char** argv) {
     return parsed.status;
   }
   BatchRequest& request = parsed.request;
-  if (request.help) {
-    std::cout << UsageText();
-    return 0;
-  }
-  if (request.version) {
-    std::cout << "quarnel-batch " << kVersion << '\n';
-    return 0;
+  try {
+    if (request.help) {
+      WriteOut(UsageText());
+      return 0;
+    }
+    if (request.version) {
+      WriteOut(std::string("quarnel-batch ") + kVersion + '\n');
+      return 0;
+    }
+  } catch (const OutputError& e) {
+    std::cerr << "quarnel-batch: " << e.what() << '\n';
+    return 1;
   }
   Workspace ws;
   Outcome outcome = Outcome::Ok;
@@ -116,6 +126,9 @@ int main(int argc, char** argv) {
     BatchContext ctx(request.params, request.selection, ws, outcome, sink, host, request.dir);
     const BatchOutcome outcome = RunBatch(ctx);
     return outcome == BatchOutcome::Completed && !host.ResultsFailed() ? 0 : 1;
+  } catch (const OutputError& e) {
+    host.ShowMessage(std::string("quarnel-batch: ") + e.what());
+    return 1;
   } catch (const std::exception& e) {
     host.ShowMessage(e.what());
     return 1;

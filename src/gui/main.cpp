@@ -5,6 +5,7 @@
 
 #include "gui/MainWindow.h"
 #include "gui/QtDialogs.h"
+#include "platform/FilesInFlight.h"
 
 int main(int argc, char** argv) {
   // Without a display the toolkit could only abort with an error of its own.
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Quarnel");
   // Closing the main window ends the program, whatever other windows are open.
   QApplication::setQuitOnLastWindowClosed(false);
+  // An interrupted program leaves no temporary file behind.
+  quarnel::InstallInterruptHandlers("quarnel");
   quarnel::QtDialogs dialogs;
   quarnel::MainWindow fmain(dialogs);
   QObject::connect(&fmain, &quarnel::MainWindow::Closed, &app, &QApplication::quit, Qt::QueuedConnection);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -47,7 +48,7 @@ TEST_F(BatchProgram, ListsTheFilesItWrites) {
 TEST_F(BatchProgram, ExitStatusTellsHowTheBatchEnded) {
   const ProgramOutput bad = RunProgram("-c 3a --torus H --dir " + dir.string());
   EXPECT_EQ(bad.status, 2);
-  EXPECT_EQ(bad.out, "Must enter integer value !\n");
+  EXPECT_EQ(bad.out, "quarnel-batch: -c \"3a\": Must enter integer value !\n");
   const ProgramOutput usage = RunProgram("--frobnicate");
   EXPECT_EQ(usage.status, 2);
   EXPECT_THAT(usage.out, HasSubstr("unknown option --frobnicate"));
@@ -93,6 +94,63 @@ TEST_F(BatchProgram, IndicesFollowTheFileNames) {
   const ProgramOutput r = RunProgram("-c 4 -n 6 --torus H,V --tiling C6,C8 --indices --dir " + dir.string());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, names.out + Lines46());
+}
+
+// Runs quarnel-batch under the shell with the given redirections of its standard output; gives the exit
+// status and what it wrote on standard error.
+ProgramOutput RunRedirected(const std::string& args, const std::string& redirect,
+                            const std::filesystem::path& err) {
+  const std::string cmd =
+      std::string(QUARNEL_BATCH_EXE) + " " + args + " " + redirect + " 2>'" + err.string() + "'";
+  const int raw = std::system(cmd.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testing::ReadFile(err)};
+}
+
+TEST_F(BatchProgram, StandardOutputThatCannotBeWrittenIsAnError) {
+  const std::filesystem::path err = dir.parent_path() / (dir.filename().string() + ".err");
+  struct Case {
+    std::string args;
+    std::string redirect;
+    std::string reason;
+  };
+  const std::string batch = "-c 4 -n 6 --torus H,V --tiling C6,C8 --dir " + dir.string();
+  const Case cases[] = {
+      {batch + " --indices --quiet", ">/dev/full", "No space left on device"},
+      {batch, ">/dev/full", "No space left on device"},
+      {"--help", ">/dev/full", "No space left on device"},
+      {"--version", ">/dev/full", "No space left on device"},
+      {batch + " --indices --quiet", ">&-", "Bad file descriptor"},
+      {"--version", ">&-", "Bad file descriptor"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.args + " " + k.redirect);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const ProgramOutput r = RunRedirected(k.args, k.redirect, err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "quarnel-batch: cannot write to standard output: " + k.reason + "\n");
+    // A file the batch wrote before is whole; none is half-made, and with a closed standard output no file
+    // received the lines meant for it.
+    for (const std::string& name : FilesOnDisk()) {
+      EXPECT_NE(name.front(), '.') << name;
+      EXPECT_EQ(Read(name).find(dir.string()), std::string::npos) << name;
+    }
+  }
+  // Nothing to print, nothing to fail: a closed standard output is no error for a quiet batch.
+  EXPECT_EQ(RunRedirected(batch + " --quiet", ">&-", err).status, 0);
+  std::filesystem::remove(err);
+}
+
+TEST_F(BatchProgram, TheDefaultBandCountFitsTheLatticeAsBuilt) {
+  // $100B4 is 65716, whose low 16 bits build the lattice of c = 180: the default band count is that of 180.
+  const ProgramOutput hex = RunProgram("-c '$100B4' -n 182 --torus H --tiling C7 --dir " + dir.string());
+  EXPECT_EQ(hex.status, 0);
+  EXPECT_EQ(hex.out, (dir / "H1801821.hin").string() + "\n" + (dir / "H1801821c7g45.hin").string() + "\n");
+  const std::string from_hex = Read("H1801821c7g45.hin");
+  std::filesystem::remove(dir / "H1801821c7g45.hin");
+  const ProgramOutput plain = RunProgram("-c 180 -n 182 --torus H --tiling C7 --quiet --dir " + dir.string());
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_TRUE(Read("H1801821c7g45.hin") == from_hex);
 }
 
 }  // namespace

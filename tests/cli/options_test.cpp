@@ -74,28 +74,64 @@ TEST(CommandLine, BandCounts) {
   ParsedCommandLine p = Parse({"-c", "10", "--c-div-4", "2", "-n", "-7"});
   ASSERT_EQ(p.status, 0);
   EXPECT_EQ(p.request.params.CDiv4, 2);
-  EXPECT_EQ(p.request.params.NDiv4, -1);  // truncated toward zero
+  // Without a band count, the largest that fits the lattice as built from the low 16 bits: -7 is 65529.
+  EXPECT_EQ(p.request.params.NDiv4, 16382);
+  p = Parse({"-c", "$100B4", "-n", "182"});
+  EXPECT_EQ(p.request.params.CDiv4, 45);
+  EXPECT_EQ(p.request.params.NDiv4, 45);
+  // A given one is checked against the size as typed, as the window checks it: -7 div 4 is -1.
+  EXPECT_EQ(Parse({"-n", "-7", "--n-div-4", "-1"}).request.params.NDiv4, -1);
+  EXPECT_EQ(ParseCommandLine({"-n", "-7", "--n-div-4", "0"}).status, 2);
 }
 
-TEST(CommandLine, BadValuesGetTheMainWindowsMessages) {
+// Each message names the option and the text it was given, then says what the window says.
+TEST(CommandLine, BadValuesNameTheOptionAndTheText) {
   struct Case {
     std::vector<std::string> args;
     const char* message;
   };
   const Case cases[] = {
-      {{"-c", ""}, "Must enter integer value !"},
-      {{"-n", "3a"}, "Must enter integer value !"},
-      {{"--torus-radius", "3a"}, "Must enter integer value !"},
-      {{"--layers", "2147483648"}, "Must enter integer value !"},
-      {{"--layers", "3"}, "Value must be smaller or equal to 2 !"},
-      {{"-c", "10", "--c-div-4", "3"}, "Value must be smaller than c div 4 !"},
-      {{"-n", "7", "--n-div-4", "2"}, "Value must be smaller than n div 4 !"},
+      {{"-c", ""}, "quarnel-batch: -c \"\": Must enter integer value !"},
+      {{"-n", "3a"}, "quarnel-batch: -n \"3a\": Must enter integer value !"},
+      {{"--torus-radius", "3a"}, "quarnel-batch: --torus-radius \"3a\": Must enter integer value !"},
+      {{"--layers", "abc"}, "quarnel-batch: --layers \"abc\": Must enter integer value !"},
+      {{"--layers", "2147483648"}, "quarnel-batch: --layers \"2147483648\": Must enter integer value !"},
+      {{"--layers", "3"}, "quarnel-batch: --layers 3: Value must be smaller or equal to 2 !"},
+      {{"-c", "10", "--c-div-4", "3"}, "quarnel-batch: --c-div-4 3: Value must be smaller than c div 4 !"},
+      {{"--n-div-4", "$2", "-n", "7"}, "quarnel-batch: --n-div-4 $2: Value must be smaller than n div 4 !"},
   };
   for (const Case& k : cases) {
     const ParsedCommandLine p = ParseCommandLine(k.args);
     EXPECT_EQ(p.status, 2) << k.args[0];
     EXPECT_EQ(p.message, k.message) << k.args[0];
   }
+}
+
+// A value that is an option is not taken as the value; negative numbers are values.
+TEST(CommandLine, AnOptionIsNeverTheValueOfTheOneBefore) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* first_line;
+  };
+  const Case cases[] = {
+      {{"-c", "--torus", "H"}, "quarnel-batch: -c needs a value"},
+      {{"-n", "-c", "4"}, "quarnel-batch: -n needs a value"},
+      {{"--dir", "--quiet"}, "quarnel-batch: --dir needs a value"},
+      {{"--torus", "--tube"}, "quarnel-batch: --torus needs a value"},
+      {{"--layers", "--frobnicate"}, "quarnel-batch: --layers needs a value"},
+      {{"--dir", ""}, "quarnel-batch: --dir needs a folder name, not an empty text"},
+  };
+  for (const Case& k : cases) {
+    const ParsedCommandLine p = ParseCommandLine(k.args);
+    EXPECT_EQ(p.status, 2) << k.args[0];
+    EXPECT_EQ(p.message.substr(0, p.message.find('\n')), k.first_line) << k.args[0];
+    EXPECT_THAT(p.message, HasSubstr("usage: quarnel-batch")) << k.args[0];
+  }
+  const ParsedCommandLine negative = ParseCommandLine({"-c", "-5", "-n", "-$10", "--twisted-faces", "-x2"});
+  ASSERT_EQ(negative.status, 0) << negative.message;
+  EXPECT_EQ(negative.request.params.c, -5);
+  EXPECT_EQ(negative.request.params.n, -16);
+  EXPECT_EQ(negative.request.params.TwistedFaces, -2);
 }
 
 TEST(CommandLine, UnknownOptionsAndItemsGetTheUsage) {

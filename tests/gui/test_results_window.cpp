@@ -206,6 +206,23 @@ class ResultsWindowTest : public QObject {
     dialogs_.answers.assign({Answer::Yes});
     QVERIFY(!r->close());
     QVERIFY(QFileInfo(InDir("taken.txt")).isDir());
+    // An earlier results file the user made read-only is refused and kept whole, and the window stays.
+    {
+      QFile kept(InDir("kept.txt"));
+      QVERIFY(kept.open(QIODevice::WriteOnly));
+      kept.write("earlier results\r\n");
+    }
+    QVERIFY(QFile::setPermissions(InDir("kept.txt"), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    dialogs_.Take();
+    r->SetSaveChooser(Choose(InDir("kept.txt")));
+    dialogs_.answers.assign({Answer::Yes});
+    QVERIFY(!r->close());
+    const std::string refused =
+        "error: Cannot write file \"" + InDir("kept.txt").toStdString() + "\": Permission denied";
+    QCOMPARE(dialogs_.Take(), Shown({kAsk, refused}));
+    QCOMPARE(ReadAll(InDir("kept.txt")), QByteArray("earlier results\r\n"));
+    QVERIFY(r->isVisible());
+    QVERIFY(QFile::setPermissions(InDir("kept.txt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
   }
 
   void everyBatchOpensItsOwnWindow() {
