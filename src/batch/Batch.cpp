@@ -36,13 +36,7 @@ BatchOutcome RunBatch(BatchContext& ctx) {
     outcome = BatchOutcome::SizesRefused;
   } else {
     try {
-      for (const BatchRow& row : Walk()) {
-        if (!row.ticked(ctx.selection)) continue;
-        for (const BatchStep& step : row.steps) {
-          if (step.extra_tick != nullptr && !step.extra_tick(ctx.selection)) continue;
-          step.run(ctx);
-        }
-      }
+      RunTickedSteps(ctx);
     } catch (const std::bad_alloc&) {
       ctx.host.ShowMessage(kMsgNotEnoughMemory);
       outcome = BatchOutcome::OutOfMemory;

@@ -11,6 +11,8 @@
 
 namespace quarnel {
 
+struct BatchPlan;  // batch/Plan.h
+
 // What a batch needs from the front end that runs it.
 class BatchHost {
  public:
@@ -19,6 +21,8 @@ class BatchHost {
   virtual void ShowMessage(const std::string& text) = 0;
   // The closing step: a new results window (or, headless, the lines it would show).
   virtual void OpenResults() = 0;
+  // Called when a product has been built and its file is about to be written, with the path it goes to.
+  virtual void FileStarted(const std::string& /*path*/) {}
   // Called after every structure file that was written, with the path it was written to.
   virtual void FileWritten(const std::string& /*path*/) {}
 };
@@ -37,6 +41,11 @@ struct BatchContext {
   // step that follows it (H4, V4); that step then starts from the outcome the tube step left, and clears
   // this.
   bool outcome_set_by_tube_c6 = false;
+  // The step that runs ("H4"), as the walk sets it before each step.
+  const char* step = "";
+  // Set only while a batch is being planned (PlanBatch): every product the steps try goes into this plan,
+  // written or skipped with its reason, and no file is written and the host is told nothing.
+  BatchPlan* plan = nullptr;
 
   BatchContext(GenParams& p, const Selection& s, Workspace& w, Outcome& o, ProgressSink& progress,
                BatchHost& h, std::string folder = {})
@@ -52,6 +61,10 @@ enum class BatchOutcome {
 // Runs one batch. Errors other than running out of memory (a file that cannot be written) propagate and
 // end the batch without its closing step.
 BatchOutcome RunBatch(BatchContext& ctx);
+
+// Where the batch writes a file of that name: `name` in the folder `dir` (empty for the current directory),
+// the path the host is told.
+std::string ProductPath(const std::string& dir, const std::string& name);
 
 // The message for sizes beyond the lattice limits, or empty when c and n fit. Checked only when a torus
 // or twisting type is ticked.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "batch/Batch.h"
+#include "batch/SkipReasons.h"
 #include "output/Hin.h"
 
 namespace quarnel {
@@ -70,13 +71,20 @@ struct Product {
   std::string name;
   Shape shape;
   BondKind bonds;
+  Pattern pattern;  // the rules `build` refuses by, for the reason a plan gives when it does
   SecondLayer second_layer = SecondLayer::Reuse;
 };
 
 // Builds the product's first layer (for a tube: the tube records) with `build`; unless the outcome then
-// refuses it, writes it into the batch's folder, a torus with its second layer built the same way for any
-// layer number but 1, and tells the host.
+// refuses it, tells the host the file starts, writes it into the batch's folder, a torus with its second
+// layer built the same way for any layer number but 1, and tells the host it was written. While planning,
+// the product goes into the plan instead, written or skipped: the first layer is built all the same, since
+// it is what decides, and nothing is written.
 void BuildAndWrite(BatchContext& ctx, const Product& product, const LayerBuild& build);
+
+// A product the family leaves out before building it (a twisted grid that does not fit): while planning,
+// it goes into the plan as skipped, for the first rule of `why` the values break; otherwise nothing.
+void LeaveOut(BatchContext& ctx, const std::string& name, Pattern why);
 
 // EmbedTorus(c, n, Layer1, TorusRadius, TubeRadius): what the first torus step of a row does first.
 void EmbedLayer1(BatchContext& ctx);

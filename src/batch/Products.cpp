@@ -1,15 +1,10 @@
 // Naming, building and writing one product: what every family does the same way.
 #include "batch/Families.h"
+#include "batch/Plan.h"
 
 namespace quarnel {
 
 namespace {
-
-// Where a file of the batch goes: the bare name in the batch's folder.
-std::string ProductPath(const BatchContext& ctx, const std::string& name) {
-  if (ctx.dir.empty()) return name;
-  return ctx.dir.back() == '/' ? ctx.dir + name : ctx.dir + "/" + name;
-}
 
 HinHeader Header(const GenParams& p) { return HinHeader{p.TorusRadiusText, p.TubeRadiusText}; }
 
@@ -29,6 +24,11 @@ void WriteTorus(BatchContext& ctx, const Product& product, const std::string& pa
 
 }  // namespace
 
+std::string ProductPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
 std::string NamePart(std::int32_t value) { return WordToText(Low16(value)); }
 
 std::string ProductName(std::string_view prefix, const GenParams& p, Shape shape, std::string_view tail) {
@@ -47,14 +47,26 @@ void BuildAndWrite(BatchContext& ctx, const Product& product, const LayerBuild& 
     build(ws.TubePoints, ws.TubeBonds);
   else
     build(ws.Layer1, ws.Bonds1);
-  if (Refused(ctx.outcome)) return;
+  if (Refused(ctx.outcome)) {
+    LeaveOut(ctx, product.name, product.pattern);
+    return;
+  }
   ws.FileName = product.name;
-  const std::string path = ProductPath(ctx, product.name);
+  if (ctx.plan != nullptr) {
+    ctx.plan->products.push_back({ctx.step, product.name, {}});
+    return;
+  }
+  const std::string path = ProductPath(ctx.dir, product.name);
+  ctx.host.FileStarted(path);
   if (product.shape == Shape::Tube)
     WriteHinOneLayer(path, ws.TubePoints, ws.TubeBonds, product.bonds, Header(ctx.params), ctx.sink);
   else
     WriteTorus(ctx, product, path, build);
   ctx.host.FileWritten(path);
+}
+
+void LeaveOut(BatchContext& ctx, const std::string& name, Pattern why) {
+  if (ctx.plan != nullptr) ctx.plan->products.push_back({ctx.step, name, SkipReason(why, ctx.params)});
 }
 
 void EmbedLayer1(BatchContext& ctx) {

@@ -7,6 +7,9 @@ namespace {
 
 const char* Letter(Axis axis) { return axis == Axis::H ? "H" : "V"; }
 
+// The tilings refuse only by the rules of the net they delete bonds from.
+Pattern Rules(Axis axis) { return axis == Axis::H ? Pattern::RotatedRH : Pattern::RotatedRV; }
+
 }  // namespace
 
 void RotatedNet(BatchContext& ctx, Axis axis) {
@@ -15,13 +18,13 @@ void RotatedNet(BatchContext& ctx, Axis axis) {
   const auto net = axis == Axis::H ? &BuildRotatedNetRH : &BuildRotatedNetRV;
   std::string prefix = "R";
   prefix += Letter(axis);
-  BuildAndWrite(
-      ctx,
-      {ProductName(prefix, ctx.params, Shape::Torus, ".hin"), Shape::Torus, kSingleBonds, SecondLayer::Embed},
-      [&ctx, net](AtomPositions& layer, BondTable& bonds) {
-        BuildIndexGrid(layer, ctx.ws.Grid, ctx.sink);
-        net(layer, ctx.ws.Grid, bonds, ctx.outcome, ctx.sink);
-      });
+  BuildAndWrite(ctx,
+                {ProductName(prefix, ctx.params, Shape::Torus, ".hin"), Shape::Torus, kSingleBonds,
+                 Rules(axis), SecondLayer::Embed},
+                [&ctx, net](AtomPositions& layer, BondTable& bonds) {
+                  BuildIndexGrid(layer, ctx.ws.Grid, ctx.sink);
+                  net(layer, ctx.ws.Grid, bonds, ctx.outcome, ctx.sink);
+                });
 }
 
 // Each variant gets its own second layer of the same variant.
@@ -37,7 +40,7 @@ void RotatedPasses(BatchContext& ctx, Axis axis, Rings rings) {
     prefix += Letter(axis);
     BuildAndWrite(ctx,
                   {ProductName(prefix, ctx.params, Shape::Torus, c6 ? "c6.hin" : "c8.hin"), Shape::Torus,
-                   kAromaticBonds},
+                   kAromaticBonds, Rules(axis)},
                   [&ctx, tile, i](AtomPositions& layer, BondTable& bonds) {
                     BuildIndexGrid(layer, ctx.ws.Grid, ctx.sink);
                     tile(layer, ctx.ws.Grid, bonds, ctx.outcome, i, ctx.sink);

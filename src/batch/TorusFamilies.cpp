@@ -24,7 +24,7 @@ void SquareTorus(BatchContext& ctx, Axis axis) {
   ctx.outcome = Outcome::Ok;  // the square net closes on every size
   BuildAndWrite(ctx,
                 {ProductName(Letter(axis), ctx.params, Shape::Torus, ".hin"), Shape::Torus, kSingleBonds,
-                 SecondLayer::Embed},
+                 Pattern::Closes, SecondLayer::Embed},
                 OnPlainGrid(ctx, [&ctx](AtomPositions& layer, BondTable& bonds) {
                   BuildSquareNet(layer, ctx.ws.Grid, bonds, ctx.sink);
                 }));
@@ -46,7 +46,7 @@ void TiledTorus(BatchContext& ctx, Axis axis, Rings rings) {
       c6 ? (axis == Axis::H ? &TileC6H : &TileC6V) : (axis == Axis::H ? &TileC8H : &TileC8V);
   BuildAndWrite(ctx,
                 {ProductName(Letter(axis), ctx.params, Shape::Torus, c6 ? "c6.hin" : "c8.hin"), Shape::Torus,
-                 kAromaticBonds},
+                 kAromaticBonds, c6 ? Pattern::C6Torus : Pattern::C8Torus},
                 OnPlainGrid(ctx, [&ctx, tiling](AtomPositions& layer, BondTable& bonds) {
                   tiling(layer, ctx.ws.Grid, bonds, ctx.outcome, ctx.sink);
                 }));
@@ -62,7 +62,8 @@ void BandedTorus(BatchContext& ctx, Axis axis) {
   tail += NamePart(g);
   tail += ".hin";
   BuildAndWrite(ctx,
-                {ProductName(Letter(axis), ctx.params, Shape::Torus, tail), Shape::Torus, kAromaticBonds},
+                {ProductName(Letter(axis), ctx.params, Shape::Torus, tail), Shape::Torus, kAromaticBonds,
+                 axis == Axis::H ? Pattern::C7HTorus : Pattern::C7VTorus},
                 OnPlainGrid(ctx, [&ctx, tiling, g](AtomPositions& layer, BondTable& bonds) {
                   tiling(g, layer, ctx.ws.Grid, bonds, ctx.outcome, ctx.sink);
                 }));

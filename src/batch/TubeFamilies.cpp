@@ -20,10 +20,11 @@ void TubeAtomsAndGrid(BatchContext& ctx) {
 void UntiledTube(BatchContext& ctx) {
   TubeAtomsAndGrid(ctx);
   ctx.outcome = Outcome::Ok;  // the tube's square net closes on every size
-  BuildAndWrite(ctx, {ProductName("TU", ctx.params, Shape::Tube, ".hin"), Shape::Tube, kSingleBonds},
-                [&ctx](AtomPositions& tube, BondTable& bonds) {
-                  BuildTubeNet(tube, ctx.ws.TubeGrid, bonds, ctx.sink);
-                });
+  BuildAndWrite(
+      ctx, {ProductName("TU", ctx.params, Shape::Tube, ".hin"), Shape::Tube, kSingleBonds, Pattern::Closes},
+      [&ctx](AtomPositions& tube, BondTable& bonds) {
+        BuildTubeNet(tube, ctx.ws.TubeGrid, bonds, ctx.sink);
+      });
 }
 
 // The outcome is set to Ok here once for this step and the C6 torus step after it, which starts from the
@@ -34,7 +35,7 @@ void HexagonalTube(BatchContext& ctx, Axis pattern) {
   const auto tile = pattern == Axis::H ? &TileTubeC6H : &TileTubeC6V;
   BuildAndWrite(ctx,
                 {ProductName(pattern == Axis::H ? "TUH" : "TUV", ctx.params, Shape::Tube, ".hin"),
-                 Shape::Tube, kAromaticBonds},
+                 Shape::Tube, kAromaticBonds, Pattern::HexagonalTube},
                 [&ctx, tile](AtomPositions& tube, BondTable& bonds) {
                   tile(tube, ctx.ws.TubeGrid, bonds, ctx.outcome, ctx.sink);
                 });
@@ -47,7 +48,9 @@ void TwistedTube(BatchContext& ctx, Cut cut) {
   std::string prefix = cut == Cut::H ? "TUTWHH" : "TUTWHV";
   prefix += NamePart(ctx.params.TwistedFaces);
   prefix += "D";
-  BuildAndWrite(ctx, {ProductName(prefix, ctx.params, Shape::Tube, ".hin"), Shape::Tube, kAromaticBonds},
+  BuildAndWrite(ctx,
+                {ProductName(prefix, ctx.params, Shape::Tube, ".hin"), Shape::Tube, kAromaticBonds,
+                 cut == Cut::H ? Pattern::TwistedTubeH : Pattern::TwistedTubeV},
                 [&ctx, twist](AtomPositions& tube, BondTable& bonds) {
                   twist(tube, ctx.ws.TubeGrid, bonds, ctx.params.TwistedFaces, ctx.outcome, ctx.sink);
                 });

@@ -96,6 +96,17 @@ const std::vector<BatchRow>& Walk() {
   return walk;
 }
 
+void RunTickedSteps(BatchContext& ctx) {
+  for (const BatchRow& row : Walk()) {
+    if (!row.ticked(ctx.selection)) continue;
+    for (const BatchStep& step : row.steps) {
+      if (step.extra_tick != nullptr && !step.extra_tick(ctx.selection)) continue;
+      ctx.step = step.id;
+      step.run(ctx);
+    }
+  }
+}
+
 const BatchStep& StepById(std::string_view id) {
   for (const BatchRow& row : Walk())
     for (const BatchStep& step : row.steps)

@@ -25,6 +25,11 @@ struct BatchRow {
 // The rows and their steps in the order they run.
 const std::vector<BatchRow>& Walk();
 
+// Runs the steps of the ticked rows in walk order, each if its own ticks are set too, and tells the context
+// which step runs. What a batch does between its size check and its closing step; a plan walks the same.
+// Exceptions propagate.
+void RunTickedSteps(BatchContext& ctx);
+
 // The step with that id; throws std::out_of_range for an id the walk does not have.
 const BatchStep& StepById(std::string_view id);
 

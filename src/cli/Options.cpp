@@ -53,7 +53,7 @@ std::string ItemNames(const std::array<Item, N>& items) {
 constexpr const char* kOptionsWithValue[] = {"-c",       "-n",        "--torus-radius", "--tube-radius",
                                              "--layers", "--c-div-4", "--n-div-4",      "--twisted-faces",
                                              "--torus",  "--tiling",  "--twist",        "--dir"};
-constexpr const char* kFlags[] = {"-h", "--help", "--version", "--tube", "--indices", "--quiet"};
+constexpr const char* kFlags[] = {"-h", "--help", "--version", "--tube", "--indices", "--quiet", "--plan"};
 
 bool OneOf(const std::string& word, const auto& list) {
   return std::find_if(std::begin(list), std::end(list), [&](const char* o) { return word == o; }) !=
@@ -93,6 +93,8 @@ std::string UsageText() {
       "  --indices                 after the batch, print the Wiener number and Hosoya polynomial lines\n"
       "  --dir DIR                 write the files into DIR instead of the current directory\n"
       "  --quiet                   do not list the written files\n"
+      "  --plan                    list the files the batch would write and, as \"skip NAME: reason\", the\n"
+      "                            products it would leave out, in its order; write nothing\n"
       "  -h, --help, --version\n";
   return usage;
 }
@@ -143,6 +145,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (opt == "--quiet") {
       r.quiet = true;
+      continue;
+    }
+    if (opt == "--plan") {
+      r.plan = true;
       continue;
     }
     if (!OneOf(opt, kOptionsWithValue)) return usage("unknown option " + opt);

@@ -15,6 +15,7 @@ struct BatchRequest {
   std::string n_text = "0";
   std::string dir;
   bool quiet = false;
+  bool plan = false;  // print the plan of the batch instead of running it
   bool help = false;
   bool version = false;
 };

@@ -4,15 +4,18 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "Version.h"
 #include "batch/Batch.h"
+#include "batch/Plan.h"
 #include "cli/Options.h"
 #include "cli/StandardOutput.h"
 #include "indices/Results.h"
 #include "platform/FilesInFlight.h"
+#include "platform/Messages.h"
 
 namespace {
 
@@ -88,6 +91,39 @@ class ConsoleHost final : public BatchHost {
   bool results_failed_ = false;
 };
 
+// --plan: one line per product the batch would try, in its order: the path of a file it would write, as it
+// would list it, or "skip NAME: reason". Sizes the batch refuses give its message and status 1.
+int PrintPlan(const BatchRequest& request) {
+  try {
+    const BatchPlan plan = PlanBatch(request.params, request.selection);
+    if (!plan.refusal.empty()) {
+      std::cerr << plan.refusal << '\n';
+      return 1;
+    }
+    for (const PlannedProduct& product : plan.products) {
+      std::string line;
+      if (product.skipped.empty()) {
+        line = ProductPath(request.dir, product.name);
+      } else {
+        line = "skip ";
+        line += product.name;
+        line += ": ";
+        line += product.skipped;
+      }
+      line += '\n';
+      WriteOut(line);
+    }
+    return 0;
+  } catch (const OutputError& e) {
+    std::cerr << "quarnel-batch: " << e.what() << '\n';
+  } catch (const std::bad_alloc&) {
+    std::cerr << kMsgNotEnoughMemory << '\n';
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+  }
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +151,7 @@ int main(int argc, char** argv) {
     std::cerr << "quarnel-batch: " << e.what() << '\n';
     return 1;
   }
+  if (request.plan) return PrintPlan(request);
   Workspace ws;
   Outcome outcome = Outcome::Ok;
   const bool terminal = ::isatty(STDERR_FILENO) != 0;

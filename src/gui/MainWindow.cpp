@@ -2,23 +2,36 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <new>
 #include <optional>
+#include <system_error>
 
 #include "batch/InputRules.h"
+#include "batch/Plan.h"
 #include "gui/AboutWindow.h"
 #include "gui/CheckListBox.h"
+#include "gui/Gauge.h"
 #include "gui/QtProgressSink.h"
 #include "gui/ResultsWindow.h"
 #include "gui/SpinEdit.h"
@@ -64,6 +77,58 @@ bool IsEnter(const QKeyEvent& key) { return key.key() == Qt::Key_Return || key.k
 
 void SetNumber(QLineEdit& box, std::int32_t value) { box.setText(QString::number(value)); }
 
+// The red frame over a box whose text is not the value in force. It lies on top of the box and draws only
+// the frame: the box keeps the look of the desktop, its size and its arrows, and takes every click.
+const char* const kRefusedFrame = "RefusedFrame";
+
+class RefusedFrame final : public QWidget {
+ public:
+  explicit RefusedFrame(QWidget& box) : QWidget(&box) {
+    setObjectName(kRefusedFrame);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(box.rect());
+    box.installEventFilter(this);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xd0, 0x10, 0x10), 2));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 2, 2);
+  }
+  // Follows the box's size.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return false;
+  }
+};
+
+// The text of the error that ends a batch, as the error report shows it.
+QString ErrorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return QString::fromLatin1(kMsgNotEnoughMemory);
+  } catch (const std::exception& e) {
+    return QString::fromStdString(e.what());
+  } catch (...) {
+    return QString::fromLatin1(kMsgUnknownError);
+  }
+}
+
+// "1 file", "39 files".
+QString Count(std::size_t count, const char* one, const char* many) {
+  return QString::number(count) + ' ' + QString::fromLatin1(count == 1 ? one : many);
+}
+
+void OpenWithDesktop(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
+
+QString ChooseWithDialog(QWidget& parent, const QString& start) {
+  return QFileDialog::getExistingDirectory(&parent, QStringLiteral("Folder for the files"), start);
+}
+
 // The captions of a list's items, then its "Select all".
 template <std::size_t N>
 QStringList ListCaptions(const std::array<Item, N>& items, const char* select_all) {
@@ -78,7 +143,9 @@ QStringList ListCaptions(const std::array<Item, N>& items, const char* select_al
 MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      dialogs_(dialogs) {
+      dialogs_(dialogs),
+      opener_(&OpenWithDesktop),
+      chooser_(&ChooseWithDialog) {
   setObjectName("FMain");
   setWindowTitle("Quarnel");
   BuildControls();
@@ -185,13 +252,41 @@ void MainWindow::BuildControls() {
   buttons->addStretch();
 
   auto* columns = new QHBoxLayout;
-  columns->setContentsMargins(24, 16, 12, 12);
+  columns->setContentsMargins(24, 12, 12, 8);
   columns->setSpacing(24);
   columns->addLayout(lists);
   columns->addLayout(groups, 1);
   columns->addLayout(buttons);
 
-  gauge = new QProgressBar(this);
+  // Where the files go, above everything else: the folder the program was started in, as a full path.
+  folderBox = new QLineEdit(QDir::currentPath(), this);
+  folderBox->setObjectName("e_dir");
+  QLabel* folderLabel = MakeLabel("LabelDir", "&Folder", this);
+  folderLabel->setBuddy(folderBox);
+  browseButton = MakeButton("btBrowse", "", this);
+  browseButton->setText(QStringLiteral("B&rowse\u2026"));
+  openFolderButton = MakeButton("btOpenFolder", "&Open folder", this);
+  auto* folderRow = new QHBoxLayout;
+  folderRow->setContentsMargins(24, 16, 12, 0);
+  folderRow->setSpacing(6);
+  folderRow->addWidget(folderLabel);
+  folderRow->addWidget(folderBox, 1);
+  folderRow->addWidget(browseButton);
+  folderRow->addWidget(openFolderButton);
+
+  // What the last batch made, under the columns. It takes the width the columns give it, wrapping long
+  // texts, so that no summary widens the window.
+  summary = MakeLabel("stSummary", "", this);
+  summary->setWordWrap(true);
+  summary->setTextFormat(Qt::PlainText);
+  summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  summary->setMinimumHeight(2 * summary->fontMetrics().lineSpacing());
+  summary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  auto* summaryRow = new QHBoxLayout;
+  summaryRow->setContentsMargins(24, 0, 12, 8);
+  summaryRow->addWidget(summary);
+
+  gauge = new Gauge(this);
   gauge->setObjectName("Gauge1");
   gauge->setRange(0, 100);
   gauge->setValue(0);
@@ -201,15 +296,17 @@ void MainWindow::BuildControls() {
   auto* window = new QVBoxLayout(this);
   window->setContentsMargins(0, 0, 0, 0);
   window->setSpacing(0);
+  window->addLayout(folderRow);
   window->addLayout(columns);
+  window->addLayout(summaryRow);
   window->addWidget(gauge);
   // A fixed window: its size is what the controls need.
   window->setSizeConstraint(QLayout::SetFixedSize);
 
-  QWidget* order[] = {torusTypes,     twistingTypes, tilings,  tubeBox,  indicesBox,
-                      torusRadiusBox, tubeRadiusBox, cBox,     nBox,     twistedFacesBox,
-                      layerNumberBox, cDiv4Box,      nDiv4Box, okButton, helpButton,
-                      aboutButton,    exitButton};
+  QWidget* order[] = {torusTypes,     twistingTypes, tilings,   tubeBox,      indicesBox,
+                      torusRadiusBox, tubeRadiusBox, cBox,      nBox,         twistedFacesBox,
+                      layerNumberBox, cDiv4Box,      nDiv4Box,  okButton,     helpButton,
+                      aboutButton,    exitButton,    folderBox, browseButton, openFolderButton};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
   gauge->setFocusPolicy(Qt::NoFocus);
 }
@@ -234,6 +331,8 @@ void MainWindow::ConnectHandlers() {
   connect(helpButton, &QPushButton::clicked, this, [this] { Guarded(&MainWindow::ShowHelp); });
   connect(aboutButton, &QPushButton::clicked, this, [this] { Guarded(&MainWindow::ShowAbout); });
   connect(exitButton, &QPushButton::clicked, this, [this] { Guarded(&MainWindow::Exit); });
+  connect(browseButton, &QPushButton::clicked, this, [this] { Guarded(&MainWindow::Browse); });
+  connect(openFolderButton, &QPushButton::clicked, this, [this] { Guarded(&MainWindow::OpenFolder); });
 }
 
 void MainWindow::Guarded(void (MainWindow::*handler)()) {
@@ -243,12 +342,12 @@ void MainWindow::Guarded(void (MainWindow::*handler)()) {
 // ---- start and end ----
 
 void MainWindow::ReadStartValues() {
-  params_.TorusRadiusText = torusRadiusBox->text().toStdString();
-  params_.TubeRadiusText = tubeRadiusBox->text().toStdString();
   ParseInto(*cBox, params_.c);
   ParseInto(*nBox, params_.n);
-  ParseInto(*torusRadiusBox, params_.TorusRadius);
-  ParseInto(*tubeRadiusBox, params_.TubeRadius);
+  if (ParseInto(*torusRadiusBox, params_.TorusRadius))
+    params_.TorusRadiusText = torusRadiusBox->text().toStdString();
+  if (ParseInto(*tubeRadiusBox, params_.TubeRadius))
+    params_.TubeRadiusText = tubeRadiusBox->text().toStdString();
   params_.LayerNumber = layerNumberBox->Value();
 }
 
@@ -296,14 +395,25 @@ void MainWindow::OnKeyPressed(const QKeyEvent& key) {
 
 // ---- edit boxes ----
 
-bool MainWindow::ParseInto(const QLineEdit& box, std::int32_t& target) {
+bool MainWindow::ParseInto(QLineEdit& box, std::int32_t& target) {
   const std::optional<std::int32_t> value = ParseInt(box.text().toStdString());
+  if (value) target = *value;
+  ShowInForce(box, value.has_value(), target);
   if (!value) {
     dialogs_.ShowMessage(kMsgMustEnterInteger);
     return false;
   }
-  target = *value;
   return true;
+}
+
+void MainWindow::ShowInForce(QWidget& box, bool text_in_force, std::int32_t value) {
+  const QString tip = text_in_force ? QString() : QStringLiteral("In force: %1").arg(value);
+  if (box.property("invalid").toBool() == !text_in_force && box.toolTip() == tip) return;
+  box.setProperty("invalid", !text_in_force);
+  auto* frame = box.findChild<QWidget*>(kRefusedFrame, Qt::FindDirectChildrenOnly);
+  if (!text_in_force && frame == nullptr) frame = new RefusedFrame(box);
+  if (frame != nullptr) frame->setVisible(!text_in_force);
+  box.setToolTip(tip);
 }
 
 void MainWindow::OnCChanged() {
@@ -318,14 +428,15 @@ void MainWindow::OnNChanged() {
     SetNumber(*nDiv4Box, MaxBandCount(params_.n));
 }
 
+// A file's header shows the radius text of the value in force: the last text that was a number.
 void MainWindow::OnTorusRadiusChanged() {
-  params_.TorusRadiusText = torusRadiusBox->text().toStdString();
-  ParseInto(*torusRadiusBox, params_.TorusRadius);
+  if (ParseInto(*torusRadiusBox, params_.TorusRadius))
+    params_.TorusRadiusText = torusRadiusBox->text().toStdString();
 }
 
 void MainWindow::OnTubeRadiusChanged() {
-  params_.TubeRadiusText = tubeRadiusBox->text().toStdString();
-  ParseInto(*tubeRadiusBox, params_.TubeRadius);
+  if (ParseInto(*tubeRadiusBox, params_.TubeRadius))
+    params_.TubeRadiusText = tubeRadiusBox->text().toStdString();
 }
 
 void MainWindow::OnTwistedFacesChanged() { ParseInto(*twistedFacesBox, params_.TwistedFaces); }
@@ -353,6 +464,8 @@ void MainWindow::OnLayerNumberChanged() {
     layerNumberBox->SetValue(kMinLayerNumber);
   } else {
     params_.LayerNumber = value;
+    // A text that is no number stands for the smallest layer number.
+    ShowInForce(*layerNumberBox, ParseInt(layerNumberBox->Text().toStdString()).has_value(), value);
   }
 }
 
@@ -426,14 +539,64 @@ void MainWindow::OnOk() {
 }
 
 void MainWindow::RunBatch() {
-  BatchContext ctx(params_, selection_, ws_, outcome_, *sink_, *this);
+  BatchOutcome outcome = BatchOutcome::Completed;
+  std::vector<std::string> skipped;
+  QElapsedTimer clock;
   try {
-    quarnel::RunBatch(ctx);
+    // The time the user waits, planning included. The plan tells how many files the batch writes and which
+    // products it leaves out, and why.
+    clock.start();
+    const BatchPlan plan = PlanBatch(params_, selection_);
+    for (const PlannedProduct& product : plan.products)
+      if (!product.skipped.empty()) skipped.push_back(product.name + ": " + product.skipped);
+    planned_ = plan.FilesWritten();
+    started_ = 0;
+    written_ = 0;
+    bytes_ = 0;
+    message_.clear();
+    BatchContext ctx(params_, selection_, ws_, outcome_, *sink_, *this, folderBox->text().toStdString());
+    outcome = quarnel::RunBatch(ctx);
   } catch (...) {
     // The batch stopped on an error, which the error report shows; the window is idle again.
     ReportEnd(*sink_);
+    sink_->Flush();
+    ShowSummary(ErrorText(std::current_exception()));
     throw;
   }
+  sink_->Flush();
+  // A refused or shortened batch has shown why; the summary keeps it in view.
+  if (outcome == BatchOutcome::Completed)
+    ShowWritten(skipped, static_cast<double>(clock.elapsed()) / 1000.0);
+  else
+    ShowSummary(QString::fromStdString(message_));
+}
+
+QString MainWindow::Folder() const { return QDir::cleanPath(QDir(folderBox->text()).absolutePath()); }
+
+void MainWindow::Browse() {
+  const QString chosen = chooser_(*this, Folder());
+  if (!chosen.isEmpty()) folderBox->setText(QDir::toNativeSeparators(chosen));
+}
+
+void MainWindow::OpenFolder() { opener_(Folder()); }
+
+void MainWindow::ShowSummary(const QString& text, const QString& details) {
+  summary->setText(text);
+  summary->setToolTip(details);
+  // The event loop waits for the batch: the line is painted now.
+  summary->repaint();
+}
+
+void MainWindow::ShowWritten(const std::vector<std::string>& skipped, double seconds) {
+  QString text = Count(written_, "file", "files") + " written to " + Folder() + " (" +
+                 QString::number(static_cast<double>(bytes_) / 1e6, 'f', 1) + " MB) in " +
+                 QString::number(seconds, 'f', 1) + " s";
+  QStringList details;
+  if (!skipped.empty()) {
+    text += '\n' + Count(skipped.size(), "product skipped", "products skipped");
+    for (const std::string& line : skipped) details << QString::fromStdString(line);
+  }
+  ShowSummary(text, details.join('\n'));
 }
 
 void MainWindow::ShowHelp() { dialogs_.OpenHelp(kHelpFile, kHelpIndex); }
@@ -447,12 +610,25 @@ void MainWindow::Exit() { close(); }
 
 // ---- what the batch asks of the window ----
 
-void MainWindow::ShowMessage(const std::string& text) { dialogs_.ShowMessage(text); }
+void MainWindow::ShowMessage(const std::string& text) {
+  message_ = text;
+  dialogs_.ShowMessage(text);
+}
 
 void MainWindow::OpenResults() {
   const ResultsTicks ticks{torusTypes->Checked(kTorusH), torusTypes->Checked(kTorusV),
                            tilings->Checked(kTilingC6), tilings->Checked(kTilingC8)};
   auto* window = new ResultsWindow(dialogs_, cBox->text().toStdString(), nBox->text().toStdString(), ticks);
+  // Each new window opens down and to the right of the newest one still open, so that none hides another;
+  // one that would leave the screen opens where the first does.
+  for (auto it = results_.rbegin(); it != results_.rend(); ++it) {
+    if (*it == nullptr || !(*it)->isVisible()) continue;
+    const QPoint at = (*it)->pos() + ResultsWindow::kCascade;
+    const QScreen* screen = (*it)->screen();
+    if (screen == nullptr || screen->availableGeometry().contains(QRect(at, window->size())))
+      window->move(at);
+    break;
+  }
   window->show();
   results_.emplace_back(window);
 }
@@ -466,6 +642,19 @@ bool MainWindow::CloseResultsWindows() {
   return true;
 }
 
-void MainWindow::FileWritten(const std::string& /*path*/) {}
+void MainWindow::FileStarted(const std::string& path) {
+  ++started_;
+  ShowSummary(QStringLiteral("Writing %1 \u2014 %2 of %3")
+                  .arg(QString::fromStdString(std::filesystem::path(path).filename().string()))
+                  .arg(started_)
+                  .arg(planned_));
+}
+
+void MainWindow::FileWritten(const std::string& path) {
+  ++written_;
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error) bytes_ += size;
+}
 
 }  // namespace quarnel

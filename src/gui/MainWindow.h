@@ -1,10 +1,14 @@
 // The main window: the user types the lattice sizes and radii, ticks the products and starts a batch with
-// OK or the Enter key. Every edit goes into the run parameters at once, with its input check.
+// OK or the Enter key. Every edit goes into the run parameters at once, with its input check; a box whose
+// text is not the value in force is framed in red and says which value is. The batch writes into the
+// folder of the folder box, and the summary line tells what it is writing and, afterwards, what it wrote.
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,13 +35,23 @@ class MainWindow : public QWidget, public BatchHost {
   Q_OBJECT
 
  public:
+  // Shows a folder to the user in the desktop's file manager.
+  using FolderOpener = std::function<void(const QString& folder)>;
+  // Asks the user for a folder, starting at `start`; empty when the user cancels.
+  using FolderChooser = std::function<QString(QWidget& parent, const QString& start)>;
+
   explicit MainWindow(Dialogs& dialogs, QWidget* parent = nullptr);
   ~MainWindow() override;
+
+  // Put other ways of opening and choosing a folder in the place of the desktop's (tests record them).
+  void SetFolderOpener(FolderOpener opener) { opener_ = std::move(opener); }
+  void SetFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
 
   // BatchHost. OpenResults is the closing step of a batch with "Wiener number and" ticked: a new results
   // window, from the texts of the c and n boxes and the first two ticks of the torus and tiling lists.
   void ShowMessage(const std::string& text) override;
   void OpenResults() override;
+  void FileStarted(const std::string& path) override;
   void FileWritten(const std::string& path) override;
 
  signals:
@@ -81,8 +95,20 @@ class MainWindow : public QWidget, public BatchHost {
   void ShowAbout();
   void Exit();
 
-  // Parses the box's whole text into target; on failure shows the message and keeps the old value.
-  bool ParseInto(const QLineEdit& box, std::int32_t& target);
+  // Parses the box's whole text into target; on failure shows the message and keeps the old value. Either
+  // way the box shows whether its text is the value in force.
+  bool ParseInto(QLineEdit& box, std::int32_t& target);
+  // A box whose text is not the value in force gets a red frame and a tooltip with that value; a box
+  // whose text is, neither.
+  static void ShowInForce(QWidget& box, bool text_in_force, std::int32_t value);
+
+  // The folder of the folder box as an absolute path; the current directory when the box is empty.
+  QString Folder() const;
+  void Browse();
+  void OpenFolder();
+  // The summary line: what the batch is writing, what it wrote, or why it stopped.
+  void ShowSummary(const QString& text, const QString& details = {});
+  void ShowWritten(const std::vector<std::string>& skipped, double seconds);
   // The select-all step every list runs after a tick by the user.
   static void SelectAllStep(CheckListBox& list);
   // Runs a handler under the error report.
@@ -107,8 +133,13 @@ class MainWindow : public QWidget, public BatchHost {
   QPushButton* helpButton;
   QPushButton* aboutButton;
   QPushButton* exitButton;
-  // The batch's progress.
+  // Where the files go.
+  QLineEdit* folderBox;
+  QPushButton* browseButton;
+  QPushButton* openFolderButton;
+  // The batch's progress, and what it made.
   QLabel* status;
+  QLabel* summary;
   QProgressBar* gauge;
 
   Dialogs& dialogs_;
@@ -120,6 +151,15 @@ class MainWindow : public QWidget, public BatchHost {
   bool keys_watched_ = false;
   // Every results window still open, oldest first.
   std::vector<QPointer<ResultsWindow>> results_;
+  FolderOpener opener_;
+  FolderChooser chooser_;
+  // The batch that runs: the files its plan writes, the files started and written so far, their bytes,
+  // and the last message it showed.
+  std::size_t planned_ = 0;
+  std::size_t started_ = 0;
+  std::size_t written_ = 0;
+  std::uintmax_t bytes_ = 0;
+  std::string message_;
 };
 
 }  // namespace quarnel

@@ -2,8 +2,13 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "output/SafeFile.h"
 #include "platform/ErrorReport.h"
@@ -23,21 +28,18 @@ std::optional<std::string> RunDialog(QFileDialog& dialog) {
 ResultsWindow::ResultsWindow(Dialogs& dialogs, const std::string& c_text, const std::string& n_text,
                              const ResultsTicks& ticks)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                           Qt::MSWindowsFixedSizeDialogHint),
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       dialogs_(dialogs),
       chooser_(&RunDialog) {
   setObjectName("SpecOut");
-  setWindowTitle("Wiener number and Hosoya polynomial");
+  setWindowTitle(QStringLiteral("Results \u2014 c = %1, n = %2")
+                     .arg(QString::fromStdString(c_text), QString::fromStdString(n_text)));
   setAttribute(Qt::WA_DeleteOnClose);
-  setFixedSize(533, 137);
-  move(198, 194);
+  move(kFirstPosition);
 
   lines = new QPlainTextEdit(this);
   lines->setObjectName("Memo1");
   lines->setLineWrapMode(QPlainTextEdit::NoWrap);
-  lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  lines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(lines);
@@ -53,6 +55,32 @@ ResultsWindow::ResultsWindow(Dialogs& dialogs, const std::string& c_text, const 
   saveDialog->setSizeGripEnabled(true);
 
   ShowLines(c_text, n_text, ticks);
+  FitLines();
+}
+
+void ResultsWindow::FitLines() {
+  // Every line in view, as long as the screen has room; the user may make the window larger or smaller.
+  const QFontMetrics metrics(lines->font());
+  const QTextDocument& doc = *lines->document();
+  int width = 0;
+  int height = 0;
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    width = std::max(width, metrics.horizontalAdvance(block.text()));
+    height += metrics.lineSpacing();
+  }
+  const int margins = 2 * (static_cast<int>(doc.documentMargin()) + lines->frameWidth());
+  // Room for the cursor after the longest line and a little air under the last.
+  QSize wanted(width + margins + 2 * metrics.averageCharWidth(),
+               height + margins + metrics.lineSpacing() / 2);
+  wanted = wanted.expandedTo(kSmallest);
+  if (const QScreen* screen = this->screen()) {
+    const QSize room = screen->availableGeometry().size() * 9 / 10;
+    // Lines wider than the screen scroll sideways: the scroll bar takes its height under the last line.
+    if (wanted.width() > room.width()) wanted.rheight() += lines->horizontalScrollBar()->sizeHint().height();
+    if (wanted.height() > room.height()) wanted.rwidth() += lines->verticalScrollBar()->sizeHint().width();
+    wanted = wanted.boundedTo(room);
+  }
+  resize(wanted);
 }
 
 void ResultsWindow::ShowLines(const std::string& c_text, const std::string& n_text,

@@ -1,7 +1,10 @@
 // The results window: the Hosoya polynomial and Wiener number lines of one batch, editable, offered for
-// saving as a text file when the user closes it.
+// saving as a text file when the user closes it. It opens large enough for all its lines, titled with the
+// batch's c and n, and the user may resize it.
 #pragma once
 
+#include <QPoint>
+#include <QSize>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -30,11 +33,20 @@ class ResultsWindow : public QWidget {
   // Puts another way of choosing the file in the place of the save dialog (tests answer it themselves).
   void SetSaveChooser(SaveChooser chooser) { chooser_ = std::move(chooser); }
 
+  // Where a results window opens when no other is open, and how far each next one opens from the one
+  // before it.
+  static constexpr QPoint kFirstPosition{198, 194};
+  static constexpr QPoint kCascade{30, 30};
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void ShowLines(const std::string& c_text, const std::string& n_text, const ResultsTicks& ticks);
+  // Sizes the window to show every line without scrolling, within the screen.
+  void FitLines();
+  // The smallest size it opens at, for few lines or none.
+  static constexpr QSize kSmallest{533, 137};
   // The save question; true when the window may close.
   bool AskToSave();
 

@@ -106,6 +106,34 @@ TEST_F(Batch, AFileThatCannotBeWrittenEndsTheBatchWithoutItsClosingStep) {
   EXPECT_EQ(Read("H8201.hin"), testing::PlainSquareTorusFile(false));
 }
 
+TEST_F(Batch, EveryFileIsStartedJustBeforeItIsWrittenUnderTheSamePath) {
+  selection.torus.fill(true);
+  selection.tiling.fill(true);
+  selection.twisting.fill(true);
+  selection.tube = true;
+  params.TwistedFaces = 2;
+  EXPECT_EQ(Run(), BatchOutcome::Completed);
+  ASSERT_FALSE(host.paths.empty());
+  std::vector<std::string> expected;
+  for (const std::string& path : host.paths) {
+    EXPECT_EQ(path, (dir / std::filesystem::path(path).filename()).string());
+    expected.push_back("started " + path);
+    expected.push_back("written " + path);
+  }
+  EXPECT_EQ(host.events, expected);
+
+  // A file that cannot be written was started and is never reported written.
+  host = {};
+  selection = {};
+  selection.torus[kTorusH] = selection.torus[kTorusV] = true;
+  std::filesystem::remove(dir / "V8201.hin");
+  std::filesystem::create_directory(dir / "V8201.hin");
+  EXPECT_THROW(Run(), IoError);
+  const std::string h = (dir / "H8201.hin").string();
+  const std::string v = (dir / "V8201.hin").string();
+  EXPECT_THAT(host.events, ElementsAre("started " + h, "written " + h, "started " + v));
+}
+
 TEST_F(Batch, AMissingFolderIsReportedWithItsName) {
   selection.torus[kTorusH] = true;
   NullProgressSink quiet;

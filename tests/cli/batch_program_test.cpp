@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "support/Files.h"
@@ -21,9 +22,9 @@ struct ProgramOutput {
   std::string out;
 };
 
-// Runs the quarnel-batch program with standard error joined to standard output.
-ProgramOutput RunProgram(const std::string& args) {
-  const std::string cmd = std::string(QUARNEL_BATCH_EXE) + " " + args + " 2>&1";
+// Runs a shell command, with standard error joined to standard output.
+ProgramOutput RunShell(const std::string& command) {
+  const std::string cmd = command + " 2>&1";
   FILE* pipe = ::popen(cmd.c_str(), "r");
   std::string out;
   char buf[4096];
@@ -31,6 +32,11 @@ ProgramOutput RunProgram(const std::string& args) {
   while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
   const int raw = ::pclose(pipe);
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out};
+}
+
+// Runs the quarnel-batch program with standard error joined to standard output.
+ProgramOutput RunProgram(const std::string& args) {
+  return RunShell(std::string(QUARNEL_BATCH_EXE) + " " + args);
 }
 
 using BatchProgram = testing::TempFolderTest;
@@ -120,6 +126,8 @@ TEST_F(BatchProgram, StandardOutputThatCannotBeWrittenIsAnError) {
       {"--help", ">/dev/full", "No space left on device"},
       {"--version", ">/dev/full", "No space left on device"},
       {batch + " --indices --quiet", ">&-", "Bad file descriptor"},
+      {batch + " --plan", ">/dev/full", "No space left on device"},
+      {batch + " --plan", ">&-", "Bad file descriptor"},
       {"--version", ">&-", "Bad file descriptor"},
   };
   for (const Case& k : cases) {
@@ -139,6 +147,65 @@ TEST_F(BatchProgram, StandardOutputThatCannotBeWrittenIsAnError) {
   // Nothing to print, nothing to fail: a closed standard output is no error for a quiet batch.
   EXPECT_EQ(RunRedirected(batch + " --quiet", ">&-", err).status, 0);
   std::filesystem::remove(err);
+}
+
+// Runs quarnel-batch in `folder`, with standard error joined to standard output.
+ProgramOutput RunProgramIn(const std::filesystem::path& folder, const std::string& args) {
+  return RunShell("cd '" + folder.string() + "' && " + QUARNEL_BATCH_EXE + " " + args);
+}
+
+// The lines of a listing that name a file, without the "skip" lines.
+std::string FileLines(const std::string& listing) {
+  std::istringstream in(listing);
+  std::string out;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("skip ", 0) != 0) out += line + "\n";
+  return out;
+}
+
+TEST_F(BatchProgram, PlanListsWhatTheBatchWouldDoAndWritesNothing) {
+  const std::string batch = "-c 7 -n 8 --torus V,RH --tiling C6,C7 --tube --twist HH,VV --twisted-faces 3";
+  // The plan of that batch, the files under the folder prefix the batch lists them with.
+  const auto plan = [](const std::string& folder) {
+    const std::string odd_c = "RH needs an even c; c = 7\n";
+    return folder + "TU78.hin\n" + folder + "V781.hin\n" +
+           "skip TUV78.hin: the hexagonal tube needs an even c; c = 7\n"
+           "skip V781c6.hin: C6 needs an even c; c = 7\n"
+           "skip V781c7g2.hin: C7 needs an even c; c = 7\n"
+           "skip RH781.hin: " +
+           odd_c + "skip R1H781c6.hin: " + odd_c + "skip R2H781c6.hin: " + odd_c +
+           "skip R3H781c6.hin: " + odd_c + "skip R4H781c6.hin: " + odd_c + folder + "TUTWHH3D78.hin\n" +
+           folder + "TWH3S781.hin\n" + folder + "TWHH3S781c6.hin\n" + folder + "TWH3D781.hin\n" + folder +
+           "TWHH3D781c6.hin\n" + folder + "TWV3S781.hin\n" + folder + "TWVV3S781c6.hin\n" + folder +
+           "TWV3D781.hin\n" + folder + "TWVV3D781c6.hin\n";
+  };
+  // Nothing but the plan: no results lines either.
+  ProgramOutput r = RunProgramIn(dir, batch + " --indices --plan");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, plan(""));
+  EXPECT_TRUE(FilesOnDisk().empty());
+  r = RunProgram(batch + " --plan --dir " + dir.string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, plan(dir.string() + "/"));
+  EXPECT_TRUE(FilesOnDisk().empty());
+  // The batch itself lists the files of its plan.
+  const ProgramOutput real = RunProgram(batch + " --dir " + dir.string());
+  EXPECT_EQ(real.status, 0);
+  EXPECT_EQ(real.out, FileLines(r.out));
+  EXPECT_FALSE(FilesOnDisk().empty());
+}
+
+TEST_F(BatchProgram, PlanOfSizesBeyondTheLimitsIsTheBatchsRefusal) {
+  const std::filesystem::path err = dir.parent_path() / (dir.filename().string() + ".err");
+  const std::filesystem::path out = dir.parent_path() / (dir.filename().string() + ".out");
+  const ProgramOutput r =
+      RunRedirected("-c 181 -n 182 --torus H --plan --dir " + dir.string(), ">'" + out.string() + "'", err);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Lattice too large: c*n must not exceed 32767 !\n");
+  EXPECT_EQ(testing::ReadFile(out), "");
+  EXPECT_TRUE(FilesOnDisk().empty());
+  std::filesystem::remove(err);
+  std::filesystem::remove(out);
 }
 
 TEST_F(BatchProgram, TheDefaultBandCountFitsTheLatticeAsBuilt) {

@@ -143,6 +143,19 @@ TEST(CommandLine, UnknownOptionsAndItemsGetTheUsage) {
   }
 }
 
+TEST(CommandLine, PlanIsAFlagAndIsInTheUsage) {
+  EXPECT_FALSE(Parse({}).request.plan);
+  const ParsedCommandLine p = Parse({"-c", "4", "--plan", "--torus", "H"});
+  ASSERT_EQ(p.status, 0) << p.message;
+  EXPECT_TRUE(p.request.plan);
+  EXPECT_EQ(p.request.params.c, 4);
+  EXPECT_TRUE(p.request.selection.torus[kTorusH]);
+  const ParsedCommandLine no_folder = Parse({"--dir", "--plan"});
+  EXPECT_EQ(no_folder.status, 2);
+  EXPECT_THAT(no_folder.message, HasSubstr("quarnel-batch: --dir needs a value\n"));
+  EXPECT_THAT(UsageText(), HasSubstr("  --plan "));
+}
+
 TEST(CommandLine, LayerBelowOneIsBroughtBackToOne) {
   EXPECT_EQ(Parse({"--layers", "0"}).request.params.LayerNumber, 1);
   EXPECT_EQ(Parse({"--layers", "-5"}).request.params.LayerNumber, 1);

@@ -1,13 +1,15 @@
 // The main window driven as a user drives it: typing into the boxes, clicking ticks and buttons, pressing
 // keys on the window. Messages go to a fake that records them; what the boxes hold is seen in the files
-// the batch writes.
+// the batch writes, and what the batch did in the summary line.
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +17,7 @@
 #include <memory>
 
 #include "batch/Items.h"
+#include "batch/Plan.h"
 #include "gui/CheckListBox.h"
 #include "gui/MainWindow.h"
 #include "gui/SpinEdit.h"
@@ -30,13 +33,53 @@ using Shown = std::vector<std::string>;
 
 const std::string kInteger = "message: Must enter integer value !";
 
-// The window with the closing step of its batches counted instead of opening a results window.
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+// The window with the closing step of its batches counted instead of opening a results window. It records
+// the summary line as it stands, and how often it was painted, when each file is started.
 class CountingWindow : public MainWindow {
  public:
   using MainWindow::MainWindow;
   void OpenResults() override { ++results_opened; }
+  void FileStarted(const std::string& path) override {
+    MainWindow::FileStarted(path);
+    auto* summary = Child<QLabel>(*this, "stSummary");
+    started.push_back(QFileInfo(QString::fromStdString(path)).fileName());
+    summaries << summary->text();
+    if (summary_paints != nullptr) paints.push_back(summary_paints->count);
+  }
   int results_opened = 0;
+  QStringList started;
+  QStringList summaries;
+  PaintCounter* summary_paints = nullptr;
+  std::vector<int> paints;
 };
+
+// The pixels of a widget drawn in a clear red: those of an invalid box's frame.
+int RedPixels(QWidget& widget) {
+  const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int red = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() > 160 && c.green() < 90 && c.blue() < 90) ++red;
+    }
+  return red;
+}
+
+// The size shown in a summary: bytes in millions, one decimal.
+QString Megabytes(qint64 bytes) { return QString::number(static_cast<double>(bytes) / 1e6, 'f', 1); }
 
 int LastRow(const CheckListBox* list) { return list->Count() - 1; }
 
@@ -60,6 +103,7 @@ class MainWindowTest : public QObject {
   QCheckBox* CheckBox(const char* name) const { return Child<QCheckBox>(*w_, name); }
   QPushButton* Button(const char* name) const { return Child<QPushButton>(*w_, name); }
   QLabel* Status() const { return Child<QLabel>(*w_, "stStatus"); }
+  QLabel* Summary() const { return Child<QLabel>(*w_, "stSummary"); }
   QProgressBar* Gauge() const { return Child<QProgressBar>(*w_, "Gauge1"); }
 
   // A key pressed while the window is active: it reaches the window before the focused control.
@@ -81,6 +125,23 @@ class MainWindowTest : public QObject {
   }
 
   QByteArray Fixture() const { return ReadAll(QStringLiteral(QUARNEL_TEST_DATA) + "/H241.hin"); }
+
+  // The bytes of every file in the folder.
+  static qint64 BytesIn(const QString& folder) {
+    qint64 bytes = 0;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) bytes += file.size();
+    return bytes;
+  }
+
+  // The summary of a completed batch that wrote `files` files into `folder`: its first line up to the
+  // seconds, which the line must end with.
+  void CheckWrittenLine(const QString& line, qsizetype files, const QString& folder) {
+    const QString start = QString("%1 %2 written to %3 (%4 MB) in ")
+                              .arg(files)
+                              .arg(files == 1 ? "file" : "files", folder, Megabytes(BytesIn(folder)));
+    QVERIFY2(line.startsWith(start), qPrintable(line + " <> " + start));
+    QVERIFY2(QRegularExpression("^\\d+\\.\\d s$").match(line.mid(start.size())).hasMatch(), qPrintable(line));
+  }
 
  private slots:
   void init() {
@@ -169,6 +230,14 @@ class MainWindowTest : public QObject {
       QVERIFY(!Button(name)->isDefault() && !Button(name)->autoDefault());
     }
     QCOMPARE(Status()->text(), QString("Idle ..."));
+    QCOMPARE(Summary()->text(), QString());
+    QVERIFY(Summary()->y() > Status()->y());
+    const auto* folder = Child<QLineEdit>(*w_, "e_dir");
+    QCOMPARE(folder->text(), QDir::currentPath());
+    QVERIFY(QDir::isAbsolutePath(folder->text()));
+    QCOMPARE(Button("btBrowse")->text(), QString::fromUtf8("B&rowse\u2026"));
+    QCOMPARE(Button("btOpenFolder")->text(), QString("&Open folder"));
+    QVERIFY(folder->geometry().bottom() < Button("btOK")->y());
     QCOMPARE(Gauge()->value(), 0);
     QCOMPARE(Gauge()->height(), 31);
     QCOMPARE(Gauge()->width(), w_->width());
@@ -184,6 +253,39 @@ class MainWindowTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Box("e_n")));
     QTest::keyClick(w_->windowHandle(), Qt::Key_U, Qt::AltModifier);
     QTRY_VERIFY(CheckBox("chbTube")->isChecked());
+  }
+
+  // Tab walks the controls in their old order, then the folder field and its buttons, and back.
+  void tabOrderPutsTheFolderLast() {
+    TorusTypes()->setFocus(Qt::OtherFocusReason);
+    QStringList walked{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 20; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      walked << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(walked, QStringList({"cblTorusType",
+                                  "cblTwistingType",
+                                  "cblTillingType",
+                                  "chbTube",
+                                  "chbWH",
+                                  "e_Torus_Radii",
+                                  "e_Tube_Radius",
+                                  "e_c",
+                                  "e_n",
+                                  "e_tt",
+                                  "seLayerNumber",
+                                  "e_c_div_4",
+                                  "e_n_div_4",
+                                  "btOK",
+                                  "btHelp",
+                                  "btAbout",
+                                  "btExit",
+                                  "e_dir",
+                                  "btBrowse",
+                                  "btOpenFolder",
+                                  "cblTorusType"}));
+    QTest::keyClick(w_->windowHandle(), Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Box("e_dir")));
   }
 
   void clearingABoxShowsOneMessageAndKeepsTheValue() {
@@ -266,17 +368,74 @@ class MainWindowTest : public QObject {
     QCOMPARE(dialogs_.Take(), reference.shown);
   }
 
-  void radiusTextAsTypedGoesIntoTheNextFile() {
+  // The header shows the radius text of the value in force: a refused text never reaches a file, a number
+  // typed in another way goes in as typed.
+  void radiusTextInForceGoesIntoTheNextFile() {
     TypeOver(Box("e_Torus_Radii"), "3a");
-    QCOMPARE(dialogs_.Take(), Shown{kInteger});
+    TypeOver(Box("e_Tube_Radius"), "1 ");
+    QCOMPARE(dialogs_.Take(), (Shown{kInteger, kInteger}));
     SetUpSmallHTorus();
     Box("e_n")->setFocus();
     PressOnWindow(Qt::Key_Return);
-    // The header shows the text as typed; the atoms stand where the last number the box held, 3, puts them.
+    // The atoms stand where the numbers in force, 3 and 1, put them, and the header says so.
+    QCOMPARE(ReadAll("H241.hin"), Fixture());
+    RemoveFilesIn(".");
+    TypeOver(Box("e_Torus_Radii"), "$3");
+    QCOMPARE(dialogs_.Take(), Shown{kInteger});  // the lone "$"
+    PressOnWindow(Qt::Key_Return);
     QByteArray expected = Fixture();
-    expected.replace("; Torus Radius: 3\r\n", "; Torus Radius: 3a\r\n");
+    expected.replace("; Torus Radius: 3\r\n", "; Torus Radius: $3\r\n");
     QCOMPARE(ReadAll("H241.hin"), expected);
     QVERIFY(dialogs_.shown.empty());
+  }
+
+  void aBoxNotInForceIsFramedAndSaysWhatIs_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("in_force");
+    QTest::addColumn<QString>("fixed");  // typed after it, a text in force again
+    QTest::newRow("too many digits") << "e_c"
+                                     << "9999999999"
+                                     << "999999999"
+                                     << "99";
+    QTest::newRow("letter in the radius") << "e_Torus_Radii"
+                                          << "3a"
+                                          << "3"
+                                          << "3";
+    QTest::newRow("blank after") << "e_tt"
+                                 << "5 "
+                                 << "5"
+                                 << "5";
+    QTest::newRow("lone sign") << "e_n_div_4"
+                               << "-"
+                               << "0"
+                               << "-0";
+    QTest::newRow("layer number") << "seLayerNumber"
+                                  << "x"
+                                  << "1"
+                                  << "2";
+  }
+
+  void aBoxNotInForceIsFramedAndSaysWhatIs() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, in_force);
+    QFETCH(QString, fixed);
+    auto* widget = Child<QWidget>(*w_, box);
+    QCOMPARE(RedPixels(*widget), 0);
+    QCOMPARE(widget->toolTip(), QString());
+    TypeOver(widget, typed);
+    QVERIFY(widget->property("invalid").toBool());
+    QCOMPARE(widget->toolTip(), "In force: " + in_force);
+    QVERIFY2(RedPixels(*widget) > 2 * widget->height(), qPrintable(QString::number(RedPixels(*widget))));
+    dialogs_.Take();
+    // Back to a text in force: the frame and the tooltip go.
+    TypeOver(widget, fixed);
+    QVERIFY(!widget->property("invalid").toBool());
+    QCOMPARE(widget->toolTip(), QString());
+    QCOMPARE(RedPixels(*widget), 0);
+    // The boxes' messages are as they were.
+    for (const std::string& shown : dialogs_.Take()) QCOMPARE(shown, kInteger);
   }
 
   void c7BoxOffersTheLargestBandCount_data() {
@@ -588,6 +747,197 @@ class MainWindowTest : public QObject {
     QCOMPARE(ReadAll("H241.hin"), Fixture());
     QCOMPARE(w_->results_opened, 1);
     QVERIFY(dialogs_.shown.empty());
+  }
+
+  void summaryTellsWhatTheBatchWrote_data() {
+    QTest::addColumn<QString>("c");
+    QTest::addColumn<QString>("n");
+    QTest::addColumn<std::vector<int>>("torus");
+    QTest::addColumn<std::vector<int>>("tilings");
+    QTest::newRow("one file, the tilings skipped on an odd n")
+        << "40"
+        << "41" << std::vector<int>{kTorusH} << std::vector<int>{kTilingC6, kTilingC8};
+    QTest::newRow("four files, none skipped")
+        << "40"
+        << "40" << std::vector<int>{kTorusH, kTorusV} << std::vector<int>{kTilingC6};
+    QTest::newRow("the rotated torus skipped on an odd c")
+        << "7"
+        << "20" << std::vector<int>{kTorusH, kTorusRH} << std::vector<int>{};
+  }
+
+  // After a batch the summary line counts the files, names the folder, adds up their sizes and the time,
+  // and, on a second line, counts the products the batch left out; its tooltip says why each was.
+  void summaryTellsWhatTheBatchWrote() {
+    QFETCH(QString, c);
+    QFETCH(QString, n);
+    QFETCH(std::vector<int>, torus);
+    QFETCH(std::vector<int>, tilings);
+    TypeOver(Box("e_c"), c);
+    TypeOver(Box("e_n"), n);
+    Selection selection;
+    for (int item : torus) {
+      ClickTick(TorusTypes(), item);
+      selection.torus[static_cast<std::size_t>(item)] = true;
+    }
+    for (int item : tilings) {
+      ClickTick(Tilings(), item);
+      selection.tiling[static_cast<std::size_t>(item)] = true;
+    }
+    dialogs_.Take();
+    QTest::mouseClick(Button("btOK"), Qt::LeftButton);
+    QVERIFY(dialogs_.shown.empty());
+    const QStringList written = FilesIn(".");
+    QVERIFY(!written.isEmpty());
+    const QStringList lines = Summary()->text().split('\n');
+    CheckWrittenLine(lines[0], written.size(), QDir::currentPath());
+
+    GenParams params;
+    params.c = c.toInt();
+    params.n = n.toInt();
+    QStringList skipped;
+    for (const PlannedProduct& product : PlanBatch(params, selection).products)
+      if (!product.skipped.empty()) {
+        skipped << QString::fromStdString(product.name + ": " + product.skipped);
+        QVERIFY2(!written.contains(QString::fromStdString(product.name)), product.name.c_str());
+      }
+    if (skipped.isEmpty()) {
+      QCOMPARE(lines.size(), 1);
+      QCOMPARE(Summary()->toolTip(), QString());
+    } else {
+      QCOMPARE(lines.size(), 2);
+      QCOMPARE(
+          lines[1],
+          QString("%1 %2 skipped").arg(skipped.size()).arg(skipped.size() == 1 ? "product" : "products"));
+      QCOMPARE(Summary()->toolTip(), skipped.join('\n'));
+    }
+  }
+
+  // While the batch runs the summary line names the file being written and counts it against the files
+  // the batch will write, painted as it changes.
+  void summaryCountsTheFilesWhileTheBatchRuns() {
+    PaintCounter paints(Summary());
+    w_->summary_paints = &paints;
+    TypeOver(Box("e_c"), "8");
+    TypeOver(Box("e_n"), "20");
+    ClickTick(TorusTypes(), kTorusH);
+    ClickTick(Tilings(), kTilingC6);
+    ClickTick(Tilings(), kTilingC8);
+    ClickBox(CheckBox("chbTube"));
+    QTest::mouseClick(Button("btOK"), Qt::LeftButton);
+    const QStringList written = FilesIn(".");
+    QCOMPARE(w_->started.size(), written.size());
+    QStringList expected;
+    for (qsizetype k = 0; k < w_->started.size(); ++k)
+      expected << QString::fromUtf8("Writing %1 \u2014 %2 of %3")
+                      .arg(w_->started[k])
+                      .arg(k + 1)
+                      .arg(written.size());
+    QCOMPARE(w_->summaries, expected);
+    for (std::size_t k = 1; k < w_->paints.size(); ++k) QVERIFY(w_->paints[k] > w_->paints[k - 1]);
+    QVERIFY(!w_->paints.empty() && w_->paints.front() > 0);
+    CheckWrittenLine(Summary()->text(), written.size(), QDir::currentPath());
+    w_->summary_paints = nullptr;
+  }
+
+  // A refused batch and a batch that stops on an error leave their text in the summary line; the next
+  // batch that runs replaces it.
+  void summaryShowsWhyABatchStopped_data() {
+    QTest::addColumn<QString>("c");
+    QTest::addColumn<QString>("folder");      // relative to the test's folder
+    QTest::addColumn<QString>("in_the_way");  // a folder made where the file goes
+    QTest::addColumn<QString>("kind");        // how the batch shows it
+    QTest::newRow("sizes refused") << "200"
+                                   << "."
+                                   << ""
+                                   << "message: ";
+    QTest::newRow("a folder in the way") << "2"
+                                         << "."
+                                         << "H241.hin"
+                                         << "error: ";
+    QTest::newRow("no such folder") << "2"
+                                    << "missing"
+                                    << ""
+                                    << "error: ";
+  }
+
+  void summaryShowsWhyABatchStopped() {
+    QFETCH(QString, c);
+    QFETCH(QString, folder);
+    QFETCH(QString, in_the_way);
+    QFETCH(QString, kind);
+    TypeOver(Box("e_c"), c);
+    TypeOver(Box("e_n"), c == "2" ? "4" : c);
+    ClickTick(TorusTypes(), kTorusH);
+    TypeOver(Box("e_dir"), QDir::current().absoluteFilePath(folder));
+    if (!in_the_way.isEmpty()) QVERIFY(QDir().mkdir(in_the_way));
+    dialogs_.Take();
+    QTest::mouseClick(Button("btOK"), Qt::LeftButton);
+    const Shown shown = dialogs_.Take();
+    QCOMPARE(shown.size(), std::size_t{1});
+    QVERIFY2(shown[0].rfind(kind.toStdString(), 0) == 0, shown[0].c_str());
+    QCOMPARE(Summary()->text(), QString::fromStdString(shown[0].substr(kind.size())));
+    QCOMPARE(Summary()->toolTip(), QString());
+    QCOMPARE(Status()->text(), QString("Idle ..."));
+
+    if (!in_the_way.isEmpty()) QVERIFY(QDir().rmdir(in_the_way));
+    TypeOver(Box("e_c"), "2");
+    TypeOver(Box("e_n"), "4");
+    TypeOver(Box("e_dir"), QDir::currentPath());
+    QTest::mouseClick(Button("btOK"), Qt::LeftButton);
+    CheckWrittenLine(Summary()->text(), 1, QDir::currentPath());
+  }
+
+  void theFolderFieldSaysWhereTheFilesGo_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("folder");  // where the files land, relative to the test's folder
+    QTest::newRow("full path") << "$/out"
+                               << "out";
+    QTest::newRow("relative path") << "out"
+                                   << "out";
+    QTest::newRow("with a slash and a dot") << "$/out/./deeper/"
+                                            << "out/deeper";
+  }
+
+  void theFolderFieldSaysWhereTheFilesGo() {
+    QFETCH(QString, typed);
+    QFETCH(QString, folder);
+    QVERIFY(QDir().mkpath(folder));
+    const QString absolute = QDir::current().absoluteFilePath(folder);
+    typed.replace("$", QDir::currentPath());
+    SetUpSmallHTorus();
+    TypeOver(Box("e_dir"), typed);
+    QTest::mouseClick(Button("btOK"), Qt::LeftButton);
+    QCOMPARE(FilesIn(folder), QStringList{"H241.hin"});
+    QCOMPARE(ReadAll(absolute + "/H241.hin"), Fixture());
+    QCOMPARE(QDir(".").entryList(QDir::Files), QStringList());
+    CheckWrittenLine(Summary()->text(), 1, absolute);
+
+    // Open folder shows that folder, as a full path.
+    QStringList opened;
+    w_->SetFolderOpener([&](const QString& f) { opened << f; });
+    QTest::mouseClick(Button("btOpenFolder"), Qt::LeftButton);
+    QCOMPARE(opened, QStringList{absolute});
+    QVERIFY(dialogs_.shown.empty());
+  }
+
+  // Browse asks for a folder, starting at the one in the field, and puts the answer in the field; a
+  // cancelled question leaves it as it was.
+  void browsePutsTheChosenFolderInTheField() {
+    QStringList asked;
+    std::vector<QWidget*> parents;
+    std::optional<QString> answer = QDir::current().absoluteFilePath("chosen");
+    w_->SetFolderChooser([&](QWidget& parent, const QString& start) {
+      parents.push_back(&parent);
+      asked << start;
+      return answer ? *answer : QString();
+    });
+    QTest::mouseClick(Button("btBrowse"), Qt::LeftButton);
+    QCOMPARE(Box("e_dir")->text(), *answer);
+    answer.reset();
+    QTest::mouseClick(Button("btBrowse"), Qt::LeftButton);
+    QCOMPARE(Box("e_dir")->text(), QDir::current().absoluteFilePath("chosen"));
+    QCOMPARE(asked, QStringList({QDir::currentPath(), QDir::current().absoluteFilePath("chosen")}));
+    QCOMPARE(parents, (std::vector<QWidget*>(2, w_.get())));
   }
 
   void exitAfterABatchEndsTheProgram() {

@@ -1,9 +1,12 @@
-// The Qt pieces of the platform: the progress sink's painting, the help window and the message boxes.
+// The Qt pieces of the platform: the progress sink's painting, the gauge, the help window and the message
+// boxes.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -11,6 +14,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "gui/Gauge.h"
 #include "gui/HelpViewer.h"
 #include "gui/QtDialogs.h"
 #include "gui/QtProgressSink.h"
@@ -32,6 +36,50 @@ class PaintCounter : public QObject {
     return false;
   }
 };
+
+// The gauge's paints, each with the value it showed and the time of the sink's clock.
+class GaugePaints : public QObject {
+ public:
+  GaugePaints(QProgressBar* gauge, const std::int64_t& now) : gauge_(gauge), now_(now) {
+    gauge->installEventFilter(this);
+  }
+  struct Paint {
+    int value;
+    std::int64_t at;
+  };
+  std::vector<Paint> paints;
+  // The value on the screen: the one the last paint showed.
+  int Shown() const { return paints.empty() ? -1 : paints.back().value; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) paints.push_back({gauge_->value(), now_});
+    return false;
+  }
+
+ private:
+  QProgressBar* gauge_;
+  const std::int64_t& now_;
+};
+
+// A status line over a gauge, shown, as the main window has them.
+struct ProgressWindow {
+  ProgressWindow() {
+    status->setMinimumWidth(120);
+    gauge->setRange(0, 100);
+    gauge->setValue(0);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(status);
+    layout->addWidget(gauge);
+    window.show();
+  }
+  QWidget window;
+  QLabel* status = new QLabel("Idle ...", &window);
+  QProgressBar* gauge = new QProgressBar(&window);
+};
+
+// What a widget shows, in one pixel format whatever the widget paints on.
+QImage Picture(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 
 // Every anchor name in a document.
 QStringList Anchors(const QTextDocument& doc) {
@@ -56,42 +104,166 @@ class PlatformQtTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void progressPaintsAtOnceAndOnlyOnChange() {
-    QWidget window;
-    auto* status = new QLabel("Idle ...", &window);
-    status->setMinimumWidth(120);
-    auto* gauge = new QProgressBar(&window);
-    gauge->setRange(0, 100);
-    gauge->setValue(0);
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(status);
-    layout->addWidget(gauge);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+  // The sink sets the widgets at every report but paints the gauge at most once a frame of its clock, and
+  // at once when the gauge reaches 100 or 0 or the status changes; every paint shows the value last given.
+  // No event loop runs in between: every paint counted here was done at once.
+  void progressPaintsOncePerFrameAndAtTheEnds() {
+    ProgressWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     QApplication::processEvents();
-    PaintCounter status_paints(status);
-    PaintCounter gauge_paints(gauge);
-    QtProgressSink sink(*status, *gauge);
+    std::int64_t now = 1000;
+    PaintCounter status_paints(w.status);
+    GaugePaints gauge(w.gauge, now);
+    QtProgressSink sink(*w.status, *w.gauge, [&] { return now; });
 
-    // No event loop runs in between: every paint counted here was done at once.
     ReportStart(sink);
-    QCOMPARE(status->text(), QString("Working ..."));
+    QCOMPARE(w.status->text(), QString("Working ..."));
     QCOMPARE(status_paints.count, 1);
-    for (std::uint32_t s = 1; s <= 400; ++s) ReportStep(sink, s, 400);
-    QCOMPARE(gauge->value(), 100);
-    QCOMPARE(gauge_paints.count, 100);  // one paint per percent shown
+    QVERIFY(gauge.paints.empty());  // the gauge shows its value already
+
+    // An outer loop of 400 steps, one millisecond each.
+    // The new status was a redraw of the screen.
+    const std::int64_t start = now;
+    std::int64_t last_paint = start;
+    for (std::uint32_t s = 1; s <= 400; ++s) {
+      ++now;
+      const int before = w.gauge->value();
+      ReportStep(sink, s, 400);
+      QCOMPARE(w.gauge->value(), Percent(s, 400));
+      if (!gauge.paints.empty() && gauge.paints.back().at == now) {
+        // Painted now: no sooner than a frame after the paint before, unless the loop has reached its end.
+        QVERIFY2(now - last_paint >= QtProgressSink::kFrameMs || w.gauge->value() == 100,
+                 qPrintable(QString("step %1").arg(s)));
+        last_paint = now;
+      }
+      // A new value waits for its frame, never longer.
+      if (w.gauge->value() != before)
+        QVERIFY2(gauge.Shown() == w.gauge->value() || now - last_paint < QtProgressSink::kFrameMs,
+                 qPrintable(QString("step %1").arg(s)));
+    }
+    QCOMPARE(gauge.Shown(), 100);
+    const std::int64_t frames = (now - start) / QtProgressSink::kFrameMs;
+    QVERIFY2(static_cast<std::int64_t>(gauge.paints.size()) <= frames + 2,
+             qPrintable(QString::number(gauge.paints.size())));
+    QVERIFY(gauge.paints.size() >= 2);
+
+    // Repeated reports of the shown value and the shown status paint nothing.
+    const std::size_t painted = gauge.paints.size();
     ReportStart(sink);
     sink.SetProgress(100);
-    QCOMPARE(gauge_paints.count, 100);
+    sink.Repaint();
+    QCOMPARE(gauge.paints.size(), painted);
     QCOMPARE(status_paints.count, 1);
+
+    // An inner loop that runs to 100 fifty times within one frame: the screen already shows 100 whenever
+    // the gauge gets back there.
+    ++now;
+    for (std::uint32_t row = 0; row < 50; ++row)
+      for (std::uint32_t i = 1; i <= 180; ++i) ReportStep(sink, i, 180);
+    QCOMPARE(w.gauge->value(), 100);
+    QCOMPARE(gauge.paints.size(), painted);
+    QCOMPARE(gauge.Shown(), 100);
+
+    // A new status brings the gauge up to date with it.
+    sink.SetProgress(40);
+    QCOMPARE(gauge.Shown(), 100);  // within the frame
+    sink.SetStatus("Writing ...");
+    QCOMPARE(status_paints.count, 2);
+    QCOMPARE(gauge.Shown(), 40);
+
+    // The end of a step: idle and back at 0, both on the screen at once.
     ReportEnd(sink);
-    QCOMPARE(status->text(), QString("Idle ..."));
-    QCOMPARE(gauge->value(), 0);
-    QCOMPARE(gauge_paints.count, 101);
-    QCOMPARE(status_paints.count, 2);
-    // The pending updates were painted already.
+    QCOMPARE(w.status->text(), QString("Idle ..."));
+    QCOMPARE(status_paints.count, 3);
+    QCOMPARE(w.gauge->value(), 0);
+    QCOMPARE(gauge.Shown(), 0);
+    // Nothing was left for the event loop to paint.
+    const std::size_t at_end = gauge.paints.size();
     QApplication::processEvents();
-    QCOMPARE(status_paints.count, 2);
+    QCOMPARE(gauge.paints.size(), at_end);
+    QCOMPARE(status_paints.count, 3);
+  }
+
+  // A value that waits for its frame while the reports stop is painted by the window's closing flush, and
+  // the gauge paints itself again afterwards.
+  void flushShowsAWaitingValue() {
+    ProgressWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QApplication::processEvents();
+    std::int64_t now = 0;
+    GaugePaints gauge(w.gauge, now);
+    QtProgressSink sink(*w.status, *w.gauge, [&] { return now; });
+    sink.SetProgress(10);  // the first change: at once
+    QCOMPARE(gauge.Shown(), 10);
+    sink.SetProgress(20);
+    QCOMPARE(gauge.Shown(), 10);
+    // Repaint looks at the clock now and then only; a frame later it paints the waiting value.
+    now += QtProgressSink::kFrameMs;
+    for (int i = 0; i < 200 && gauge.Shown() != 20; ++i) sink.Repaint();
+    QCOMPARE(gauge.Shown(), 20);
+    sink.SetProgress(30);
+    QCOMPARE(gauge.Shown(), 20);
+    sink.Flush();
+    QCOMPARE(gauge.Shown(), 30);
+    w.gauge->setValue(55);
+    QApplication::processEvents();
+    QCOMPARE(gauge.Shown(), 55);
+  }
+
+  // Without a clock of its own the sink paints by the elapsed time: the end of a loop at once, and values
+  // in between no more often than once a frame.
+  void progressKeepsToTheDisplayFrames() {
+    ProgressWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QApplication::processEvents();
+    const std::int64_t never = 0;
+    GaugePaints gauge(w.gauge, never);
+    QtProgressSink sink(*w.status, *w.gauge);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int row = 0; row < 200; ++row)
+      for (std::uint32_t i = 1; i <= 99; ++i) ReportStep(sink, i, 100);
+    const std::int64_t frames = elapsed.elapsed() / QtProgressSink::kFrameMs;
+    QVERIFY2(static_cast<std::int64_t>(gauge.paints.size()) <= frames + 1,
+             qPrintable(QString("%1 paints in %2 frames").arg(gauge.paints.size()).arg(frames)));
+    ReportStep(sink, 100, 100);
+    QCOMPARE(gauge.Shown(), 100);
+  }
+
+  // The gauge looks as any progress bar of its size and palette, at its ends (drawn from its copies) as in
+  // between, and a copy follows a change of the palette.
+  void gaugeLooksAsAProgressBar() {
+    QWidget window;
+    QProgressBar* plain = new QProgressBar(&window);
+    QProgressBar* gauge = new Gauge(&window);
+    auto* layout = new QVBoxLayout(&window);
+    for (QProgressBar* bar : {plain, gauge}) {
+      bar->setRange(0, 100);
+      bar->setAlignment(Qt::AlignCenter);
+      bar->setFixedSize(300, 31);
+      layout->addWidget(bar);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto same = [&](int value) {
+      plain->setValue(value);
+      gauge->setValue(value);
+      return Picture(*plain) == Picture(*gauge);
+    };
+    for (int value : {0, 37, 100, 0, 100}) QVERIFY2(same(value), qPrintable(QString::number(value)));
+    QPalette palette = gauge->palette();
+    palette.setColor(QPalette::Highlight, QColor(200, 30, 30));
+    palette.setColor(QPalette::Base, QColor(250, 250, 200));
+    plain->setPalette(palette);
+    gauge->setPalette(palette);
+    for (int value : {100, 0}) QVERIFY2(same(value), qPrintable(QString::number(value)));
+    // The copies are of this look, not of the one before.
+    QProgressBar before;
+    before.setRange(0, 100);
+    before.setAlignment(Qt::AlignCenter);
+    before.setFixedSize(300, 31);
+    before.setValue(0);
+    QVERIFY(Picture(*gauge) != Picture(before));
   }
 
   void helpOpensTheShippedDocumentAtTheKeyword() {
@@ -127,6 +299,25 @@ class PlatformQtTest : public QObject {
                                     "Not enough memory !",
                                     "Do you want to save the results ?"};
     for (const char* m : messages) QVERIFY2(text.contains(m), m);
+  }
+
+  // The help tells where the files go, what the summary line says and how a refused text is shown.
+  void helpDescribesTheFolderTheSummaryAndTheFrames() {
+    HelpViewer viewer;
+    QVERIFY(viewer.Open("Quarnel.hlp", "folder"));
+    QVERIFY(Anchors(*viewer.Browser()->document()).contains("folder"));
+    const QString text = viewer.Browser()->document()->toPlainText();
+    const char* const phrases[] = {"Folder",
+                                   "Browse\u2026",
+                                   "Open folder",
+                                   "Writing H8201c6.hin \u2014 3 of 39",
+                                   "39 files written to ",
+                                   "(100.4 MB) in 0.6 s",
+                                   "2 products skipped",
+                                   "In force: 3",
+                                   "red frame",
+                                   "Results \u2014 c = 4, n = 6"};
+    for (const char* phrase : phrases) QVERIFY2(text.contains(QString::fromUtf8(phrase)), phrase);
   }
 
   void messageBoxesShowTheTextAndAnswer() {

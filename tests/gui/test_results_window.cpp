@@ -5,8 +5,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <memory>
 
 #include "batch/Items.h"
@@ -59,6 +61,29 @@ class ResultsWindowTest : public QObject {
   }
   static QPlainTextEdit* Lines(const ResultsWindow* r) { return Child<QPlainTextEdit>(*r, "Memo1"); }
 
+  // Whether every line of the window is in view without scrolling, from top to bottom and, when `whole`,
+  // from start to end: its first and its last place lie inside the viewport.
+  static bool LinesInView(const ResultsWindow* r, bool whole) {
+    QPlainTextEdit* edit = Lines(r);
+    QRect viewport = edit->viewport()->rect();
+    if (edit->verticalScrollBar()->maximum() != 0) return false;
+    if (whole && edit->horizontalScrollBar()->maximum() != 0) return false;
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+      QTextCursor start(block);
+      QTextCursor end(block);
+      end.movePosition(QTextCursor::EndOfBlock);
+      QRect first = edit->cursorRect(start);
+      QRect last = edit->cursorRect(end);
+      if (!whole) {
+        first.moveLeft(viewport.left());
+        last.moveLeft(viewport.left());
+      }
+      if (!viewport.contains(first) || !viewport.contains(last)) return false;
+    }
+    return true;
+  }
+  static bool AllLinesInView(const ResultsWindow* r) { return LinesInView(r, true); }
+
   // The save dialog answered with `name` in the temporary folder, or cancelled.
   static ResultsWindow::SaveChooser Choose(std::optional<QString> path) {
     return [path](QFileDialog&) -> std::optional<std::string> {
@@ -98,7 +123,7 @@ class ResultsWindowTest : public QObject {
     QVERIFY(r != nullptr);
     QVERIFY(r->isVisible());
     QVERIFY(!r->isModal());
-    QCOMPARE(r->windowTitle(), QString("Wiener number and Hosoya polynomial"));
+    QCOMPARE(r->windowTitle(), QString::fromUtf8("Results \u2014 c = 4, n = 6"));
     QVERIFY(!(r->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(r->windowFlags() & Qt::WindowMinimizeButtonHint);
     QCOMPARE(Lines(r)->font().pointSize(), 12);
@@ -114,6 +139,10 @@ class ResultsWindowTest : public QObject {
         "Wiener = -1";
     QCOMPARE(Lines(r)->toPlainText(), lines);
     QCOMPARE(dialogs_.Take(), Shown{});
+    // All eight lines in view as it opens: the document is no taller than the viewport.
+    QVERIFY(QTest::qWaitForWindowExposed(r));
+    QCOMPARE(Lines(r)->document()->blockCount(), 8);
+    QVERIFY(AllLinesInView(r));
 
     r->SetSaveChooser(Choose(InDir("results.txt")));
     dialogs_.answers.assign({Answer::Yes});
@@ -233,6 +262,64 @@ class ResultsWindowTest : public QObject {
     QVERIFY(first->isVisible() && second->isVisible());
     QVERIFY(Lines(first)->toPlainText().startsWith("TH4,6C6: "));
     QVERIFY(Lines(second)->toPlainText().startsWith("TH6,6C6: "));
+    // Each titled with its batch's c and n as typed, the newer one down and to the right of the older.
+    QCOMPARE(first->windowTitle(), QString::fromUtf8("Results \u2014 c = 4, n = 6"));
+    QCOMPARE(second->windowTitle(), QString::fromUtf8("Results \u2014 c = 6, n = 6"));
+    QCOMPARE(second->pos(), first->pos() + QPoint(30, 30));
+  }
+
+  // A new window opens offset from the newest one still open; with none open, where the first one did.
+  void aNewWindowOpensOffsetFromTheNewestOneOpen() {
+    QPointer<ResultsWindow> first = Batch("4", "6", {kTorusH}, {kTilingC6});
+    QPointer<ResultsWindow> second = Ok();
+    QVERIFY(first != nullptr && second != nullptr);
+    const QPoint home = first->pos();
+    QCOMPARE(second->pos(), home + QPoint(30, 30));
+    dialogs_.answers.assign({Answer::No});
+    QVERIFY(second->close());
+    QPointer<ResultsWindow> third = Ok();
+    QVERIFY(third != nullptr);
+    QCOMPARE(third->pos(), home + QPoint(30, 30));
+    QPointer<ResultsWindow> fourth = Ok();
+    QCOMPARE(fourth->pos(), home + QPoint(60, 60));
+    for (ResultsWindow* r : {first.data(), third.data(), fourth.data()}) {
+      dialogs_.answers.assign({Answer::No});
+      QVERIFY(r->close());
+    }
+    QPointer<ResultsWindow> again = Ok();
+    QVERIFY(again != nullptr);
+    QCOMPARE(again->pos(), home);
+  }
+
+  // The user may make the window smaller or larger; long texts still open with every line in view, as
+  // far as the screen allows.
+  void theWindowFitsItsLinesAndResizes_data() {
+    QTest::addColumn<QString>("c");
+    QTest::addColumn<QString>("n");
+    QTest::newRow("short lines") << "4"
+                                 << "6";
+    QTest::newRow("long polynomials") << "40"
+                                      << "60";
+  }
+
+  void theWindowFitsItsLinesAndResizes() {
+    QFETCH(QString, c);
+    QFETCH(QString, n);
+    ResultsWindow* r = Batch(c, n, {kTorusH, kTorusV}, {kTilingC6, kTilingC8});
+    QVERIFY(r != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(r));
+    QCOMPARE(r->windowTitle(), QString::fromUtf8("Results \u2014 c = %1, n = %2").arg(c, n));
+    // Lines too long for the screen: as wide as it allows, every line still in view from top to bottom.
+    const int room = r->screen()->availableGeometry().width() * 9 / 10;
+    QCOMPARE(AllLinesInView(r), r->width() < room);
+    if (r->width() >= room) QCOMPARE(r->width(), room);
+    QVERIFY(LinesInView(r, false));
+    QVERIFY(r->minimumSize() != r->maximumSize());
+    r->resize(300, 100);
+    QTRY_COMPARE(r->size(), QSize(300, 100));
+    QVERIFY(!AllLinesInView(r));
+    r->resize(900, 500);
+    QTRY_COMPARE(r->size(), QSize(900, 500));
   }
 
   void endingTheProgramAsksEveryOpenWindowNewestFirst() {

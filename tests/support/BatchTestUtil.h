@@ -15,11 +15,16 @@ class RecordingHost : public BatchHost {
  public:
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
   void OpenResults() override { ++results_opened; }
+  void FileStarted(const std::string& path) override { events.push_back("started " + path); }
   void FileWritten(const std::string& path) override {
     files.push_back(std::filesystem::path(path).filename().string());
+    paths.push_back(path);
+    events.push_back("written " + path);
   }
   std::vector<std::string> messages;
-  std::vector<std::string> files;
+  std::vector<std::string> files;   // the names of the files written, in order
+  std::vector<std::string> paths;   // the same files as the host was told them
+  std::vector<std::string> events;  // "started PATH" and "written PATH", in the order the host was told
   int results_opened = 0;
 };
 

@@ -1,0 +1,44 @@
+// The plan is the batch's own walk with the plan set in its context: the steps build every product on the
+// plan's own records, and BuildAndWrite and the families put each one into the plan instead of writing it.
+#include "batch/Plan.h"
+
+#include <algorithm>
+
+#include "batch/Batch.h"
+#include "batch/Walk.h"
+
+namespace quarnel {
+
+namespace {
+
+// A planned walk shows nothing and tells the host nothing; the host is there because a context needs one.
+class SilentHost final : public BatchHost {
+ public:
+  void ShowMessage(const std::string& /*text*/) override {}
+  void OpenResults() override {}
+};
+
+}  // namespace
+
+std::size_t BatchPlan::FilesWritten() const {
+  return static_cast<std::size_t>(std::count_if(products.begin(), products.end(),
+                                                [](const PlannedProduct& p) { return p.skipped.empty(); }));
+}
+
+BatchPlan PlanBatch(const GenParams& params, const Selection& selection) {
+  BatchPlan plan;
+  plan.refusal = LatticeLimitMessage(params, selection);
+  if (!plan.refusal.empty()) return plan;
+  GenParams own = params;  // the C7 steps write G
+  Workspace ws;
+  // Every step sets the outcome before its generator reads it, so the plan may start from any.
+  Outcome outcome = Outcome::Ok;
+  NullProgressSink quiet;
+  SilentHost host;
+  BatchContext ctx(own, selection, ws, outcome, quiet, host);
+  ctx.plan = &plan;
+  RunTickedSteps(ctx);
+  return plan;
+}
+
+}  // namespace quarnel
