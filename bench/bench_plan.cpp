@@ -3,6 +3,7 @@
 // products before it runs them.
 #include <benchmark/benchmark.h>
 
+#include "EveryProduct.h"
 #include "batch/Plan.h"
 
 namespace {
@@ -10,18 +11,10 @@ namespace {
 using namespace quarnel;
 
 void BM_EveryProductPlan(benchmark::State& state) {
-  GenParams params;
-  params.c = static_cast<std::int32_t>(state.range(0));
-  params.n = static_cast<std::int32_t>(state.range(1));
-  params.LayerNumber = static_cast<std::int32_t>(state.range(2));
-  params.TwistedFaces = 2;
-  params.CDiv4 = params.c / 4;
-  params.NDiv4 = params.n / 4;
-  Selection selection;
-  selection.torus.fill(true);
-  selection.tiling.fill(true);
-  selection.twisting.fill(true);
-  selection.tube = true;
+  const GenParams params = bench::EveryProductParams(static_cast<std::int32_t>(state.range(0)),
+                                                     static_cast<std::int32_t>(state.range(1)),
+                                                     static_cast<std::int32_t>(state.range(2)));
+  const Selection selection = bench::EveryProduct();
   std::size_t written = 0;
   for (auto _ : state) {
     const BatchPlan plan = PlanBatch(params, selection);

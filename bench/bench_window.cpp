@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "EveryProduct.h"
 #include "batch/Batch.h"
 #include "gui/CheckListBox.h"
 #include "gui/Gauge.h"
@@ -33,15 +34,6 @@
 namespace {
 
 using namespace quarnel;
-
-class CountingHost final : public BatchHost {
- public:
-  void ShowMessage(const std::string& text) override { message = text; }
-  void OpenResults() override {}
-  void FileWritten(const std::string&) override { ++files; }
-  std::string message;
-  int files = 0;
-};
 
 // Waits until a shown window is on the screen (a display maps a window in its own time), for a second at
 // most.
@@ -100,46 +92,13 @@ class ProgressWindow {
   std::unique_ptr<QtProgressSink> sink_;
 };
 
-// A folder of the benchmark's own, removed at the end.
-class TempFolder {
- public:
-  explicit TempFolder(const char* name)
-      : path_(std::filesystem::temp_directory_path() / (name + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  std::string Path() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
 constexpr int kC = 180;
 constexpr int kN = 182;
 constexpr int kTwistedFaces = 2;
 
 void RunEveryProductBatch(benchmark::State& state, ProgressSink& sink, const char* folder) {
-  const TempFolder dir(folder);
-  GenParams params;
-  params.c = kC;
-  params.n = kN;
-  params.TwistedFaces = kTwistedFaces;
-  params.CDiv4 = params.c / 4;
-  params.NDiv4 = params.n / 4;
-  Selection selection;
-  selection.torus.fill(true);
-  selection.tiling.fill(true);
-  selection.twisting.fill(true);
-  selection.tube = true;
-  Workspace ws;
-  Outcome outcome = Outcome::Ok;
-  CountingHost host;
-  for (auto _ : state) {
-    host.files = 0;
-    BatchContext ctx(params, selection, ws, outcome, sink, host, dir.Path());
-    if (RunBatch(ctx) != BatchOutcome::Completed) state.SkipWithError(host.message.c_str());
-  }
-  state.counters["files"] = host.files;
+  const bench::TempFolder dir(folder);
+  bench::RunEveryProductBatch(state, bench::EveryProductParams(kC, kN, 1), sink, dir.Path());
 }
 
 void BM_EveryProductBatchHeadless(benchmark::State& state) {
@@ -168,7 +127,7 @@ class QuietDialogs final : public Dialogs {
 };
 
 void BM_EveryProductBatchOnTheMainWindow(benchmark::State& state) {
-  const TempFolder dir("quarnel_bench_window_main_");
+  const bench::TempFolder dir("quarnel_bench_window_main_");
   QuietDialogs dialogs;
   MainWindow window(dialogs);
   window.show();

@@ -33,19 +33,6 @@ using Shown = std::vector<std::string>;
 
 const std::string kInteger = "message: Must enter integer value !";
 
-// Counts the paints a widget receives.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++count;
-    return false;
-  }
-};
-
 // The window with the closing step of its batches counted instead of opening a results window. It records
 // the summary line as it stands, and how often it was painted, when each file is started.
 class CountingWindow : public MainWindow {

@@ -24,19 +24,6 @@
 namespace quarnel::testing {
 namespace {
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++count;
-    return false;
-  }
-};
-
 // The gauge's paints, each with the value it showed and the time of the sink's clock.
 class GaugePaints : public QObject {
  public:

@@ -56,6 +56,19 @@ class ModalWatch {
   QTimer timer_;
 };
 
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
 // Removes every file in the folder.
 inline void RemoveFilesIn(const QString& folder) {
   for (const QString& name : QDir(folder).entryList(QDir::Files)) QFile::remove(folder + "/" + name);
