@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -130,7 +131,11 @@ TEST_F(BatchProgram, StandardOutputThatCannotBeWrittenIsAnError) {
       {batch + " --plan", ">&-", "Bad file descriptor"},
       {"--version", ">&-", "Bad file descriptor"},
   };
+  // A machine without the full device still tests the closed standard output.
+  const bool full_device = std::filesystem::exists("/dev/full");
+  if (!full_device) std::cout << "[ NOTE     ] no /dev/full here: the full-disk cases are left out\n";
   for (const Case& k : cases) {
+    if (!full_device && k.redirect == ">/dev/full") continue;
     SCOPED_TRACE(k.args + " " + k.redirect);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
