@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "batch/Params.h"
+
 namespace quarnel {
 
 inline constexpr std::int32_t kMinLayerNumber = 1;
@@ -15,9 +17,7 @@ inline std::int32_t MaxBandCount(std::int32_t size) { return size / 4; }
 
 // The band count the command line takes when none is given: the largest that fits the lattice as it is
 // built, from the low 16 bits of the size ("$100B4" builds the lattice of 180, and its default is 45).
-inline std::int32_t DefaultBandCount(std::int32_t size) {
-  return static_cast<std::int32_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(size)) / 4);
-}
+inline std::int32_t DefaultBandCount(std::int32_t size) { return Low16(size) / 4; }
 
 // The message for a band count that does not fit the size (c for the H torus, n for the V torus), or
 // nullptr when it fits.
