@@ -6,6 +6,7 @@
 #include <string>
 
 #include "batch/Params.h"
+#include "lattice/MolecularGraph.h"
 #include "lattice/Outcome.h"
 #include "platform/ProgressSink.h"
 
@@ -25,6 +26,12 @@ class BatchHost {
   virtual void FileStarted(const std::string& /*path*/) {}
   // Called after every structure file that was written, with the path it was written to.
   virtual void FileWritten(const std::string& /*path*/) {}
+  // Whether the host wants the molecule of every product written (ProductBuilt); it costs a copy of the
+  // product, so only a host that reads it asks.
+  virtual bool WantsProducts() const { return false; }
+  // Called after FileWritten, when WantsProducts, with the product's name and its molecule as the file
+  // lists it.
+  virtual void ProductBuilt(const std::string& /*name*/, const MolecularGraph& /*graph*/) {}
 };
 
 // Everything one batch works with. The records and the outcome are the program's own and outlive the

@@ -22,6 +22,18 @@ void WriteTorus(BatchContext& ctx, const Product& product, const std::string& pa
   WriteHinTwoLayers(path, ws.Layer1, ws.Bonds1, ws.Layer2, ws.Bonds2, Header(ctx.params), ctx.sink);
 }
 
+// The molecule of the product the workspace holds, as its file lists it.
+MolecularGraph ProductGraph(const BatchContext& ctx, const Product& product) {
+  const Workspace& ws = ctx.ws;
+  const GenParams& p = ctx.params;
+  if (product.shape == Shape::Tube)
+    return OneLayerGraph(ws.TubePoints, ws.TubeBonds, product.bonds == kAromaticBonds,
+                         Surface{Surface::Kind::Tube, 0, Low16(p.n), Low16(p.c)});
+  const Surface torus{Surface::Kind::Torus, static_cast<double>(p.TorusRadius), Low16(p.c), Low16(p.n)};
+  if (p.LayerNumber == 1) return OneLayerGraph(ws.Layer1, ws.Bonds1, product.bonds == kAromaticBonds, torus);
+  return TwoLayerGraph(ws.Layer1, ws.Bonds1, ws.Layer2, ws.Bonds2, torus);
+}
+
 }  // namespace
 
 std::string ProductPath(const std::string& dir, const std::string& name) {
@@ -63,6 +75,7 @@ void BuildAndWrite(BatchContext& ctx, const Product& product, const LayerBuild& 
   else
     WriteTorus(ctx, product, path, build);
   ctx.host.FileWritten(path);
+  if (ctx.host.WantsProducts()) ctx.host.ProductBuilt(product.name, ProductGraph(ctx, product));
 }
 
 void LeaveOut(BatchContext& ctx, const std::string& name, Pattern why) {

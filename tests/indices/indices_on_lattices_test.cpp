@@ -1,11 +1,13 @@
 // The index formulas against the lattices the tilings build: breadth-first search over the bonds gives every
-// atom's distance distribution and the Wiener number of the whole lattice.
+// atom's distance distribution and the Wiener number of the whole lattice, and the graph invariants of the
+// product report give the same distances.
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "indices/GraphInvariants.h"
 #include "indices/WienerHosoya.h"
 #include "lattice/Lattice.h"
 #include "support/LatticeTestUtil.h"
@@ -16,6 +18,17 @@ namespace {
 
 using Tiling = void (*)(const AtomPositions&, const IndexGrid&, BondTable&, Outcome&, ProgressSink&);
 using Operation = void (*)(std::int32_t, std::int32_t, IndexResult&);
+
+// The tilings the formulas answer for.
+struct Family {
+  const char* name;
+  Operation op;
+  Tiling tiling;
+};
+const Family kFamilies[] = {{"C6 H", &HosoyaTHC6, &TileC6H},
+                            {"C6 V", &HosoyaTVC6, &TileC6V},
+                            {"C8 H", &HosoyaTHC8, &TileC8H},
+                            {"C8 V", &HosoyaTVC8, &TileC8V}};
 
 // The neighbours of every atom 1..c*n of the torus tiled as the batch tiles it (the square net first, so
 // that the table is sized as the batch leaves it), each neighbour once.
@@ -65,16 +78,7 @@ std::vector<std::int64_t> Distribution(const std::vector<std::vector<int>>& neig
 }
 
 TEST(HosoyaAgainstLattices, EveryPolynomialIsTheDistanceDistributionOfEveryAtom) {
-  struct Family {
-    const char* name;
-    Operation op;
-    Tiling tiling;
-  };
-  const Family families[] = {{"C6 H", &HosoyaTHC6, &TileC6H},
-                             {"C6 V", &HosoyaTVC6, &TileC6V},
-                             {"C8 H", &HosoyaTHC8, &TileC8H},
-                             {"C8 V", &HosoyaTVC8, &TileC8V}};
-  for (const Family& f : families)
+  for (const Family& f : kFamilies)
     for (std::uint16_t c = 2; c <= 24; c += 2)
       for (std::uint16_t n = 2; n <= 24; n += 2) {
         IndexResult r;
@@ -93,6 +97,39 @@ TEST(HosoyaAgainstLattices, EveryPolynomialIsTheDistanceDistributionOfEveryAtom)
             << f.name << " " << c << " x " << n << ": W " << WienerToText(r.wiener) << ", lattice "
             << WienerToText(distances / 2);
       }
+}
+
+// The report's invariants count unordered pairs: pairs[d] = atoms * coefficient[d] / 2 beyond distance 0.
+TEST(HosoyaAgainstLattices, TheReportsInvariantsAgreeWithTheClosedFormulas) {
+  int compared = 0;
+  for (const Family& f : kFamilies)
+    for (std::uint16_t c = 2; c <= 16; c += 2)
+      for (std::uint16_t n = 2; n <= 20; n += 2) {
+        IndexResult formula;
+        f.op(c, n, formula);
+        if (formula.hosoya == kNotDefined) continue;
+        const auto coefficients = testing::Coefficients(formula.hosoya);
+        ASSERT_TRUE(coefficients.has_value()) << formula.hosoya;
+        NullProgressSink quiet;
+        testing::PlainTorus torus(c, n);
+        Outcome outcome = Outcome::Ok;
+        f.tiling(torus.points, torus.grid, torus.bonds, outcome, quiet);
+        ASSERT_EQ(outcome, Outcome::Ok);
+        const MolecularGraph graph =
+            OneLayerGraph(torus.points, torus.bonds, true, Surface{Surface::Kind::Torus, 3, c, n});
+        const std::uint64_t atoms = std::uint64_t{c} * n;
+        std::vector<std::uint64_t> expected{atoms};
+        for (std::size_t d = 1; d < coefficients->size(); ++d)
+          expected.push_back(atoms * static_cast<std::uint64_t>((*coefficients)[d]) / 2);
+        const std::optional<GraphInvariants> r = ComputeInvariants(graph);
+        ASSERT_TRUE(r.has_value());
+        const std::string where = std::string(f.name) + " " + std::to_string(c) + " x " + std::to_string(n);
+        EXPECT_EQ(r->hosoya, expected) << where;
+        ASSERT_TRUE(r->wiener.has_value()) << where;
+        EXPECT_EQ(WienerToText(*r->wiener), WienerToText(formula.wiener)) << where;
+        ++compared;
+      }
+  EXPECT_GT(compared, 100);  // the formulas cover most of the grid
 }
 
 }  // namespace

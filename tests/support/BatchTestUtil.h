@@ -1,8 +1,10 @@
 // A batch run into a temporary folder, with a host that records what the user would have seen.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/Batch.h"
@@ -27,6 +29,39 @@ class RecordingHost : public BatchHost {
   std::vector<std::string> events;  // "started PATH" and "written PATH", in the order the host was told
   int results_opened = 0;
 };
+
+// A host that also keeps the molecule of every product written, in the order written.
+class ProductCollector : public RecordingHost {
+ public:
+  bool WantsProducts() const override { return true; }
+  void ProductBuilt(const std::string& name, const MolecularGraph& graph) override {
+    products.emplace_back(name, graph);
+  }
+  std::vector<std::pair<std::string, MolecularGraph>> products;
+};
+
+// The batch of every product: every torus type, tiling and twisting type, and the tubes ticked.
+inline Selection EveryProductSelection() {
+  Selection selection;
+  selection.torus.fill(true);
+  selection.tiling.fill(true);
+  selection.twisting.fill(true);
+  selection.tube = true;
+  return selection;
+}
+
+// Its values: c, n, the layer number and the twisted faces, and the C7 band counts c div 4 and n div 4.
+inline GenParams EveryProductParams(std::int32_t c, std::int32_t n, std::int32_t layers,
+                                    std::int32_t twisted) {
+  GenParams params;
+  params.c = c;
+  params.n = n;
+  params.LayerNumber = layers;
+  params.TwistedFaces = twisted;
+  params.CDiv4 = c / 4;
+  params.NDiv4 = n / 4;
+  return params;
+}
 
 // Product names written with "L" for the layer number, as a batch with that layer number names them: the
 // first "L" of each name becomes the number.

@@ -1,0 +1,101 @@
+// The distance- and degree-based invariants of the largest lattices a batch builds: the hexagonal H torus
+// c = 180, n = 182 with one layer (32,760 atoms) and two layers (65,520 atoms), found through the
+// lattice's translations and, for comparison, with one search from every atom; and the twisted hexagonal
+// torus of the same size, which the translations of its grid do not map onto itself.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "indices/GraphInvariants.h"
+#include "lattice/Lattice.h"
+
+namespace {
+
+using namespace quarnel;
+
+constexpr std::uint16_t kC = 180;
+constexpr std::uint16_t kN = 182;
+
+// One layer of the hexagonal H torus on the plain grid (or on the H twisted grid with twisted faces 2), as
+// the batch builds it: torus radius 3, tube radius 1, and half that for a second layer.
+struct HexagonalLayer {
+  AtomPositions points;
+  IndexGrid grid;
+  BondTable bonds;
+  HexagonalLayer(double tube_radius, bool twisted, std::uint16_t c = kC, std::uint16_t n = kN) {
+    NullProgressSink quiet;
+    EmbedTorus(c, n, points, 3, tube_radius, quiet);
+    Outcome outcome = Outcome::Ok;
+    if (twisted) {
+      BuildTwistedGridHS(points, grid, 2, quiet);
+      outcome = Outcome::TwistedGrid;
+    } else {
+      BuildIndexGrid(points, grid, quiet);
+      BuildSquareNet(points, grid, bonds, quiet);
+    }
+    TileC6H(points, grid, bonds, outcome, quiet);
+  }
+};
+
+const Surface kTorus{Surface::Kind::Torus, 3, kC, kN};
+
+MolecularGraph OneLayer(bool twisted) {
+  const HexagonalLayer layer(1, twisted);
+  return OneLayerGraph(layer.points, layer.bonds, true, kTorus);
+}
+
+MolecularGraph TwoLayers() {
+  const HexagonalLayer first(1, false);
+  const HexagonalLayer second(0.5, false);
+  return TwoLayerGraph(first.points, first.bonds, second.points, second.bonds, kTorus);
+}
+
+void Run(benchmark::State& state, const MolecularGraph& graph, bool use_symmetry) {
+  InvariantOptions options;
+  options.use_symmetry = use_symmetry;
+  std::optional<GraphInvariants> result;
+  for (auto _ : state) {
+    result = ComputeInvariants(graph, options);
+    benchmark::DoNotOptimize(result);
+  }
+  if (!result || !result->wiener) {
+    state.SkipWithError("no distances");
+    return;
+  }
+  state.counters["atoms"] = static_cast<double>(graph.atoms.size());
+  state.counters["searches"] = result->searches;
+  state.counters["symmetries"] = result->symmetries;
+  state.counters["diameter"] = *result->diameter;
+}
+
+void BM_InvariantsC6HTorus(benchmark::State& state) { Run(state, OneLayer(false), true); }
+BENCHMARK(BM_InvariantsC6HTorus)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_InvariantsC6HTorusTwoLayers(benchmark::State& state) { Run(state, TwoLayers(), true); }
+BENCHMARK(BM_InvariantsC6HTorusTwoLayers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_InvariantsC6HTorusEveryAtom(benchmark::State& state) { Run(state, OneLayer(false), false); }
+BENCHMARK(BM_InvariantsC6HTorusEveryAtom)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_InvariantsTwistedC6HTorus(benchmark::State& state) { Run(state, OneLayer(true), true); }
+BENCHMARK(BM_InvariantsTwistedC6HTorus)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Smaller hexagonal H toruses, with and without the translations: the sizes the networkx figures of
+// bench/peer_invariants.py are taken at.
+void BM_InvariantsSmallC6HTorus(benchmark::State& state) {
+  const auto c = static_cast<std::uint16_t>(state.range(0));
+  const auto n = static_cast<std::uint16_t>(state.range(1));
+  const HexagonalLayer layer(1, false, c, n);
+  Run(state, OneLayerGraph(layer.points, layer.bonds, true, Surface{Surface::Kind::Torus, 3, c, n}),
+      state.range(2) != 0);
+}
+BENCHMARK(BM_InvariantsSmallC6HTorus)
+    ->ArgNames({"c", "n", "symmetry"})
+    ->Args({40, 42, 1})
+    ->Args({40, 42, 0})
+    ->Args({60, 62, 1})
+    ->Args({60, 62, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

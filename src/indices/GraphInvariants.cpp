@@ -1,0 +1,567 @@
+#include "indices/GraphInvariants.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <numeric>
+#include <thread>
+
+namespace quarnel {
+
+namespace {
+
+using Word = std::uint64_t;
+
+// Sources searched together: 64 bits a word, kWords words an atom. One word measured fastest: a wider
+// block spreads over more atoms, so its front stays on every atom for more levels.
+constexpr std::uint32_t kWords = 1;
+constexpr std::uint32_t kBlock = 64 * kWords;
+
+// The darts of the molecule: dart p is the bond from atom x to targets[p], p in x's neighbour range.
+// reverse[p] is the dart back.
+std::vector<std::uint32_t> ReverseDarts(const Adjacency& adj) {
+  std::vector<std::uint32_t> reverse(adj.targets.size());
+  for (std::uint32_t x = 0; x < adj.Atoms(); ++x)
+    for (std::uint32_t p = adj.offsets[x]; p < adj.offsets[x + 1]; ++p) {
+      const std::uint32_t y = adj.targets[p];
+      for (std::uint32_t q = adj.offsets[y]; q < adj.offsets[y + 1]; ++q)
+        if (adj.targets[q] == x) {
+          reverse[p] = q;
+          break;
+        }
+    }
+  return reverse;
+}
+
+// The dart from x to y, or kNone when they are not bonded.
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+std::uint32_t DartOf(const Adjacency& adj, std::uint32_t x, std::uint32_t y) {
+  for (std::uint32_t p = adj.offsets[x]; p < adj.offsets[x + 1]; ++p)
+    if (adj.targets[p] == y) return p;
+  return kNone;
+}
+
+bool Connected(const Adjacency& adj) {
+  const std::uint32_t atoms = adj.Atoms();
+  if (atoms == 0) return false;
+  std::vector<char> seen(atoms, 0);
+  std::vector<std::uint32_t> queue{0};
+  queue.reserve(atoms);
+  seen[0] = 1;
+  for (std::size_t head = 0; head < queue.size(); ++head)
+    for (std::uint32_t p = adj.offsets[queue[head]]; p < adj.offsets[queue[head] + 1]; ++p)
+      if (!seen[adj.targets[p]]) {
+        seen[adj.targets[p]] = 1;
+        queue.push_back(adj.targets[p]);
+      }
+  return queue.size() == atoms;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Symmetry: translations of the layer's grid, applied to every layer alike, that map every bond to a bond.
+// ---------------------------------------------------------------------------------------------------------
+
+class UnionFind {
+ public:
+  explicit UnionFind(std::uint32_t size) : parent_(size) { std::iota(parent_.begin(), parent_.end(), 0u); }
+  std::uint32_t Find(std::uint32_t x) {
+    while (parent_[x] != x) {
+      parent_[x] = parent_[parent_[x]];
+      x = parent_[x];
+    }
+    return x;
+  }
+  void Unite(std::uint32_t a, std::uint32_t b) {
+    a = Find(a);
+    b = Find(b);
+    if (a == b) return;
+    if (a < b) std::swap(a, b);
+    parent_[a] = b;  // the smaller atom stays the root
+  }
+
+ private:
+  std::vector<std::uint32_t> parent_;
+};
+
+// Which orbit every atom and every dart belongs to, under the symmetries found (each atom and dart its own
+// orbit when there are none).
+struct Orbits {
+  std::uint32_t group = 1;                // the symmetries, identity included
+  std::vector<std::uint32_t> atom_orbit;  // per atom
+  std::vector<std::uint32_t> dart_orbit;  // per dart
+  std::uint32_t atom_orbits = 0;
+  std::uint32_t dart_orbits = 0;
+  std::vector<std::uint32_t> sources;  // one atom per orbit, the smallest
+};
+
+Orbits NoSymmetry(const Adjacency& adj) {
+  Orbits o;
+  o.atom_orbits = adj.Atoms();
+  o.dart_orbits = static_cast<std::uint32_t>(adj.targets.size());
+  o.atom_orbit.resize(o.atom_orbits);
+  std::iota(o.atom_orbit.begin(), o.atom_orbit.end(), 0u);
+  o.dart_orbit.resize(o.dart_orbits);
+  std::iota(o.dart_orbit.begin(), o.dart_orbit.end(), 0u);
+  o.sources = o.atom_orbit;
+  return o;
+}
+
+// The grid of a layer when the molecule is laid out on it: every layer rows x columns atoms.
+struct Grid {
+  std::uint32_t rows = 0;
+  std::uint32_t columns = 0;
+  std::uint32_t layer_atoms = 0;
+  std::uint32_t layers = 0;
+};
+
+std::optional<Grid> GridOf(const MolecularGraph& graph, const Adjacency& adj) {
+  const Grid g{graph.surface.rows, graph.surface.columns, graph.layer_atoms, graph.layers};
+  if (g.rows == 0 || g.columns == 0 || g.layers < 1 || g.layers > 2) return std::nullopt;
+  if (g.rows * g.columns != g.layer_atoms || g.layer_atoms * g.layers != adj.Atoms()) return std::nullopt;
+  return g;
+}
+
+// The translation (row, column) -> (row + a, column + b) of every layer, as a map of atoms.
+std::vector<std::uint32_t> Translation(const Grid& g, std::uint32_t a, std::uint32_t b) {
+  std::vector<std::uint32_t> map(static_cast<std::size_t>(g.layer_atoms) * g.layers);
+  for (std::uint32_t layer = 0; layer < g.layers; ++layer)
+    for (std::uint32_t r = 0; r < g.rows; ++r)
+      for (std::uint32_t c = 0; c < g.columns; ++c)
+        map[layer * g.layer_atoms + r * g.columns + c] =
+            layer * g.layer_atoms + ((r + a) % g.rows) * g.columns + (c + b) % g.columns;
+  return map;
+}
+
+// True when the map sends every bond to a bond. The map is a bijection of the atoms, so it then sends the
+// bonds onto the bonds: a symmetry of the molecule.
+bool KeepsBonds(const Adjacency& adj, const std::vector<std::uint32_t>& map) {
+  for (std::uint32_t x = 0; x < adj.Atoms(); ++x)
+    for (std::uint32_t p = adj.offsets[x]; p < adj.offsets[x + 1]; ++p)
+      if (DartOf(adj, map[x], map[adj.targets[p]]) == kNone) return false;
+  return true;
+}
+
+// Translations by up to this many rows and columns are tried; the group they generate is what is used.
+constexpr std::uint32_t kMaxStep = 4;
+
+Orbits FindSymmetry(const MolecularGraph& graph, const Adjacency& adj) {
+  const std::optional<Grid> grid = GridOf(graph, adj);
+  if (!grid) return NoSymmetry(adj);
+  const Grid& g = *grid;
+  // The subgroup of Z_rows x Z_columns generated so far, as a membership table and a list.
+  std::vector<char> in_group(static_cast<std::size_t>(g.rows) * g.columns, 0);
+  std::vector<std::uint32_t> group{0};
+  in_group[0] = 1;
+  std::vector<std::vector<std::uint32_t>> generators;
+  for (std::uint32_t a = 0; a <= kMaxStep; ++a)
+    for (std::uint32_t b = 0; b <= kMaxStep; ++b) {
+      const std::uint32_t ra = a % g.rows;
+      const std::uint32_t rb = b % g.columns;
+      if (in_group[ra * g.columns + rb]) continue;  // already a product of symmetries found
+      std::vector<std::uint32_t> map = Translation(g, ra, rb);
+      if (!KeepsBonds(adj, map)) continue;
+      generators.push_back(std::move(map));
+      // The group grows by the cosets H + k (ra, rb) until they come back into H.
+      const std::size_t old_size = group.size();
+      std::uint32_t sa = ra;
+      std::uint32_t sb = rb;
+      while (!in_group[sa * g.columns + sb]) {
+        for (std::size_t k = 0; k < old_size; ++k) {
+          const std::uint32_t ha = group[k] / g.columns;
+          const std::uint32_t hb = group[k] % g.columns;
+          const std::uint32_t e = ((ha + sa) % g.rows) * g.columns + (hb + sb) % g.columns;
+          in_group[e] = 1;
+          group.push_back(e);
+        }
+        sa = (sa + ra) % g.rows;
+        sb = (sb + rb) % g.columns;
+      }
+    }
+  if (generators.empty()) return NoSymmetry(adj);
+  const auto size = static_cast<std::uint32_t>(group.size());
+
+  // Orbits of atoms and of darts under the generators; each must hold exactly |G| members, as a free action
+  // gives.
+  const std::uint32_t atoms = adj.Atoms();
+  const auto darts = static_cast<std::uint32_t>(adj.targets.size());
+  UnionFind atom_sets(atoms);
+  UnionFind dart_sets(darts);
+  for (const auto& map : generators)
+    for (std::uint32_t x = 0; x < atoms; ++x) {
+      atom_sets.Unite(x, map[x]);
+      for (std::uint32_t p = adj.offsets[x]; p < adj.offsets[x + 1]; ++p)
+        dart_sets.Unite(p, DartOf(adj, map[x], map[adj.targets[p]]));
+    }
+  Orbits o;
+  o.group = size;
+  auto number = [size](UnionFind& sets, std::uint32_t count, std::vector<std::uint32_t>& orbit_of,
+                       std::uint32_t& orbits, std::vector<std::uint32_t>* firsts) {
+    std::vector<std::uint32_t> id(count, kNone);
+    std::vector<std::uint32_t> members;
+    orbit_of.resize(count);
+    orbits = 0;
+    for (std::uint32_t x = 0; x < count; ++x) {
+      const std::uint32_t root = sets.Find(x);
+      if (id[root] == kNone) {
+        id[root] = orbits++;
+        members.push_back(0);
+        if (firsts) firsts->push_back(x);
+      }
+      orbit_of[x] = id[root];
+      ++members[id[root]];
+    }
+    return std::all_of(members.begin(), members.end(), [size](std::uint32_t m) { return m == size; });
+  };
+  if (!number(atom_sets, atoms, o.atom_orbit, o.atom_orbits, &o.sources) ||
+      !number(dart_sets, darts, o.dart_orbit, o.dart_orbits, nullptr))
+    return NoSymmetry(adj);
+  return o;
+}
+
+// The sources in blocks of kBlock that lie close together in the molecule: each block is grown by
+// breadth-first search from the first source left, so that the searches of one block advance as one narrow
+// front and every atom is busy for only a few levels of them.
+void GroupSources(const Adjacency& adj, std::vector<std::uint32_t>& sources) {
+  const std::uint32_t atoms = adj.Atoms();
+  std::vector<char> waiting(atoms, 0);
+  for (const std::uint32_t s : sources) waiting[s] = 1;
+  std::vector<std::uint32_t> stamp(atoms, 0);
+  std::vector<std::uint32_t> queue;
+  std::vector<std::uint32_t> grouped;
+  grouped.reserve(sources.size());
+  std::size_t cursor = 0;
+  for (std::uint32_t epoch = 1; grouped.size() < sources.size(); ++epoch) {
+    while (!waiting[sources[cursor]]) ++cursor;
+    queue.assign(1, sources[cursor]);
+    stamp[sources[cursor]] = epoch;
+    std::uint32_t taken = 0;
+    for (std::size_t head = 0; head < queue.size() && taken < kBlock; ++head) {
+      const std::uint32_t x = queue[head];
+      if (waiting[x]) {
+        waiting[x] = 0;
+        grouped.push_back(x);
+        ++taken;
+      }
+      for (std::uint32_t p = adj.offsets[x]; p < adj.offsets[x + 1]; ++p)
+        if (stamp[adj.targets[p]] != epoch) {
+          stamp[adj.targets[p]] = epoch;
+          queue.push_back(adj.targets[p]);
+        }
+    }
+  }
+  sources = std::move(grouped);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The searches: kBlock sources at a time, each atom holding one bit per source for "reached" and "reached at
+// this level".
+// ---------------------------------------------------------------------------------------------------------
+
+// What one worker adds up over the blocks it searches.
+struct Sums {
+  std::vector<std::uint64_t> level;         // (source, atom) pairs at each distance
+  std::vector<std::uint64_t> transmission;  // per atom: sum of its distances from the sources
+  std::vector<std::uint32_t> closer;        // per dart x -> y: sources closer to x than to y
+};
+
+class Searcher {
+ public:
+  Searcher(const Adjacency& adj, Sums& sums)
+      : adj_(adj),
+        now_(static_cast<std::size_t>(adj.Atoms()) * kWords, 0),
+        next_(now_.size(), 0),
+        reached_(now_.size(), 0),
+        front_(adj.Atoms() + 1),
+        ahead_(adj.Atoms() + 1),
+        sums_(sums) {
+    sums_.transmission.assign(adj.Atoms(), 0);
+    sums_.closer.assign(adj.targets.size(), 0);
+  }
+
+  // Searches from the given sources (at most kBlock, distinct); false when `stop` turned true on the way.
+  // With the processor's population count instruction where it has one.
+  bool Run(const std::uint32_t* sources, std::uint32_t count, const std::atomic<bool>& stop) {
+    static const bool has_popcnt = __builtin_cpu_supports("popcnt");
+    return has_popcnt ? RunWithPopcnt(sources, count, stop) : RunPortable(sources, count, stop);
+  }
+
+ private:
+  __attribute__((target("popcnt"))) bool RunWithPopcnt(const std::uint32_t* sources, std::uint32_t count,
+                                                       const std::atomic<bool>& stop) {
+    return Search(sources, count, stop);
+  }
+  bool RunPortable(const std::uint32_t* sources, std::uint32_t count, const std::atomic<bool>& stop) {
+    return Search(sources, count, stop);
+  }
+
+  static std::uint32_t Bits(Word w) { return static_cast<std::uint32_t>(__builtin_popcountll(w)); }
+
+  // Level by level: the sources that reach an atom at level L come through a neighbour they reached at
+  // level L - 1, and each of them is one closer to that neighbour than to the atom. Neighbours' distances
+  // differ by at most one, so these are all the sources closer to one end of a bond than to the other.
+  __attribute__((always_inline)) inline bool Search(const std::uint32_t* sources, std::uint32_t count,
+                                                    const std::atomic<bool>& stop) {
+    const std::uint32_t* offsets = adj_.offsets.data();
+    const std::uint32_t* targets = adj_.targets.data();
+    Word* now = now_.data();
+    Word* next = next_.data();
+    Word* reached = reached_.data();
+    std::uint32_t* closer = sums_.closer.data();
+    std::uint64_t* transmission = sums_.transmission.data();
+    std::uint32_t* front = front_.data();
+    std::uint32_t* ahead = ahead_.data();
+
+    std::size_t fronts = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::size_t s = static_cast<std::size_t>(sources[i]) * kWords + i / 64;
+      now[s] |= Word{1} << (i % 64);
+      reached[s] |= Word{1} << (i % 64);
+      front[fronts++] = sources[i];
+    }
+    Add(0, count);
+    bool finished = true;
+    for (std::uint64_t level = 1; fronts != 0; ++level) {
+      if (stop.load(std::memory_order_relaxed)) {
+        finished = false;
+        break;
+      }
+      // Push the front across every bond; an atom joins the next front the first time a new source
+      // arrives at it.
+      std::size_t aheads = 0;
+      for (std::size_t k = 0; k < fronts; ++k) {
+        const std::uint32_t u = front[k];
+        const Word* from = now + static_cast<std::size_t>(u) * kWords;
+        for (std::uint32_t p = offsets[u]; p < offsets[u + 1]; ++p) {
+          const std::uint32_t v = targets[p];
+          Word* to = next + static_cast<std::size_t>(v) * kWords;
+          const Word* seen = reached + static_cast<std::size_t>(v) * kWords;
+          Word was = 0;
+          Word arrived = 0;
+          std::uint32_t through = 0;
+          for (std::uint32_t w = 0; w < kWords; ++w) {
+            const Word t = from[w] & ~seen[w];
+            was |= to[w];
+            arrived |= t;
+            to[w] |= t;
+            through += Bits(t);
+          }
+          closer[p] += through;
+          ahead[aheads] = v;
+          aheads += static_cast<std::size_t>(was == 0 && arrived != 0);
+        }
+      }
+      for (std::size_t k = 0; k < fronts; ++k)
+        for (std::uint32_t w = 0; w < kWords; ++w) now[static_cast<std::size_t>(front[k]) * kWords + w] = 0;
+      std::uint64_t pairs = 0;
+      for (std::size_t k = 0; k < aheads; ++k) {
+        const std::size_t v = ahead[k];
+        std::uint64_t bits = 0;
+        for (std::uint32_t w = 0; w < kWords; ++w) {
+          reached[v * kWords + w] |= next[v * kWords + w];
+          bits += Bits(next[v * kWords + w]);
+        }
+        transmission[v] += level * bits;
+        pairs += bits;
+      }
+      std::swap(now, next);
+      std::swap(front, ahead);
+      fronts = aheads;
+      if (pairs != 0) Add(level, pairs);
+    }
+    // Leave the records clear for the next block (a cancelled search leaves its fronts set).
+    std::fill(reached_.begin(), reached_.end(), 0);
+    if (!finished) {
+      std::fill(now_.begin(), now_.end(), 0);
+      std::fill(next_.begin(), next_.end(), 0);
+    }
+    return finished;
+  }
+
+  void Add(std::uint64_t level, std::uint64_t pairs) {
+    if (sums_.level.size() <= level) sums_.level.resize(level + 1, 0);
+    sums_.level[level] += pairs;
+  }
+
+  const Adjacency& adj_;
+  // Per atom, one bit per source of the block: reached at the level being pushed (now), at the level
+  // being found (next), at any level so far (reached). now and next swap roles from level to level.
+  std::vector<Word> now_;
+  std::vector<Word> next_;
+  std::vector<Word> reached_;
+  // The atoms with a bit in now, and those found with a bit in next (one more slot: the next one is
+  // written before it is known whether it is kept).
+  std::vector<std::uint32_t> front_;
+  std::vector<std::uint32_t> ahead_;
+  Sums& sums_;
+};
+
+// Runs every block of sources on the workers; the calling thread follows them for the sink and the
+// cancel flag. std::nullopt when cancelled.
+std::optional<Sums> SearchAll(const Adjacency& adj, const std::vector<std::uint32_t>& sources,
+                              const InvariantOptions& options) {
+  const auto blocks = static_cast<std::uint32_t>((sources.size() + kBlock - 1) / kBlock);
+  unsigned threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
+  threads = std::clamp<unsigned>(threads, 1, std::max<std::uint32_t>(blocks, 1));
+  auto cancelled = [&] { return options.cancel != nullptr && options.cancel->load(); };
+
+  std::vector<Sums> sums(threads);
+  std::atomic<std::uint32_t> next{0};
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::uint32_t done = 0;      // blocks finished, under the mutex
+  unsigned working = threads;  // workers still running, under the mutex
+
+  auto work = [&](unsigned t) {
+    Searcher searcher(adj, sums[t]);
+    for (;;) {
+      const std::uint32_t b = next.fetch_add(1);
+      if (b >= blocks || stop.load()) break;
+      const std::uint32_t first = b * kBlock;
+      const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(kBlock, sources.size() - first));
+      if (!searcher.Run(sources.data() + first, count, stop)) break;
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        ++done;
+      }
+      changed.notify_one();
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      --working;
+    }
+    changed.notify_one();
+  };
+
+  int shown = -1;
+  auto show = [&](std::uint32_t finished) {
+    if (options.sink == nullptr) return;
+    const int percent = Percent(finished, blocks);
+    if (percent == shown) return;
+    shown = percent;
+    options.sink->SetProgress(percent);
+    options.sink->Repaint();
+  };
+  show(0);
+  if (cancelled()) return std::nullopt;
+
+  std::vector<std::thread> workers;
+  workers.reserve(threads);
+  for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work, t);
+  bool stopped = false;
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    std::uint32_t seen = 0;
+    while (working > 0) {
+      changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return working == 0 || done != seen; });
+      seen = done;
+      lock.unlock();
+      if (!stopped && cancelled()) {
+        stopped = true;
+        stop.store(true);
+      }
+      show(seen);
+      lock.lock();
+    }
+  }
+  for (std::thread& w : workers) w.join();
+  if (stopped || cancelled()) return std::nullopt;
+
+  Sums total = std::move(sums[0]);
+  for (unsigned t = 1; t < threads; ++t) {
+    if (total.level.size() < sums[t].level.size()) total.level.resize(sums[t].level.size(), 0);
+    for (std::size_t k = 0; k < sums[t].level.size(); ++k) total.level[k] += sums[t].level[k];
+    for (std::size_t v = 0; v < total.transmission.size(); ++v)
+      total.transmission[v] += sums[t].transmission[v];
+    for (std::size_t p = 0; p < total.closer.size(); ++p) total.closer[p] += sums[t].closer[p];
+  }
+  return total;
+}
+
+}  // namespace
+
+std::optional<GraphInvariants> ComputeInvariants(const MolecularGraph& graph,
+                                                 const InvariantOptions& options) {
+  const Adjacency adj = SimpleAdjacency(graph);
+  const std::uint32_t atoms = adj.Atoms();
+  GraphInvariants out;
+
+  // Degree-based values, bond by bond in the order of the neighbour lists.
+  for (std::uint32_t x = 0; x < atoms; ++x) {
+    const std::uint64_t dx = adj.Degree(x);
+    out.zagreb1 += dx * dx;
+    for (std::uint32_t p = adj.offsets[x]; p < adj.offsets[x + 1]; ++p) {
+      const std::uint32_t y = adj.targets[p];
+      if (y < x) continue;
+      const std::uint64_t dy = adj.Degree(y);
+      out.zagreb2 += dx * dy;
+      out.randic += 1.0 / std::sqrt(static_cast<double>(dx) * static_cast<double>(dy));
+    }
+  }
+
+  out.connected = Connected(adj);
+  if (!out.connected) {
+    if (options.cancel != nullptr && options.cancel->load()) return std::nullopt;
+    return out;
+  }
+
+  Orbits orbits = options.use_symmetry ? FindSymmetry(graph, adj) : NoSymmetry(adj);
+  GroupSources(adj, orbits.sources);
+  std::optional<Sums> sums = SearchAll(adj, orbits.sources, options);
+  if (!sums) return std::nullopt;
+  out.searches = static_cast<std::uint32_t>(orbits.sources.size());
+  out.symmetries = orbits.group;
+
+  // Every atom stands for its orbit: the pairs found from the sources, times the group, count every ordered
+  // pair once.
+  const auto diameter = static_cast<std::uint32_t>(sums->level.size() - 1);
+  out.diameter = diameter;
+  out.hosoya.assign(diameter + 1, 0);
+  out.hosoya[0] = atoms;
+  WienerInt wiener = 0;
+  WienerInt hyper = 0;
+  double harary = 0;
+  for (std::uint32_t d = 1; d <= diameter; ++d) {
+    const std::uint64_t pairs = sums->level[d] * orbits.group / 2;
+    out.hosoya[d] = pairs;
+    wiener += static_cast<WienerInt>(pairs) * d;
+    hyper += static_cast<WienerInt>(pairs) * (std::uint64_t{d} + std::uint64_t{d} * d) / 2;
+    harary += static_cast<double>(pairs) / d;
+  }
+  out.wiener = wiener;
+  out.hyper_wiener = hyper;
+  out.harary = harary;
+
+  // An atom's distances from all atoms are the searches' distances to every atom of its orbit; a dart's
+  // count of closer atoms is the searches' counts over its orbit of darts.
+  std::vector<std::uint64_t> orbit_transmission(orbits.atom_orbits, 0);
+  for (std::uint32_t v = 0; v < atoms; ++v) orbit_transmission[orbits.atom_orbit[v]] += sums->transmission[v];
+  std::vector<std::uint64_t> orbit_closer(orbits.dart_orbits, 0);
+  for (std::size_t p = 0; p < adj.targets.size(); ++p) orbit_closer[orbits.dart_orbit[p]] += sums->closer[p];
+  const std::vector<std::uint32_t> reverse = ReverseDarts(adj);
+
+  WienerInt szeged = 0;
+  WienerInt pi = 0;
+  double balaban = 0;
+  for (std::uint32_t x = 0; x < atoms; ++x)
+    for (std::uint32_t p = adj.offsets[x]; p < adj.offsets[x + 1]; ++p) {
+      const std::uint32_t y = adj.targets[p];
+      if (y < x) continue;
+      const std::uint64_t near_x = orbit_closer[orbits.dart_orbit[p]];
+      const std::uint64_t near_y = orbit_closer[orbits.dart_orbit[reverse[p]]];
+      szeged += static_cast<WienerInt>(near_x) * near_y;
+      pi += static_cast<WienerInt>(near_x + near_y);
+      const double dx = static_cast<double>(orbit_transmission[orbits.atom_orbit[x]]);
+      const double dy = static_cast<double>(orbit_transmission[orbits.atom_orbit[y]]);
+      balaban += 1.0 / std::sqrt(dx * dy);
+    }
+  out.szeged = szeged;
+  out.pi = pi;
+  const double m = adj.Bonds();
+  out.balaban_j = m / (m - atoms + 2) * balaban;  // m >= atoms - 1 on a connected molecule
+  return out;
+}
+
+}  // namespace quarnel

@@ -1,0 +1,241 @@
+#include "lattice/Faces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace quarnel {
+
+namespace {
+
+constexpr const char* kBelowThree = "c or n below 3";
+constexpr const char* kSelfBonds = "self-bonds";
+constexpr const char* kRepeatedBonds = "repeated bonds";
+constexpr const char* kOnAxis = "an atom lies on the axis";
+constexpr const char* kOnCentreCircle = "an atom lies on the centre circle";
+constexpr const char* kNotConnected = "the lattice is not connected";
+constexpr const char* kCross = "the bonds cross on the surface";
+constexpr const char* kOpen = "the bonds leave the surface open";
+
+FaceCensus Degenerate(const char* why) {
+  FaceCensus census;
+  census.degenerate = why;
+  return census;
+}
+
+// An angle difference brought into (-pi, pi].
+double Wrapped(double angle) {
+  constexpr double kPi = std::numbers::pi;
+  while (angle > kPi) angle -= 2 * kPi;
+  while (angle <= -kPi) angle += 2 * kPi;
+  return angle;
+}
+
+// The bonds inside the layers, every one as two darts: atom v's darts are [offsets[v], offsets[v + 1]),
+// `to` their far ends, sorted counter-clockwise around the surface's normal at v.
+struct Rotation {
+  std::vector<std::uint32_t> offsets;
+  std::vector<std::uint32_t> from;
+  std::vector<std::uint32_t> to;
+};
+
+// An orthonormal frame of the tangent plane at a point: e1 along the circles around the z axis, e2 such
+// that e1, e2 and the outward normal turn the right way.
+struct Frame {
+  double e1x, e1y;       // e1 has no z part
+  double e2x, e2y, e2z;  // normal x e1
+};
+
+// The frame at p, or the note saying why the surface has no normal there.
+const char* FrameAt(const Point3D& p, const Surface& surface, Frame& frame) {
+  const double rho = std::hypot(p.x, p.y);
+  if (rho == 0) return kOnAxis;
+  const double ux = p.x / rho;
+  const double uy = p.y / rho;
+  // The outward normal: radial for the tube; for the torus from the nearest point of the centre circle.
+  double nx = ux, ny = uy, nz = 0;
+  if (surface.kind == Surface::Kind::Torus) {
+    const double radius = std::fabs(surface.torus_radius);
+    nx = p.x - radius * ux;
+    ny = p.y - radius * uy;
+    nz = p.z;
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (length == 0) return kOnCentreCircle;
+    nx /= length;
+    ny /= length;
+    nz /= length;
+  }
+  frame.e1x = -uy;
+  frame.e1y = ux;
+  // normal x e1, with e1 = (-uy, ux, 0).
+  frame.e2x = -nz * ux;
+  frame.e2y = -nz * uy;
+  frame.e2z = nx * ux + ny * uy;
+  return nullptr;
+}
+
+}  // namespace
+
+FaceCensus TraceFaces(const MolecularGraph& graph) {
+  const Surface& surface = graph.surface;
+  if (surface.rows < 3 || surface.columns < 3) return Degenerate(kBelowThree);
+  std::size_t self_bonds = 0;
+  for (const auto& [a, b] : graph.bonds)
+    if (a == b) ++self_bonds;
+  if (self_bonds > 0) return Degenerate(kSelfBonds);
+  const Adjacency adjacency = SimpleAdjacency(graph);
+  if (adjacency.Bonds() != graph.bonds.size()) return Degenerate(kRepeatedBonds);
+
+  const std::uint32_t atoms = adjacency.Atoms();
+  const std::uint32_t layers = std::max<std::uint32_t>(1, std::min<std::uint32_t>(graph.layers, 2));
+  std::vector<std::uint32_t> layer(atoms);
+  for (std::uint32_t v = 0; v < atoms; ++v) layer[v] = std::min(graph.LayerOf(v), layers - 1);
+
+  // The tangent frame at every atom with a bond inside its layer; an atom where the surface has no normal
+  // is named before any crossing, which it would only cause.
+  std::vector<Frame> frames(atoms);
+  for (std::uint32_t v = 0; v < atoms; ++v)
+    for (std::uint32_t k = adjacency.offsets[v]; k < adjacency.offsets[v + 1]; ++k)
+      if (layer[adjacency.targets[k]] == layer[v]) {
+        if (const char* why = FrameAt(graph.atoms[v], surface, frames[v])) return Degenerate(why);
+        break;
+      }
+
+  // Every atom's bonds inside its layer, in the order they leave it around the normal.
+  Rotation rotation;
+  rotation.offsets.assign(static_cast<std::size_t>(atoms) + 1, 0);
+  rotation.from.reserve(adjacency.targets.size());
+  rotation.to.reserve(adjacency.targets.size());
+  std::vector<std::pair<double, std::uint32_t>> around;
+  for (std::uint32_t v = 0; v < atoms; ++v) {
+    around.clear();
+    for (std::uint32_t k = adjacency.offsets[v]; k < adjacency.offsets[v + 1]; ++k)
+      if (const std::uint32_t w = adjacency.targets[k]; layer[w] == layer[v]) around.emplace_back(0.0, w);
+    if (!around.empty()) {
+      const Point3D& p = graph.atoms[v];
+      const Frame& frame = frames[v];
+      for (auto& [angle, w] : around) {
+        const Point3D& q = graph.atoms[w];
+        const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+        const double along = dx * frame.e1x + dy * frame.e1y;
+        const double across = dx * frame.e2x + dy * frame.e2y + dz * frame.e2z;
+        // A bond that leaves along the normal, or joins two atoms at one place, has no direction on the
+        // surface.
+        if (along == 0 && across == 0) return Degenerate(kCross);
+        angle = std::atan2(across, along);
+      }
+      std::sort(around.begin(), around.end());
+      for (std::size_t k = 1; k < around.size(); ++k)
+        if (around[k].first == around[k - 1].first) return Degenerate(kCross);
+    }
+    for (const auto& [angle, w] : around) {
+      rotation.from.push_back(v);
+      rotation.to.push_back(w);
+    }
+    rotation.offsets[v + 1] = static_cast<std::uint32_t>(rotation.to.size());
+  }
+  const std::size_t darts = rotation.to.size();
+
+  // The dart back along each dart: its far end's dart to its near end, found by binary search among the
+  // far end's darts sorted by where they go.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> by_target(darts);  // (to, dart), sorted per atom
+  for (std::size_t d = 0; d < darts; ++d) by_target[d] = {rotation.to[d], static_cast<std::uint32_t>(d)};
+  for (std::uint32_t v = 0; v < atoms; ++v)
+    std::sort(by_target.begin() + rotation.offsets[v], by_target.begin() + rotation.offsets[v + 1]);
+  // After arriving at w along a dart, a face leaves w along the dart that follows the way back.
+  std::vector<std::uint32_t> next(darts);
+  for (std::size_t d = 0; d < darts; ++d) {
+    const std::uint32_t v = rotation.from[d];
+    const std::uint32_t w = rotation.to[d];
+    const auto first = by_target.begin() + rotation.offsets[w];
+    const auto last = by_target.begin() + rotation.offsets[w + 1];
+    const auto back = std::lower_bound(first, last, std::pair<std::uint32_t, std::uint32_t>{v, 0});
+    const std::uint32_t degree = rotation.offsets[w + 1] - rotation.offsets[w];
+    next[d] = rotation.offsets[w] + (back->second - rotation.offsets[w] + 1) % degree;
+  }
+
+  // Each layer in one piece: its bonded atoms joined through its own bonds.
+  std::vector<bool> reached(atoms, false);
+  std::vector<std::uint32_t> pieces(layers, 0);
+  std::vector<std::uint32_t> stack;
+  for (std::uint32_t s = 0; s < atoms; ++s) {
+    if (reached[s] || rotation.offsets[s] == rotation.offsets[s + 1]) continue;
+    if (++pieces[layer[s]] > 1) return Degenerate(kNotConnected);
+    reached[s] = true;
+    stack.push_back(s);
+    while (!stack.empty()) {
+      const std::uint32_t v = stack.back();
+      stack.pop_back();
+      for (std::uint32_t d = rotation.offsets[v]; d < rotation.offsets[v + 1]; ++d)
+        if (const std::uint32_t w = rotation.to[d]; !reached[w]) {
+          reached[w] = true;
+          stack.push_back(w);
+        }
+    }
+  }
+
+  // The faces. On a tube, a face whose boundary goes once around the z axis runs around an open end.
+  std::vector<std::uint32_t> face_of(darts, 0);
+  std::vector<std::uint32_t> face_size;
+  std::vector<bool> open_end;
+  std::vector<std::int64_t> euler(layers, 0);
+  std::vector<std::uint32_t> open_ends(layers, 0);
+  std::vector<double> turn;  // the angle of each atom around the z axis, for the tube
+  if (surface.kind == Surface::Kind::Tube) {
+    turn.resize(atoms);
+    for (std::uint32_t v = 0; v < atoms; ++v) turn[v] = std::atan2(graph.atoms[v].y, graph.atoms[v].x);
+  }
+  std::vector<bool> traced(darts, false);
+  for (std::size_t start = 0; start < darts; ++start) {
+    if (traced[start]) continue;
+    const std::uint32_t face = static_cast<std::uint32_t>(face_size.size());
+    std::uint32_t size = 0;
+    double winding = 0;
+    for (std::size_t d = start; !traced[d]; d = next[d]) {
+      traced[d] = true;
+      face_of[d] = face;
+      ++size;
+      if (!turn.empty()) winding += Wrapped(turn[rotation.to[d]] - turn[rotation.from[d]]);
+    }
+    const bool end = std::fabs(winding) > std::numbers::pi;
+    face_size.push_back(size);
+    open_end.push_back(end);
+    const std::uint32_t l = layer[rotation.from[start]];
+    ++euler[l];
+    if (end) ++open_ends[l];
+  }
+  for (std::uint32_t v = 0; v < atoms; ++v)
+    if (rotation.offsets[v] != rotation.offsets[v + 1]) ++euler[layer[v]];
+  for (std::size_t d = 0; d < darts; ++d)
+    if (rotation.from[d] < rotation.to[d]) --euler[layer[rotation.from[d]]];
+
+  // A torus layer drawn without crossings has atoms - bonds + faces = 0; a tube, with its two open ends
+  // counted as faces, 2 (a sphere), and 0 once they are left out.
+  FaceCensus census;
+  for (std::uint32_t l = 0; l < layers; ++l) {
+    if (pieces[l] == 0) continue;  // a layer without bonds has no faces
+    std::int64_t chi = euler[l];
+    if (surface.kind == Surface::Kind::Tube) {
+      if (chi == 2 && open_ends[l] == 0) return Degenerate(kOpen);
+      if (chi == 2 && open_ends[l] != 2) return Degenerate(kCross);
+      chi -= 2;
+    }
+    if (chi < 0) return Degenerate(kCross);
+    if (chi > 0) return Degenerate(kOpen);
+    census.euler += chi;
+  }
+
+  census.atom_rings.resize(atoms);
+  for (std::size_t face = 0; face < face_size.size(); ++face) {
+    if (open_end[face]) continue;
+    ++census.rings[face_size[face]];
+    ++census.faces;
+  }
+  for (std::size_t d = 0; d < darts; ++d)
+    if (!open_end[face_of[d]]) census.atom_rings[rotation.from[d]].push_back(face_size[face_of[d]]);
+  for (auto& sizes : census.atom_rings) std::sort(sizes.begin(), sizes.end());
+  return census;
+}
+
+}  // namespace quarnel

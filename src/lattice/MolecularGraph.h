@@ -1,0 +1,63 @@
+// A product as a molecule: its atoms with their positions and its bonds, as its structure file lists them,
+// and the surface its layers lie on. The report's checks, faces and invariants, and the preview, read this.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "lattice/Records.h"
+
+namespace quarnel {
+
+// The surface each layer is drawn on, and how a layer's atoms are numbered on it.
+struct Surface {
+  // Torus: around the z axis, its tube's centre line a circle of radius torus_radius in the plane z = 0.
+  // Tube: around the z axis, open at both ends.
+  enum class Kind { Torus, Tube } kind = Kind::Torus;
+  double torus_radius = 0;
+  // A layer's atoms on the lattice's grid: atom (row - 1) * columns + column, rows and columns counted from
+  // 1, both closing on themselves on a torus; on a tube the rows are the rings and only the columns close.
+  // A torus layer has c rows of n columns, a tube n rings of c positions.
+  std::uint16_t rows = 0;
+  std::uint16_t columns = 0;
+};
+
+struct MolecularGraph {
+  // Atom k of the file is atoms[k - 1]. A second layer's atoms follow the first layer's.
+  std::vector<Point3D> atoms;
+  // Every bond entry the file's neighbour lists come from, in table order, atoms 0-based; a second layer's
+  // bonds follow the first layer's, shifted by its atom count, and then the bonds that join atom k of the
+  // first layer to atom k of the second. An entry with an atom outside the layer is dropped: the file would
+  // name an atom it does not hold (no product within the lattice limits has one). Self-bonds (a, a) and
+  // repeated pairs are kept: the checks count them.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> bonds;
+  std::uint32_t layer_atoms = 0;  // the atoms of one layer: all of them, or half of them with two layers
+  std::uint32_t layers = 1;       // 1 or 2
+  bool aromatic = false;          // bonds written "a" (aromatic) rather than "s" (single)
+  Surface surface;
+
+  // The layer atom `atom` (0-based) lies on: 0 or 1.
+  std::uint32_t LayerOf(std::uint32_t atom) const { return layer_atoms == 0 ? 0 : atom / layer_atoms; }
+};
+
+// The graph of a one-layer product (one torus layer, or the tube), as the file of that layer lists it.
+MolecularGraph OneLayerGraph(const AtomPositions& layer, const BondTable& bonds, bool aromatic,
+                             const Surface& surface);
+// The graph of a two-layer torus: both layers, and each atom of the first joined to its twin in the second.
+MolecularGraph TwoLayerGraph(const AtomPositions& layer1, const BondTable& bonds1,
+                             const AtomPositions& layer2, const BondTable& bonds2, const Surface& surface);
+
+// The distinct neighbours of every atom, without self-bonds or repeats, in the order first bonded: what
+// distances are measured on. The neighbours of atom v are targets[offsets[v] .. offsets[v + 1]).
+struct Adjacency {
+  std::vector<std::uint32_t> offsets{0};
+  std::vector<std::uint32_t> targets;
+  std::uint32_t Atoms() const { return static_cast<std::uint32_t>(offsets.size() - 1); }
+  std::uint32_t Degree(std::uint32_t v) const { return offsets[v + 1] - offsets[v]; }
+  // The distinct bonds: half the targets.
+  std::uint32_t Bonds() const { return static_cast<std::uint32_t>(targets.size() / 2); }
+};
+Adjacency SimpleAdjacency(const MolecularGraph& graph);
+
+}  // namespace quarnel

@@ -1,0 +1,62 @@
+// The report of one product: its checks, its rings and its graph invariants, and the rows it is written
+// as, in CSV or JSON Lines, one row per product.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "indices/GraphInvariants.h"
+#include "lattice/Checks.h"
+#include "lattice/Faces.h"
+#include "lattice/MolecularGraph.h"
+
+namespace quarnel {
+
+struct ProductReport {
+  std::string name;  // the product's file name, "H8201c6.hin"
+  ProductChecks checks;
+  FaceCensus faces;
+  GraphInvariants invariants;
+};
+
+// The whole report of one product; std::nullopt only when `options.cancel` turned true on the way.
+std::optional<ProductReport> ReportProduct(std::string name, const MolecularGraph& graph,
+                                           const InvariantOptions& options = {});
+
+// One value of a report row, in each of the forms it is shown in.
+struct ReportField {
+  std::string_view column;       // "atoms"
+  std::string text;              // the CSV cell and the table's text, unescaped; empty for null
+  std::string json;              // the JSON value: null, 160, 1.5, "H8201c6.hin", {"3":160}, [160,240]
+  std::optional<double> number;  // the value as a number, for sorting a table; none for text and null
+};
+
+// The columns of every row, in order: name, atoms, bonds, degrees, rings, rings_note, connected, self_bonds,
+// repeated_bonds, isolated, bond_min, bond_mean, bond_max, angle_min, angle_max, diameter, hosoya, wiener,
+// hyper_wiener, harary, szeged, pi, zagreb1, zagreb2, randic, balaban_j.
+const std::vector<std::string_view>& ReportColumns();
+// The row of one report, in the order of ReportColumns. A value that does not exist is null (empty text):
+// rings when the census is degenerate (rings_note says why; rings_note is null otherwise); the bond lengths
+// without a bond; the angles when no atom has two bonds of some length (ProductChecks gives 0 and 0); the
+// distance values (diameter, hosoya, wiener, hyper_wiener, harary, szeged, pi, balaban_j) of a graph that is
+// not connected or has no atom; and any measured value that is not finite. Maps (degrees, rings) are
+// "k:v;k:v" text and JSON objects with string keys, ascending; hosoya is "0:atoms;1:…" text and a JSON array;
+// wiener, hyper_wiener, szeged and pi are exact decimal digits, JSON strings; connected is true or false
+// (number 1 or 0); doubles are the shortest text that reads back as the same double.
+std::vector<ReportField> ReportFields(const ProductReport& report);
+
+// The file formats a report is written in, chosen by the file name's ending.
+enum class ReportFormat { Csv, JsonLines };
+// Csv for a name ending in ".csv", JsonLines for ".jsonl", the ending in any case (".CSV"); none otherwise.
+std::optional<ReportFormat> ReportFormatOf(std::string_view path);
+
+// A CSV text: the header line, then one line per report; cells quoted where they hold a comma, a quote, a
+// carriage return or a line feed, their quotes doubled; null as an empty cell. Lines end in "\n".
+std::string ReportCsv(const std::vector<ProductReport>& reports);
+// One JSON object per line, keys in the order of ReportColumns, no blanks; strings escape the quote, the
+// backslash and the control characters (\u00xx). Empty for no reports.
+std::string ReportJsonLines(const std::vector<ProductReport>& reports);
+
+}  // namespace quarnel
