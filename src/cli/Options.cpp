@@ -7,6 +7,7 @@
 #include "batch/InputRules.h"
 #include "platform/IntParse.h"
 #include "platform/Messages.h"
+#include "report/ProductReport.h"
 
 namespace quarnel {
 
@@ -52,7 +53,8 @@ std::string ItemNames(const std::array<Item, N>& items) {
 
 constexpr const char* kOptionsWithValue[] = {"-c",       "-n",        "--torus-radius", "--tube-radius",
                                              "--layers", "--c-div-4", "--n-div-4",      "--twisted-faces",
-                                             "--torus",  "--tiling",  "--twist",        "--dir"};
+                                             "--torus",  "--tiling",  "--twist",        "--dir",
+                                             "--report"};
 constexpr const char* kFlags[] = {"-h", "--help", "--version", "--tube", "--indices", "--quiet", "--plan"};
 
 bool OneOf(const std::string& word, const auto& list) {
@@ -93,6 +95,9 @@ std::string UsageText() {
       "  --indices                 after the batch, print the Wiener number and Hosoya polynomial lines\n"
       "  --dir DIR                 write the files into DIR instead of the current directory\n"
       "  --quiet                   do not list the written files\n"
+      "  --report FILE             after the batch, one row of checks, rings and graph invariants per\n"
+      "                            written file: FILE.csv as CSV, FILE.jsonl as JSON Lines, - as JSON\n"
+      "                            Lines on standard output after everything else\n"
       "  --plan                    list the files the batch would write and, as \"skip NAME: reason\", the\n"
       "                            products it would leave out, in its order; write nothing\n"
       "  -h, --help, --version\n";
@@ -161,6 +166,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       r.dir = value;
       continue;
     }
+    if (opt == "--report") {
+      if (value != kReportToStandardOutput && !ReportFormatOf(value))
+        return refuse(opt, "\"" + value + "\"", kMsgReportEnding);
+      r.report = value;
+      continue;
+    }
     if (opt == "--torus") {
       if (!TickList(value, kTorusTypes, r.selection.torus)) return usage("unknown torus type in " + value);
       continue;
@@ -202,6 +213,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       p.TwistedFaces = *number;
     }
   }
+  if (r.plan && !r.report.empty()) return fail(2, std::string("quarnel-batch: ") + kMsgReportWithPlan);
   // The band counts: a given one may not exceed c div 4 (n div 4), as in the window; without one, the
   // largest that fits the lattice.
   if (c_div_4)

@@ -8,12 +8,17 @@
 
 namespace quarnel {
 
+// The --report value that sends the report to standard output.
+inline constexpr const char* kReportToStandardOutput = "-";
+
 struct BatchRequest {
   GenParams params;
   Selection selection;
   std::string c_text = "0";  // the -c and -n texts as given; the results lines are computed from them
   std::string n_text = "0";
   std::string dir;
+  // --report: the file the product report goes to, "-" for standard output; empty for no report.
+  std::string report;
   bool quiet = false;
   bool plan = false;  // print the plan of the batch instead of running it
   bool help = false;

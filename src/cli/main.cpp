@@ -5,6 +5,7 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@
 #include "cli/Options.h"
 #include "cli/StandardOutput.h"
 #include "indices/Results.h"
+#include "output/SafeFile.h"
 #include "platform/FilesInFlight.h"
 #include "platform/Messages.h"
+#include "report/ProductReport.h"
 
 namespace {
 
@@ -52,8 +55,8 @@ class TerminalProgress final : public ProgressSink {
 
 class ConsoleHost final : public BatchHost {
  public:
-  ConsoleHost(const BatchRequest& request, bool progress_shown)
-      : request_(request), progress_(progress_shown) {}
+  ConsoleHost(const BatchRequest& request, ProgressSink& sink, bool progress_shown)
+      : request_(request), sink_(sink), progress_(progress_shown) {}
   void ShowMessage(const std::string& text) override {
     ClearProgress();
     std::cerr << text << '\n';
@@ -81,13 +84,52 @@ class ConsoleHost final : public BatchHost {
     ClearProgress();
     WriteOut(path + '\n');
   }
+  // --report: each product is reported as soon as it is written, and only its report is kept.
+  bool WantsProducts() const override { return !request_.report.empty(); }
+  void ProductBuilt(const std::string& name, const MolecularGraph& graph) override {
+    InvariantOptions options;
+    options.sink = &sink_;
+    std::optional<ProductReport> report = ReportProduct(name, graph, options);
+    if (!report) return;
+    // The rings of every atom are not among the columns.
+    report->faces.atom_rings = {};
+    reports_.push_back(std::move(*report));
+  }
+  // Writes the report of the products written, if one was asked for: the file in one piece, or the JSON
+  // Lines on standard output. Gives the exit status of that step: 0, or 1 after the message.
+  int WriteReport(bool standard_output_failed) {
+    if (request_.report.empty()) return 0;
+    const bool to_standard_output = request_.report == kReportToStandardOutput;
+    // Standard output already refused a line and its message was given: the report would only repeat it.
+    if (to_standard_output && standard_output_failed) return 1;
+    try {
+      if (to_standard_output) {
+        ClearProgress();
+        WriteOut(ReportJsonLines(reports_));
+      } else {
+        const std::optional<ReportFormat> format = ReportFormatOf(request_.report);
+        ReplaceFileContent(request_.report,
+                           format == ReportFormat::Csv ? ReportCsv(reports_) : ReportJsonLines(reports_));
+      }
+      return 0;
+    } catch (const OutputError& e) {
+      ShowMessage(std::string("quarnel-batch: ") + e.what());
+    } catch (const std::bad_alloc&) {
+      ShowMessage(kMsgNotEnoughMemory);
+    } catch (const std::exception& e) {
+      ShowMessage(e.what());
+    }
+    return 1;
+  }
 
  private:
   void ClearProgress() {
     if (progress_) std::fputs("\r\033[K", stderr);
   }
   const BatchRequest& request_;
+  ProgressSink& sink_;
   bool progress_;
+  std::vector<ProductReport> reports_;
   bool results_failed_ = false;
 };
 
@@ -158,16 +200,22 @@ int main(int argc, char** argv) {
   NullProgressSink silent;
   TerminalProgress shown;
   ProgressSink& sink = terminal ? static_cast<ProgressSink&>(shown) : silent;
-  ConsoleHost host(request, terminal);
+  ConsoleHost host(request, sink, terminal);
+  int status = 1;
+  bool standard_output_failed = false;
   try {
     BatchContext ctx(request.params, request.selection, ws, outcome, sink, host, request.dir);
     const BatchOutcome outcome = RunBatch(ctx);
-    return outcome == BatchOutcome::Completed && !host.ResultsFailed() ? 0 : 1;
+    // Sizes beyond the limits: the batch writes nothing, and an earlier report stays as it was.
+    if (outcome == BatchOutcome::SizesRefused) return 1;
+    status = outcome == BatchOutcome::Completed && !host.ResultsFailed() ? 0 : 1;
   } catch (const OutputError& e) {
     host.ShowMessage(std::string("quarnel-batch: ") + e.what());
-    return 1;
+    standard_output_failed = true;
   } catch (const std::exception& e) {
     host.ShowMessage(e.what());
-    return 1;
   }
+  // Also after a batch that stopped: the report lists the files that were written.
+  const int report_status = host.WriteReport(standard_output_failed);
+  return status != 0 ? status : report_status;
 }

@@ -15,6 +15,12 @@ inline const char* const kMsgLatticeTooManyCells = "Lattice too large: (c+1)*(n+
 inline const char* const kMsgLatticeTooManyBonds = "Lattice too large: c*n must not exceed 32767 !";
 inline const char* const kMsgNotEnoughMemory = "Not enough memory !";
 
+// The product report of quarnel-batch (--report).
+inline const char* const kMsgReportEnding =
+    "The report file name must end in .csv or .jsonl, or be - for standard output !";
+inline const char* const kMsgReportWithPlan =
+    "--report does not go with --plan: a plan writes no file to report on";
+
 // The error report, for an error without a text of its own.
 inline const char* const kMsgUnknownError = "An unexpected error stopped the command !";
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "cli/ProgramRun.h"
 #include "support/Files.h"
 #include "support/ResultsLines.h"
 
@@ -18,27 +19,9 @@ namespace {
 
 using ::testing::HasSubstr;
 
-struct ProgramOutput {
-  int status;
-  std::string out;
-};
-
-// Runs a shell command, with standard error joined to standard output.
-ProgramOutput RunShell(const std::string& command) {
-  const std::string cmd = command + " 2>&1";
-  FILE* pipe = ::popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  std::size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
-  const int raw = ::pclose(pipe);
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out};
-}
-
-// Runs the quarnel-batch program with standard error joined to standard output.
-ProgramOutput RunProgram(const std::string& args) {
-  return RunShell(std::string(QUARNEL_BATCH_EXE) + " " + args);
-}
+using testing::ProgramOutput;
+using testing::RunProgram;
+using testing::RunShell;
 
 using BatchProgram = testing::TempFolderTest;
 
