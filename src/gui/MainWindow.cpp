@@ -172,6 +172,8 @@ void MainWindow::BuildControls() {
   indicesBox = new QCheckBox("Wiener number and", this);
   indicesBox->setObjectName("chbWH");
   QLabel* indicesLabel = MakeLabel("Label12", "Hosoya polynomial", this);
+  reportBox = new QCheckBox("&Product report", this);
+  reportBox->setObjectName("chbReport");
   // The second line of the indices box's caption starts under the first.
   const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, indicesBox) +
                         style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, indicesBox);
@@ -191,6 +193,7 @@ void MainWindow::BuildControls() {
   lists->addWidget(tubeBox);
   lists->addWidget(indicesBox);
   lists->addWidget(indicesLabel);
+  lists->addWidget(reportBox);
   lists->addStretch();
 
   // The three groups of edit boxes, each label to the right of its box.
@@ -306,7 +309,8 @@ void MainWindow::BuildControls() {
   QWidget* order[] = {torusTypes,     twistingTypes, tilings,   tubeBox,      indicesBox,
                       torusRadiusBox, tubeRadiusBox, cBox,      nBox,         twistedFacesBox,
                       layerNumberBox, cDiv4Box,      nDiv4Box,  okButton,     helpButton,
-                      aboutButton,    exitButton,    folderBox, browseButton, openFolderButton};
+                      aboutButton,    exitButton,    folderBox, browseButton, openFolderButton,
+                      reportBox};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
   gauge->setFocusPolicy(Qt::NoFocus);
 }
@@ -531,6 +535,7 @@ void MainWindow::ReadTicks() {
     selection_.twisting[i] = twistingTypes->Checked(static_cast<int>(i));
   selection_.tube = tubeBox->isChecked();
   selection_.indices = indicesBox->isChecked();
+  report_ = reportBox->isChecked();
 }
 
 void MainWindow::OnOk() {
@@ -554,6 +559,8 @@ void MainWindow::RunBatch() {
     written_ = 0;
     bytes_ = 0;
     message_.clear();
+    products_.clear();
+    batch_results_ = nullptr;
     BatchContext ctx(params_, selection_, ws_, outcome_, *sink_, *this, folderBox->text().toStdString());
     outcome = quarnel::RunBatch(ctx);
   } catch (...) {
@@ -561,14 +568,20 @@ void MainWindow::RunBatch() {
     ReportEnd(*sink_);
     sink_->Flush();
     ShowSummary(ErrorText(std::current_exception()));
+    products_.clear();
     throw;
   }
   sink_->Flush();
-  // A refused or shortened batch has shown why; the summary keeps it in view.
-  if (outcome == BatchOutcome::Completed)
+  // A refused or shortened batch has shown why; the summary keeps it in view. Only a batch that ran to its
+  // end is reported on.
+  if (outcome == BatchOutcome::Completed) {
     ShowWritten(skipped, static_cast<double>(clock.elapsed()) / 1000.0);
-  else
+    if (report_) ShowReport();
+  } else {
     ShowSummary(QString::fromStdString(message_));
+  }
+  products_.clear();
+  batch_results_ = nullptr;
 }
 
 QString MainWindow::Folder() const { return QDir::cleanPath(QDir(folderBox->text()).absolutePath()); }
@@ -619,18 +632,35 @@ void MainWindow::OpenResults() {
   const ResultsTicks ticks{torusTypes->Checked(kTorusH), torusTypes->Checked(kTorusV),
                            tilings->Checked(kTilingC6), tilings->Checked(kTilingC8)};
   auto* window = new ResultsWindow(dialogs_, cBox->text().toStdString(), nBox->text().toStdString(), ticks);
+  PlaceResultsWindow(*window);
+  if (report_) batch_results_ = window;
+}
+
+void MainWindow::ShowReport() {
+  // A batch that wrote nothing has nothing to report.
+  if (products_.empty()) return;
+  ResultsWindow* window = batch_results_;
+  if (window == nullptr) {
+    window =
+        new ResultsWindow(dialogs_, cBox->text().toStdString(), nBox->text().toStdString(), std::nullopt);
+    PlaceResultsWindow(*window);
+  }
+  window->ShowReport(std::move(products_));
+  products_.clear();
+}
+
+void MainWindow::PlaceResultsWindow(ResultsWindow& window) {
   // Each new window opens down and to the right of the newest one still open, so that none hides another;
   // one that would leave the screen opens where the first does.
   for (auto it = results_.rbegin(); it != results_.rend(); ++it) {
     if (*it == nullptr || !(*it)->isVisible()) continue;
     const QPoint at = (*it)->pos() + ResultsWindow::kCascade;
     const QScreen* screen = (*it)->screen();
-    if (screen == nullptr || screen->availableGeometry().contains(QRect(at, window->size())))
-      window->move(at);
+    if (screen == nullptr || screen->availableGeometry().contains(QRect(at, window.size()))) window.move(at);
     break;
   }
-  window->show();
-  results_.emplace_back(window);
+  window.show();
+  results_.emplace_back(&window);
 }
 
 bool MainWindow::CloseResultsWindows() {
@@ -648,6 +678,10 @@ void MainWindow::FileStarted(const std::string& path) {
                   .arg(QString::fromStdString(std::filesystem::path(path).filename().string()))
                   .arg(started_)
                   .arg(planned_));
+}
+
+void MainWindow::ProductBuilt(const std::string& name, const MolecularGraph& graph) {
+  products_.push_back({name, graph});
 }
 
 void MainWindow::FileWritten(const std::string& path) {

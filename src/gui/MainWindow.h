@@ -15,6 +15,7 @@
 
 #include "batch/Batch.h"
 #include "batch/Params.h"
+#include "gui/ReportRunner.h"
 #include "platform/Dialogs.h"
 
 class QCheckBox;
@@ -49,10 +50,14 @@ class MainWindow : public QWidget, public BatchHost {
 
   // BatchHost. OpenResults is the closing step of a batch with "Wiener number and" ticked: a new results
   // window, from the texts of the c and n boxes and the first two ticks of the torus and tiling lists.
+  // With "Product report" ticked the batch hands over every product it writes, and once it has run to its
+  // end their report fills a tab of that window, or of a window of its own.
   void ShowMessage(const std::string& text) override;
   void OpenResults() override;
   void FileStarted(const std::string& path) override;
   void FileWritten(const std::string& path) override;
+  bool WantsProducts() const override { return report_; }
+  void ProductBuilt(const std::string& name, const MolecularGraph& graph) override;
 
  signals:
   // The window has closed; the program ends.
@@ -72,6 +77,11 @@ class MainWindow : public QWidget, public BatchHost {
   void ReleaseTorusArrays();
   // Asks every open results window to close, newest first; false when one of them stays open.
   bool CloseResultsWindows();
+  // Shows a new results window, down and to the right of the newest one open, and keeps it in the list.
+  void PlaceResultsWindow(ResultsWindow& window);
+  // After a batch with "Product report" ticked: the report of the products it wrote, in the results
+  // window the batch opened or in a new one.
+  void ShowReport();
   // F1 opens the help, Enter runs the batch.
   void OnKeyPressed(const QKeyEvent& key);
 
@@ -114,12 +124,13 @@ class MainWindow : public QWidget, public BatchHost {
   // Runs a handler under the error report.
   void Guarded(void (MainWindow::*handler)());
 
-  // The three lists and the two check boxes.
+  // The three lists and the three check boxes.
   CheckListBox* torusTypes;
   CheckListBox* twistingTypes;
   CheckListBox* tilings;
   QCheckBox* tubeBox;
   QCheckBox* indicesBox;
+  QCheckBox* reportBox;
   // The edit boxes: radii, sizes, layer and C7 band counts.
   QLineEdit* torusRadiusBox;
   QLineEdit* tubeRadiusBox;
@@ -160,6 +171,11 @@ class MainWindow : public QWidget, public BatchHost {
   std::size_t written_ = 0;
   std::uintmax_t bytes_ = 0;
   std::string message_;
+  // With "Product report" ticked at OK: the products the batch wrote, in order, and the results window its
+  // closing step opened.
+  bool report_ = false;
+  std::vector<WrittenProduct> products_;
+  QPointer<ResultsWindow> batch_results_;
 };
 
 }  // namespace quarnel

@@ -1,20 +1,33 @@
 // The results window: the Hosoya polynomial and Wiener number lines of one batch, editable, offered for
 // saving as a text file when the user closes it. It opens large enough for all its lines, titled with the
-// batch's c and n, and the user may resize it.
+// batch's c and n, and the user may resize it. With "Product report" ticked it has a second tab, the report
+// of every product the batch wrote, one row each, computed while the user goes on working; a batch with the
+// report alone opens a window with that tab only.
 #pragma once
 
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "gui/ReportRunner.h"
 #include "indices/Results.h"
 #include "platform/Dialogs.h"
+#include "report/ProductReport.h"
 
 class QFileDialog;
+class QLabel;
 class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStandardItemModel;
+class QTabWidget;
+class QTableView;
 
 namespace quarnel {
 
@@ -26,12 +39,20 @@ class ResultsWindow : public QWidget {
   using SaveChooser = std::function<std::optional<std::string>(QFileDialog& dialog)>;
 
   // Computes the lines from the c and n texts as they stand in the main window and the ticks; a text that
-  // is not an integer goes to the error report and the window opens empty.
+  // is not an integer goes to the error report and the window opens empty. Without ticks the window has
+  // no lines, only the report ShowReport fills.
   ResultsWindow(Dialogs& dialogs, const std::string& c_text, const std::string& n_text,
-                const ResultsTicks& ticks);
+                const std::optional<ResultsTicks>& ticks);
+  // Cancels a report still being computed and waits for it.
+  ~ResultsWindow() override;
 
-  // Puts another way of choosing the file in the place of the save dialog (tests answer it themselves).
+  // Puts another way of choosing the file in the place of the save dialogs, of the lines and of the report
+  // (tests answer it themselves).
   void SetSaveChooser(SaveChooser chooser) { chooser_ = std::move(chooser); }
+
+  // Adds the "Product report" tab, shows it, and starts computing the report of the products, in their
+  // order; each row appears as its report is finished. Once per window.
+  void ShowReport(std::vector<WrittenProduct> products);
 
   // Where a results window opens when no other is open, and how far each next one opens from the one
   // before it.
@@ -50,12 +71,37 @@ class ResultsWindow : public QWidget {
   // The save question; true when the window may close.
   bool AskToSave();
 
-  // The lines, which the user may edit before saving them.
-  QPlainTextEdit* lines;
+  void BuildReportTab();
+  // Sizes the window for the report's columns and the rows of that many products as well, within the
+  // screen.
+  void FitReport(std::size_t products);
+  // What the computing thread reports, on the window's thread.
+  void OnProductStarted(std::size_t index);
+  void OnProductReported(ProductReport report);
+  void OnReportEnded(ReportRunner::Ending ending, const std::exception_ptr& error);
+  void CancelReport();
+  // "Save as CSV…": the rows finished so far, in the products' order, whatever the table's order.
+  void SaveReport();
+
+  QTabWidget* tabs;
+  // The lines, which the user may edit before saving them; none in a window of the report alone.
+  QPlainTextEdit* lines = nullptr;
   QFileDialog* saveDialog;
+  // The report tab, once ShowReport has added it: where the computation is, the table and its save.
+  QWidget* reportTab = nullptr;
+  QLabel* reportStatus = nullptr;
+  QProgressBar* reportGauge = nullptr;
+  QPushButton* cancelButton = nullptr;
+  QTableView* reportTable = nullptr;
+  QStandardItemModel* reportRows = nullptr;
+  QPushButton* saveCsvButton = nullptr;
+  QFileDialog* csvDialog = nullptr;
 
   Dialogs& dialogs_;
   SaveChooser chooser_;
+  // The reports finished so far, in the products' order.
+  std::vector<ProductReport> reports_;
+  std::unique_ptr<ReportRunner> runner_;
 };
 
 }  // namespace quarnel

@@ -28,4 +28,12 @@ inline const char* const kMsgUnknownError = "An unexpected error stopped the com
 inline const char* const kAskSaveResults = "Do you want to save the results ?";
 inline const char* const kMsgLogoMissing = "Logo file image is mising !";
 
+// The product report in the results window: the product being computed, and how the computation ended.
+inline const char* const kReportComputing = "Reporting %1 \u2014 %2 of %3";
+inline const char* const kReportCancelling = "Cancelling ...";
+inline const char* const kReportDone = "Products reported: %1 of %2";
+inline const char* const kReportCancelled = "Cancelled \u2014 products reported: %1 of %2; not reported: %3";
+inline const char* const kReportStopped =
+    "Stopped by an error \u2014 products reported: %1 of %2; not reported: %3";
+
 }  // namespace quarnel

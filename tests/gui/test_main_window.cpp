@@ -209,6 +209,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(CheckBox("chbTube")->text(), QString("T&ube"));
     QCOMPARE(CheckBox("chbWH")->text(), QString("Wiener number and"));
     QVERIFY(!CheckBox("chbTube")->isChecked() && !CheckBox("chbWH")->isChecked());
+    QCOMPARE(CheckBox("chbReport")->text(), QString("&Product report"));
+    QVERIFY(!CheckBox("chbReport")->isChecked());
 
     const char* const buttons[][2] = {
         {"btOK", "O&K"}, {"btHelp", "&Help"}, {"btAbout", "A&bout"}, {"btExit", "E&xit"}};
@@ -242,11 +244,12 @@ class MainWindowTest : public QObject {
     QTRY_VERIFY(CheckBox("chbTube")->isChecked());
   }
 
-  // Tab walks the controls in their old order, then the folder field and its buttons, and back.
+  // Tab walks the controls in their old order, then the folder field and its buttons, then the report
+  // tick, and back.
   void tabOrderPutsTheFolderLast() {
     TorusTypes()->setFocus(Qt::OtherFocusReason);
     QStringList walked{QApplication::focusWidget()->objectName()};
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 21; ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       walked << QApplication::focusWidget()->objectName();
     }
@@ -270,6 +273,7 @@ class MainWindowTest : public QObject {
                                   "e_dir",
                                   "btBrowse",
                                   "btOpenFolder",
+                                  "chbReport",
                                   "cblTorusType"}));
     QTest::keyClick(w_->windowHandle(), Qt::Key_F, Qt::AltModifier);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Box("e_dir")));
