@@ -43,22 +43,6 @@ std::uint32_t DartOf(const Adjacency& adj, std::uint32_t x, std::uint32_t y) {
   return kNone;
 }
 
-bool Connected(const Adjacency& adj) {
-  const std::uint32_t atoms = adj.Atoms();
-  if (atoms == 0) return false;
-  std::vector<char> seen(atoms, 0);
-  std::vector<std::uint32_t> queue{0};
-  queue.reserve(atoms);
-  seen[0] = 1;
-  for (std::size_t head = 0; head < queue.size(); ++head)
-    for (std::uint32_t p = adj.offsets[queue[head]]; p < adj.offsets[queue[head] + 1]; ++p)
-      if (!seen[adj.targets[p]]) {
-        seen[adj.targets[p]] = 1;
-        queue.push_back(adj.targets[p]);
-      }
-  return queue.size() == atoms;
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // Symmetry: translations of the layer's grid, applied to every layer alike, that map every bond to a bond.
 // ---------------------------------------------------------------------------------------------------------
@@ -501,7 +485,7 @@ std::optional<GraphInvariants> ComputeInvariants(const MolecularGraph& graph,
     }
   }
 
-  out.connected = Connected(adj);
+  out.connected = IsConnected(adj);
   if (!out.connected) {
     if (options.cancel != nullptr && options.cancel->load()) return std::nullopt;
     return out;

@@ -24,28 +24,6 @@ double AngleDegrees(const Vec& a, const Vec& b) {
   return std::atan2(Length(cross), Dot(a, b)) * (180.0 / std::numbers::pi);
 }
 
-// Whether every atom is reached from atom 0 along the bonds.
-bool Connected(const Adjacency& adjacency) {
-  const std::uint32_t atoms = adjacency.Atoms();
-  if (atoms == 0) return false;
-  std::vector<bool> reached(atoms, false);
-  std::vector<std::uint32_t> stack{0};
-  reached[0] = true;
-  std::uint32_t count = 1;
-  while (!stack.empty()) {
-    const std::uint32_t v = stack.back();
-    stack.pop_back();
-    for (std::uint32_t k = adjacency.offsets[v]; k < adjacency.offsets[v + 1]; ++k) {
-      const std::uint32_t w = adjacency.targets[k];
-      if (reached[w]) continue;
-      reached[w] = true;
-      ++count;
-      stack.push_back(w);
-    }
-  }
-  return count == atoms;
-}
-
 }  // namespace
 
 ProductChecks CheckProduct(const MolecularGraph& graph) {
@@ -64,7 +42,7 @@ ProductChecks CheckProduct(const MolecularGraph& graph) {
     ++checks.degrees[degree];
     if (degree == 0) ++checks.isolated;
   }
-  checks.connected = Connected(adjacency);
+  checks.connected = IsConnected(adjacency);
 
   // Each distinct bond is seen twice, once from each end; it is measured from its lower atom.
   double sum = 0;

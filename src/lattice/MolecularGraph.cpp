@@ -92,4 +92,21 @@ Adjacency SimpleAdjacency(const MolecularGraph& graph) {
   return adjacency;
 }
 
+bool IsConnected(const Adjacency& adjacency) {
+  const std::uint32_t atoms = adjacency.Atoms();
+  if (atoms == 0) return false;
+  std::vector<bool> reached(atoms, false);
+  std::vector<std::uint32_t> queue{0};
+  queue.reserve(atoms);
+  reached[0] = true;
+  for (std::size_t head = 0; head < queue.size(); ++head)
+    for (std::uint32_t k = adjacency.offsets[queue[head]]; k < adjacency.offsets[queue[head] + 1]; ++k) {
+      const std::uint32_t w = adjacency.targets[k];
+      if (reached[w]) continue;
+      reached[w] = true;
+      queue.push_back(w);
+    }
+  return queue.size() == atoms;
+}
+
 }  // namespace quarnel

@@ -60,4 +60,7 @@ struct Adjacency {
 };
 Adjacency SimpleAdjacency(const MolecularGraph& graph);
 
+// Whether every atom is reached from every other along the bonds: one molecule. False without atoms.
+bool IsConnected(const Adjacency& adjacency);
+
 }  // namespace quarnel
