@@ -1,13 +1,15 @@
 // The distance- and degree-based invariants of the largest lattices a batch builds: the hexagonal H torus
 // c = 180, n = 182 with one layer (32,760 atoms) and two layers (65,520 atoms), found through the
 // lattice's translations and, for comparison, with one search from every atom; and the twisted hexagonal
-// torus of the same size, which the translations of its grid do not map onto itself.
+// torus of the same size, which the translations of its grid do not map onto itself; and the whole report
+// of the first two.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
 #include "indices/GraphInvariants.h"
 #include "lattice/Lattice.h"
+#include "report/ProductReport.h"
 
 namespace {
 
@@ -79,6 +81,28 @@ BENCHMARK(BM_InvariantsC6HTorusEveryAtom)->Unit(benchmark::kMillisecond)->UseRea
 
 void BM_InvariantsTwistedC6HTorus(benchmark::State& state) { Run(state, OneLayer(true), true); }
 BENCHMARK(BM_InvariantsTwistedC6HTorus)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole report of a product, as --report and the window's tab compute it: the molecule, its checks,
+// its faces and its invariants.
+void RunReport(benchmark::State& state, const MolecularGraph& graph) {
+  std::optional<ProductReport> report;
+  for (auto _ : state) {
+    report = ReportProduct("H1801821c6.hin", graph);
+    benchmark::DoNotOptimize(report);
+  }
+  if (!report || !report->invariants.wiener || !report->faces.degenerate.empty()) {
+    state.SkipWithError("no whole report");
+    return;
+  }
+  state.counters["atoms"] = static_cast<double>(graph.atoms.size());
+  state.counters["faces"] = report->faces.faces;
+}
+
+void BM_ReportC6HTorus(benchmark::State& state) { RunReport(state, OneLayer(false)); }
+BENCHMARK(BM_ReportC6HTorus)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReportC6HTorusTwoLayers(benchmark::State& state) { RunReport(state, TwoLayers()); }
+BENCHMARK(BM_ReportC6HTorusTwoLayers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Smaller hexagonal H toruses, with and without the translations: the sizes the networkx figures of
 // bench/peer_invariants.py are taken at.
