@@ -12,7 +12,8 @@
 
 namespace quarnel {
 
-struct BatchPlan;  // batch/Plan.h
+struct BatchPlan;      // batch/Plan.h
+struct PreviewTarget;  // batch/Preview.h
 
 // What a batch needs from the front end that runs it.
 class BatchHost {
@@ -53,6 +54,9 @@ struct BatchContext {
   // Set only while a batch is being planned (PlanBatch): every product the steps try goes into this plan,
   // written or skipped with its reason, and no file is written and the host is told nothing.
   BatchPlan* plan = nullptr;
+  // Set only while one product is built for a preview (BuildPreview): every product is built as for its
+  // file, none is written and the host is told nothing; the target keeps the molecule of its product.
+  PreviewTarget* preview = nullptr;
 
   BatchContext(GenParams& p, const Selection& s, Workspace& w, Outcome& o, ProgressSink& progress,
                BatchHost& h, std::string folder = {})

@@ -1,17 +1,20 @@
-// The plan is the batch's own walk with the plan set in its context: the steps build every product on the
-// plan's own records, and BuildAndWrite and the families put each one into the plan instead of writing it.
+// The plan and the preview are the batch's own walk with the plan (the preview target) set in its context:
+// the steps build every product on records of their own, and BuildAndWrite and the families put each one
+// into the plan (keep the molecule of the product looked for) instead of writing it.
 #include "batch/Plan.h"
 
 #include <algorithm>
 
 #include "batch/Batch.h"
+#include "batch/Preview.h"
 #include "batch/Walk.h"
 
 namespace quarnel {
 
 namespace {
 
-// A planned walk shows nothing and tells the host nothing; the host is there because a context needs one.
+// A planned or previewing walk shows nothing and tells the host nothing; the host is there because a context
+// needs one.
 class SilentHost final : public BatchHost {
  public:
   void ShowMessage(const std::string& /*text*/) override {}
@@ -39,6 +42,22 @@ BatchPlan PlanBatch(const GenParams& params, const Selection& selection) {
   ctx.plan = &plan;
   RunTickedSteps(ctx);
   return plan;
+}
+
+std::optional<MolecularGraph> BuildPreview(const GenParams& params, const Selection& selection,
+                                           const std::string& name, const std::atomic<bool>* cancel) {
+  if (!LatticeLimitMessage(params, selection).empty()) return std::nullopt;
+  GenParams own = params;  // the C7 steps write G
+  Workspace ws;
+  Outcome outcome = Outcome::Ok;
+  NullProgressSink quiet;
+  SilentHost host;
+  BatchContext ctx(own, selection, ws, outcome, quiet, host);
+  PreviewTarget target{name, cancel, std::nullopt};
+  ctx.preview = &target;
+  RunTickedSteps(ctx);
+  if (cancel != nullptr && cancel->load()) return std::nullopt;
+  return std::move(target.graph);
 }
 
 }  // namespace quarnel

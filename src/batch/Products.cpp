@@ -1,6 +1,7 @@
 // Naming, building and writing one product: what every family does the same way.
 #include "batch/Families.h"
 #include "batch/Plan.h"
+#include "batch/Preview.h"
 
 namespace quarnel {
 
@@ -8,17 +9,28 @@ namespace {
 
 HinHeader Header(const GenParams& p) { return HinHeader{p.TorusRadiusText, p.TubeRadiusText}; }
 
-void WriteTorus(BatchContext& ctx, const Product& product, const std::string& path, const LayerBuild& build) {
+// The second layer of a two-layer torus, on the same grid: embedded with half the tube radius by the first
+// torus step of a row, reused by the later steps, and bonded as the first layer.
+void BuildSecondLayer(BatchContext& ctx, const Product& product, const LayerBuild& build) {
   Workspace& ws = ctx.ws;
-  if (ctx.params.LayerNumber == 1) {
-    WriteHinOneLayer(path, ws.Layer1, ws.Bonds1, product.bonds, Header(ctx.params), ctx.sink);
-    return;
-  }
   if (product.second_layer == SecondLayer::Embed)
     EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ws.Layer2,
                static_cast<double>(ctx.params.TorusRadius), static_cast<double>(ctx.params.TubeRadius) / 2.0,
                ctx.sink);
   build(ws.Layer2, ws.Bonds2);
+}
+
+bool TwoLayers(const BatchContext& ctx, const Product& product) {
+  return product.shape == Shape::Torus && ctx.params.LayerNumber != 1;
+}
+
+void WriteTorus(BatchContext& ctx, const Product& product, const std::string& path, const LayerBuild& build) {
+  Workspace& ws = ctx.ws;
+  if (!TwoLayers(ctx, product)) {
+    WriteHinOneLayer(path, ws.Layer1, ws.Bonds1, product.bonds, Header(ctx.params), ctx.sink);
+    return;
+  }
+  BuildSecondLayer(ctx, product, build);
   WriteHinTwoLayers(path, ws.Layer1, ws.Bonds1, ws.Layer2, ws.Bonds2, Header(ctx.params), ctx.sink);
 }
 
@@ -30,7 +42,8 @@ MolecularGraph ProductGraph(const BatchContext& ctx, const Product& product) {
     return OneLayerGraph(ws.TubePoints, ws.TubeBonds, product.bonds == kAromaticBonds,
                          Surface{Surface::Kind::Tube, 0, Low16(p.n), Low16(p.c)});
   const Surface torus{Surface::Kind::Torus, static_cast<double>(p.TorusRadius), Low16(p.c), Low16(p.n)};
-  if (p.LayerNumber == 1) return OneLayerGraph(ws.Layer1, ws.Bonds1, product.bonds == kAromaticBonds, torus);
+  if (!TwoLayers(ctx, product))
+    return OneLayerGraph(ws.Layer1, ws.Bonds1, product.bonds == kAromaticBonds, torus);
   return TwoLayerGraph(ws.Layer1, ws.Bonds1, ws.Layer2, ws.Bonds2, torus);
 }
 
@@ -54,6 +67,7 @@ std::string ProductName(std::string_view prefix, const GenParams& p, Shape shape
 }
 
 void BuildAndWrite(BatchContext& ctx, const Product& product, const LayerBuild& build) {
+  if (ctx.preview != nullptr && ctx.preview->Done()) return;
   Workspace& ws = ctx.ws;
   if (product.shape == Shape::Tube)
     build(ws.TubePoints, ws.TubeBonds);
@@ -66,6 +80,12 @@ void BuildAndWrite(BatchContext& ctx, const Product& product, const LayerBuild& 
   ws.FileName = product.name;
   if (ctx.plan != nullptr) {
     ctx.plan->products.push_back({ctx.step, product.name, {}});
+    return;
+  }
+  if (ctx.preview != nullptr) {
+    // Every product before the one looked for is built whole, its second layer too, as the batch builds it.
+    if (TwoLayers(ctx, product)) BuildSecondLayer(ctx, product, build);
+    if (product.name == ctx.preview->name) ctx.preview->graph = ProductGraph(ctx, product);
     return;
   }
   const std::string path = ProductPath(ctx.dir, product.name);
