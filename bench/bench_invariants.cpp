@@ -7,50 +7,18 @@
 
 #include <cstdint>
 
+#include "LargestTorus.h"
 #include "indices/GraphInvariants.h"
-#include "lattice/Lattice.h"
 #include "report/ProductReport.h"
 
 namespace {
 
 using namespace quarnel;
 
-constexpr std::uint16_t kC = 180;
-constexpr std::uint16_t kN = 182;
+using bench::Net;
 
-// One layer of the hexagonal H torus on the plain grid (or on the H twisted grid with twisted faces 2), as
-// the batch builds it: torus radius 3, tube radius 1, and half that for a second layer.
-struct HexagonalLayer {
-  AtomPositions points;
-  IndexGrid grid;
-  BondTable bonds;
-  HexagonalLayer(double tube_radius, bool twisted, std::uint16_t c = kC, std::uint16_t n = kN) {
-    NullProgressSink quiet;
-    EmbedTorus(c, n, points, 3, tube_radius, quiet);
-    Outcome outcome = Outcome::Ok;
-    if (twisted) {
-      BuildTwistedGridHS(points, grid, 2, quiet);
-      outcome = Outcome::TwistedGrid;
-    } else {
-      BuildIndexGrid(points, grid, quiet);
-      BuildSquareNet(points, grid, bonds, quiet);
-    }
-    TileC6H(points, grid, bonds, outcome, quiet);
-  }
-};
-
-const Surface kTorus{Surface::Kind::Torus, 3, kC, kN};
-
-MolecularGraph OneLayer(bool twisted) {
-  const HexagonalLayer layer(1, twisted);
-  return OneLayerGraph(layer.points, layer.bonds, true, kTorus);
-}
-
-MolecularGraph TwoLayers() {
-  const HexagonalLayer first(1, false);
-  const HexagonalLayer second(0.5, false);
-  return TwoLayerGraph(first.points, first.bonds, second.points, second.bonds, kTorus);
-}
+MolecularGraph OneLayer(bool twisted) { return bench::OneLayerTorus(twisted ? Net::TwistedC6 : Net::C6); }
+MolecularGraph TwoLayers() { return bench::TwoLayerTorus(Net::C6); }
 
 void Run(benchmark::State& state, const MolecularGraph& graph, bool use_symmetry) {
   InvariantOptions options;
@@ -109,9 +77,7 @@ BENCHMARK(BM_ReportC6HTorusTwoLayers)->Unit(benchmark::kMillisecond)->UseRealTim
 void BM_InvariantsSmallC6HTorus(benchmark::State& state) {
   const auto c = static_cast<std::uint16_t>(state.range(0));
   const auto n = static_cast<std::uint16_t>(state.range(1));
-  const HexagonalLayer layer(1, false, c, n);
-  Run(state, OneLayerGraph(layer.points, layer.bonds, true, Surface{Surface::Kind::Torus, 3, c, n}),
-      state.range(2) != 0);
+  Run(state, bench::OneLayerTorus(Net::C6, c, n), state.range(2) != 0);
 }
 BENCHMARK(BM_InvariantsSmallC6HTorus)
     ->ArgNames({"c", "n", "symmetry"})

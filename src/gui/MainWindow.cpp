@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -32,6 +33,7 @@
 #include "gui/AboutWindow.h"
 #include "gui/CheckListBox.h"
 #include "gui/Gauge.h"
+#include "gui/PreviewPane.h"
 #include "gui/QtProgressSink.h"
 #include "gui/ResultsWindow.h"
 #include "gui/SpinEdit.h"
@@ -42,6 +44,10 @@
 namespace quarnel {
 
 namespace {
+
+// How long the preview waits after a change of a value or a tick before it follows: typing a number is one
+// change.
+constexpr int kPreviewPauseMs = 300;
 
 QLineEdit* MakeEdit(const char* name, const char* text, int width, QWidget* parent) {
   auto* edit = new QLineEdit(QString::fromLatin1(text), parent);
@@ -152,6 +158,8 @@ MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent)
   sink_ = std::make_unique<QtProgressSink>(*status, *gauge);
   Guarded(&MainWindow::ReadStartValues);
   ConnectHandlers();
+  preview->SetFolder(Folder());
+  Guarded(&MainWindow::RefreshPreview);
 }
 
 MainWindow::~MainWindow() = default;
@@ -250,8 +258,13 @@ void MainWindow::BuildControls() {
   helpButton = MakeButton("btHelp", "&Help", this);
   aboutButton = MakeButton("btAbout", "A&bout", this);
   exitButton = MakeButton("btExit", "E&xit", this);
+  previewButton = MakeButton("btPreview", "Pre&view", this);
+  previewButton->setCheckable(true);
+  previewButton->setChecked(true);
   auto* buttons = new QVBoxLayout;
   for (QPushButton* b : {okButton, helpButton, aboutButton, exitButton}) buttons->addWidget(b);
+  buttons->addSpacing(12);
+  buttons->addWidget(previewButton);
   buttons->addStretch();
 
   auto* columns = new QHBoxLayout;
@@ -296,28 +309,49 @@ void MainWindow::BuildControls() {
   gauge->setAlignment(Qt::AlignCenter);
   gauge->setFixedHeight(31);
 
+  // The controls on the left, as they always were; the preview pane to their right, above the bar.
+  preview = new PreviewPane(dialogs_, this);
+  auto* controls = new QVBoxLayout;
+  controls->setSpacing(0);
+  controls->addLayout(folderRow);
+  controls->addLayout(columns);
+  controls->addStretch();
+  controls->addLayout(summaryRow);
+  auto* panes = new QHBoxLayout;
+  panes->setSpacing(0);
+  panes->addLayout(controls);
+  panes->addWidget(preview);
+
   auto* window = new QVBoxLayout(this);
   window->setContentsMargins(0, 0, 0, 0);
   window->setSpacing(0);
-  window->addLayout(folderRow);
-  window->addLayout(columns);
-  window->addLayout(summaryRow);
+  window->addLayout(panes);
   window->addWidget(gauge);
   // A fixed window: its size is what the controls need.
   window->setSizeConstraint(QLayout::SetFixedSize);
 
-  QWidget* order[] = {torusTypes,     twistingTypes, tilings,   tubeBox,      indicesBox,
-                      torusRadiusBox, tubeRadiusBox, cBox,      nBox,         twistedFacesBox,
-                      layerNumberBox, cDiv4Box,      nDiv4Box,  okButton,     helpButton,
-                      aboutButton,    exitButton,    folderBox, browseButton, openFolderButton,
-                      reportBox};
-  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  std::vector<QWidget*> order = {torusTypes,     twistingTypes, tilings,   tubeBox,      indicesBox,
+                                 torusRadiusBox, tubeRadiusBox, cBox,      nBox,         twistedFacesBox,
+                                 layerNumberBox, cDiv4Box,      nDiv4Box,  okButton,     helpButton,
+                                 aboutButton,    exitButton,    folderBox, browseButton, openFolderButton,
+                                 reportBox,      previewButton};
+  // The pane's controls come after all of the window's.
+  for (QWidget* w : preview->TabChain()) order.push_back(w);
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
   gauge->setFocusPolicy(Qt::NoFocus);
+
+  previewTimer = new QTimer(this);
+  previewTimer->setObjectName("tmPreview");
+  previewTimer->setSingleShot(true);
+  previewTimer->setInterval(kPreviewPauseMs);
 }
 
 void MainWindow::ConnectHandlers() {
   const auto on_text = [this](QLineEdit* box, void (MainWindow::*handler)()) {
-    connect(box, &QLineEdit::textChanged, this, [this, handler] { Guarded(handler); });
+    connect(box, &QLineEdit::textChanged, this, [this, handler] {
+      Guarded(handler);
+      SchedulePreview();
+    });
   };
   on_text(cBox, &MainWindow::OnCChanged);
   on_text(nBox, &MainWindow::OnNChanged);
@@ -326,11 +360,20 @@ void MainWindow::ConnectHandlers() {
   on_text(cDiv4Box, &MainWindow::OnCDiv4Changed);
   on_text(nDiv4Box, &MainWindow::OnNDiv4Changed);
   on_text(twistedFacesBox, &MainWindow::OnTwistedFacesChanged);
-  connect(layerNumberBox, &SpinEdit::Changed, this, [this] { Guarded(&MainWindow::OnLayerNumberChanged); });
-  connect(torusTypes, &CheckListBox::ClickCheck, this, [this] { Guarded(&MainWindow::OnTorusTypeTicked); });
-  connect(tilings, &CheckListBox::ClickCheck, this, [this] { Guarded(&MainWindow::OnTilingTicked); });
-  connect(twistingTypes, &CheckListBox::ClickCheck, this,
-          [this] { Guarded(&MainWindow::OnTwistingTypeTicked); });
+  const auto on_change = [this](void (MainWindow::*handler)()) {
+    return [this, handler] {
+      Guarded(handler);
+      SchedulePreview();
+    };
+  };
+  connect(layerNumberBox, &SpinEdit::Changed, this, on_change(&MainWindow::OnLayerNumberChanged));
+  connect(torusTypes, &CheckListBox::ClickCheck, this, on_change(&MainWindow::OnTorusTypeTicked));
+  connect(tilings, &CheckListBox::ClickCheck, this, on_change(&MainWindow::OnTilingTicked));
+  connect(twistingTypes, &CheckListBox::ClickCheck, this, on_change(&MainWindow::OnTwistingTypeTicked));
+  connect(tubeBox, &QCheckBox::toggled, this, [this] { SchedulePreview(); });
+  connect(folderBox, &QLineEdit::textChanged, this, [this] { preview->SetFolder(Folder()); });
+  connect(previewTimer, &QTimer::timeout, this, [this] { Guarded(&MainWindow::RefreshPreview); });
+  connect(previewButton, &QPushButton::toggled, this, [this](bool shown) { ShowPreview(shown); });
   connect(okButton, &QPushButton::clicked, this, [this] { Guarded(&MainWindow::OnOk); });
   connect(helpButton, &QPushButton::clicked, this, [this] { Guarded(&MainWindow::ShowHelp); });
   connect(aboutButton, &QPushButton::clicked, this, [this] { Guarded(&MainWindow::ShowAbout); });
@@ -526,15 +569,21 @@ void MainWindow::OnTwistingTypeTicked() { SelectAllStep(*twistingTypes); }
 
 // ---- buttons ----
 
+Selection MainWindow::TicksNow() const {
+  Selection ticks;
+  for (std::size_t i = 0; i < ticks.torus.size(); ++i)
+    ticks.torus[i] = torusTypes->Checked(static_cast<int>(i));
+  for (std::size_t i = 0; i < ticks.tiling.size(); ++i)
+    ticks.tiling[i] = tilings->Checked(static_cast<int>(i));
+  for (std::size_t i = 0; i < ticks.twisting.size(); ++i)
+    ticks.twisting[i] = twistingTypes->Checked(static_cast<int>(i));
+  ticks.tube = tubeBox->isChecked();
+  ticks.indices = indicesBox->isChecked();
+  return ticks;
+}
+
 void MainWindow::ReadTicks() {
-  for (std::size_t i = 0; i < selection_.torus.size(); ++i)
-    selection_.torus[i] = torusTypes->Checked(static_cast<int>(i));
-  for (std::size_t i = 0; i < selection_.tiling.size(); ++i)
-    selection_.tiling[i] = tilings->Checked(static_cast<int>(i));
-  for (std::size_t i = 0; i < selection_.twisting.size(); ++i)
-    selection_.twisting[i] = twistingTypes->Checked(static_cast<int>(i));
-  selection_.tube = tubeBox->isChecked();
-  selection_.indices = indicesBox->isChecked();
+  selection_ = TicksNow();
   report_ = reportBox->isChecked();
 }
 
@@ -569,8 +618,10 @@ void MainWindow::RunBatch() {
     sink_->Flush();
     ShowSummary(ErrorText(std::current_exception()));
     products_.clear();
+    preview->FilesChanged();
     throw;
   }
+  preview->FilesChanged();
   sink_->Flush();
   // A refused or shortened batch has shown why; the summary keeps it in view. Only a batch that ran to its
   // end is reported on.
@@ -610,6 +661,42 @@ void MainWindow::ShowWritten(const std::vector<std::string>& skipped, double sec
     for (const std::string& line : skipped) details << QString::fromStdString(line);
   }
   ShowSummary(text, details.join('\n'));
+}
+
+// ---- the preview ----
+
+bool MainWindow::EveryBoxInForce() const {
+  for (const QWidget* box : std::initializer_list<const QWidget*>{
+           torusRadiusBox, tubeRadiusBox, cBox, nBox, twistedFacesBox, layerNumberBox, cDiv4Box, nDiv4Box})
+    if (box->property("invalid").toBool()) return false;
+  return true;
+}
+
+void MainWindow::SchedulePreview() {
+  if (!preview->isVisibleTo(this)) return;
+  // A box being typed into that holds no number yet: the preview waits for one.
+  if (!EveryBoxInForce()) {
+    previewTimer->stop();
+    preview->ShowWaiting();
+    return;
+  }
+  previewTimer->start();
+}
+
+void MainWindow::RefreshPreview() {
+  previewTimer->stop();
+  if (!preview->isVisibleTo(this) || !EveryBoxInForce()) return;
+  preview->ShowPlan(params_, TicksNow());
+}
+
+void MainWindow::ShowPreview(bool shown) {
+  preview->setVisible(shown);
+  if (shown) {
+    Guarded(&MainWindow::RefreshPreview);
+  } else {
+    previewTimer->stop();
+    preview->Pause();
+  }
 }
 
 void MainWindow::ShowHelp() { dialogs_.OpenHelp(kHelpFile, kHelpIndex); }

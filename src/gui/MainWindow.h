@@ -24,10 +24,12 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 
 namespace quarnel {
 
 class CheckListBox;
+class PreviewPane;
 class QtProgressSink;
 class SpinEdit;
 class ResultsWindow;
@@ -100,6 +102,8 @@ class MainWindow : public QWidget, public BatchHost {
   // What OK and Enter do: the ticks into the selection, then the batch.
   void OnOk();
   void ReadTicks();
+  // The ticks of the lists and of the tube box as they stand.
+  Selection TicksNow() const;
   void RunBatch();
   void ShowHelp();
   void ShowAbout();
@@ -123,6 +127,13 @@ class MainWindow : public QWidget, public BatchHost {
   static void SelectAllStep(CheckListBox& list);
   // Runs a handler under the error report.
   void Guarded(void (MainWindow::*handler)());
+
+  // The preview pane follows the values and ticks: a short pause after the last change, and only while
+  // every box holds the value in force.
+  bool EveryBoxInForce() const;
+  void SchedulePreview();
+  void RefreshPreview();
+  void ShowPreview(bool shown);
 
   // The three lists and the three check boxes.
   CheckListBox* torusTypes;
@@ -152,6 +163,10 @@ class MainWindow : public QWidget, public BatchHost {
   QLabel* status;
   QLabel* summary;
   QProgressBar* gauge;
+  // The preview pane, the button that shows and hides it, and the pause before it follows a change.
+  PreviewPane* preview;
+  QPushButton* previewButton;
+  QTimer* previewTimer;
 
   Dialogs& dialogs_;
   GenParams params_;

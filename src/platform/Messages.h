@@ -36,4 +36,25 @@ inline const char* const kReportCancelled = "Cancelled \u2014 products reported:
 inline const char* const kReportStopped =
     "Stopped by an error \u2014 products reported: %1 of %2; not reported: %3";
 
+// The preview pane of the main window: the products of the current values and ticks, the 3-D view of the
+// selected one, its image and the viewers it opens in.
+inline const char* const kPreviewNoGl = "No 3-D preview: OpenGL is not available (%1)";
+inline const char* const kPreviewNoGlContext = "no OpenGL context can be made on the \"%1\" platform";
+inline const char* const kPreviewCounts = "%1 atoms, %2 bonds";
+inline const char* const kPreviewBuilding = "Building %1 \u2026";
+inline const char* const kPreviewNothingTicked = "Tick a torus or twisting type to see its products here";
+inline const char* const kPreviewNothingWritten = "The batch of these values writes no file";
+inline const char* const kPreviewWaiting = "The preview waits for a number in every box";
+inline const char* const kPreviewSkipped = "Skipped: %1";
+inline const char* const kPreviewStopped = "The preview stopped: %1";
+inline const char* const kPreviewLegendAtoms = "%1 \u2014 %2 atoms";
+inline const char* const kPreviewNotWritten = "%1 has not been written yet: OK writes it";
+inline const char* const kPreviewNoViewer =
+    "No viewer found: install Jmol or Avogadro to open the file in it";
+inline const char* const kPreviewOpensIn = "Opens %1 in %2";
+inline const char* const kPreviewNothingSelected = "Select a product first";
+inline const char* const kPreviewViewerFailed = "Cannot start %1 on \"%2\" !";
+inline const char* const kPreviewImageNoGl = "The image cannot be drawn: OpenGL is not available !";
+inline const char* const kPreviewImageNotSaved = "Cannot save the image \"%1\": %2 !";
+
 }  // namespace quarnel

@@ -245,14 +245,20 @@ class MainWindowTest : public QObject {
   }
 
   // Tab walks the controls in their old order, then the folder field and its buttons, then the report
-  // tick, and back.
+  // tick and the preview's button, then the preview pane's controls (their order is the pane's test's),
+  // and back.
   void tabOrderPutsTheFolderLast() {
     TorusTypes()->setFocus(Qt::OtherFocusReason);
     QStringList walked{QApplication::focusWidget()->objectName()};
-    for (int i = 0; i < 21; ++i) {
+    for (int i = 0; i < 40 && (i == 0 || walked.back() != "cblTorusType"); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       walked << QApplication::focusWidget()->objectName();
     }
+    QCOMPARE(walked.back(), QString("cblTorusType"));
+    const QWidget* pane = Child<QWidget>(*w_, "PreviewPane");
+    for (qsizetype k = 22; k + 1 < walked.size(); ++k)
+      QVERIFY2(pane->isAncestorOf(Child<QWidget>(*w_, walked[k])), qPrintable(walked[k]));
+    walked.remove(22, walked.size() - 23);
     QCOMPARE(walked, QStringList({"cblTorusType",
                                   "cblTwistingType",
                                   "cblTillingType",
@@ -274,6 +280,7 @@ class MainWindowTest : public QObject {
                                   "btBrowse",
                                   "btOpenFolder",
                                   "chbReport",
+                                  "btPreview",
                                   "cblTorusType"}));
     QTest::keyClick(w_->windowHandle(), Qt::Key_F, Qt::AltModifier);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Box("e_dir")));

@@ -1,0 +1,546 @@
+#include "gui/PreviewPane.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImageWriter>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMetaObject>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "batch/Batch.h"
+#include "batch/Plan.h"
+#include "batch/Preview.h"
+#include "gui/MoleculeView.h"
+#include "lattice/Faces.h"
+#include "platform/Messages.h"
+
+namespace quarnel {
+
+// Builds one product after another on a thread of its own: the molecule as the batch writes it, its faces and
+// what the view draws of it. A new request cancels the build that runs and replaces the one that waits, so
+// that only the newest values are ever built to the end. Destroying the builder cancels it and waits for its
+// thread.
+class PreviewBuilder {
+ public:
+  struct Request {
+    std::uint64_t generation = 0;
+    GenParams params;
+    Selection selection;
+    std::string name;
+  };
+  // Called on the builder's thread with the model of a build that was not cancelled (none when the batch
+  // writes no such product), or with the text of the error that stopped it.
+  using Done = std::function<void(std::uint64_t generation, const std::string& name,
+                                  std::shared_ptr<const ViewGeometry> model, const std::string& error)>;
+
+  explicit PreviewBuilder(Done done) : done_(std::move(done)), thread_([this] { Run(); }) {}
+
+  ~PreviewBuilder() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+      pending_.reset();
+      if (running_) running_->store(true);
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+
+  PreviewBuilder(const PreviewBuilder&) = delete;
+  PreviewBuilder& operator=(const PreviewBuilder&) = delete;
+
+  void Build(Request request) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (running_) running_->store(true);
+      pending_ = std::move(request);
+    }
+    wake_.notify_all();
+  }
+
+  void Cancel() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (running_) running_->store(true);
+    pending_.reset();
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      Request request;
+      std::shared_ptr<std::atomic<bool>> cancel;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return stop_ || pending_.has_value(); });
+        if (stop_) return;
+        request = std::move(*pending_);
+        pending_.reset();
+        cancel = std::make_shared<std::atomic<bool>>(false);
+        running_ = cancel;
+      }
+      std::shared_ptr<const ViewGeometry> model;
+      std::string error;
+      try {
+        std::optional<MolecularGraph> graph =
+            BuildPreview(request.params, request.selection, request.name, cancel.get());
+        if (graph && !cancel->load()) {
+          const FaceCensus faces = TraceFaces(*graph);
+          if (!cancel->load()) model = std::make_shared<const ViewGeometry>(BuildViewGeometry(*graph, faces));
+        }
+      } catch (const std::bad_alloc&) {
+        error = kMsgNotEnoughMemory;
+      } catch (const std::exception& e) {
+        error = e.what();
+      } catch (...) {
+        error = kMsgUnknownError;
+      }
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        running_.reset();
+      }
+      if (!cancel->load()) done_(request.generation, request.name, std::move(model), error);
+    }
+  }
+
+  Done done_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::optional<Request> pending_;
+  // The cancel flag of the build that runs.
+  std::shared_ptr<std::atomic<bool>> running_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+namespace {
+
+// The view's size: the window is of a fixed size, and so is the view.
+constexpr int kViewWidth = 440;
+constexpr int kViewHeight = 340;
+constexpr int kMaxImageSide = 8192;
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+// Why no 3-D view can be drawn here, or empty when an OpenGL context can be made and made current.
+QString GlProblem() {
+  QOpenGLContext context;
+  QOffscreenSurface surface;
+  if (context.create()) {
+    surface.setFormat(context.format());
+    surface.create();
+    if (surface.isValid() && context.makeCurrent(&surface)) {
+      context.doneCurrent();
+      return {};
+    }
+  }
+  return Utf8(kPreviewNoGlContext).arg(QGuiApplication::platformName());
+}
+
+std::optional<std::string> RunDialog(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front().toStdString();
+}
+
+QPushButton* MakeButton(const char* name, const QString& caption, QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+QSpinBox* MakeSide(const char* name, int value, QWidget* parent) {
+  auto* box = new QSpinBox(parent);
+  box->setObjectName(name);
+  box->setRange(1, kMaxImageSide);
+  box->setValue(value);
+  box->setSuffix(QStringLiteral(" px"));
+  return box;
+}
+
+// A square of the legend's color.
+QIcon Swatch(float r, float g, float b) {
+  QPixmap pixmap(14, 14);
+  pixmap.fill(QColor::fromRgbF(r, g, b));
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+PreviewPane::PreviewPane(Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), dialogs_(dialogs), chooser_(&RunDialog) {
+  setObjectName("PreviewPane");
+  BuildControls();
+  builder_ = std::make_unique<PreviewBuilder>([this](std::uint64_t generation, const std::string& name,
+                                                     std::shared_ptr<const ViewGeometry> model,
+                                                     const std::string& error) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, name = Utf8(name), model = std::move(model), error = Utf8(error)] {
+          OnBuilt(generation, name, model, error);
+        },
+        Qt::QueuedConnection);
+  });
+  UpdateButtons();
+}
+
+PreviewPane::~PreviewPane() {
+  // Nothing the thread posts arrives after it has stopped: the pane's queued calls go with the pane.
+  builder_.reset();
+}
+
+void PreviewPane::BuildControls() {
+  auto* productsLabel = new QLabel(QStringLiteral("Products"), this);
+  productsLabel->setObjectName("lbProducts");
+  products = new QListWidget(this);
+  products->setObjectName("lwProducts");
+  products->setSelectionMode(QAbstractItemView::SingleSelection);
+  products->setFixedWidth(180);
+  productsLabel->setBuddy(products);
+  auto* list = new QVBoxLayout;
+  list->setSpacing(2);
+  list->addWidget(productsLabel);
+  list->addWidget(products, 1);
+
+  // The view, or in its place the line that says why there is none.
+  viewArea = new QStackedWidget(this);
+  viewArea->setFixedSize(kViewWidth, kViewHeight);
+  noGl = new QLabel(viewArea);
+  noGl->setObjectName("stNoGl");
+  noGl->setAlignment(Qt::AlignCenter);
+  noGl->setWordWrap(true);
+  noGl->setTextFormat(Qt::PlainText);
+  viewArea->addWidget(noGl);
+  const QString problem = GlProblem();
+  if (problem.isEmpty()) {
+    view = new MoleculeView(viewArea);
+    view->setObjectName("mvPreview");
+    viewArea->addWidget(view);
+    viewArea->setCurrentWidget(view);
+    connect(view, &MoleculeView::GlUnavailable, this, &PreviewPane::ShowGlUnavailable);
+  } else {
+    ShowGlUnavailable(problem);
+  }
+
+  counts = new QLabel(this);
+  counts->setObjectName("stCounts");
+  counts->setTextFormat(Qt::PlainText);
+  counts->setFixedWidth(kViewWidth);
+  counts->setMinimumHeight(counts->fontMetrics().lineSpacing());
+
+  // The colors of the atoms, two to a line; the legend's height does not change the window's.
+  legend = new QListWidget(this);
+  legend->setObjectName("lwLegend");
+  legend->setFocusPolicy(Qt::NoFocus);
+  legend->setSelectionMode(QAbstractItemView::NoSelection);
+  legend->setFlow(QListView::LeftToRight);
+  legend->setWrapping(true);
+  legend->setResizeMode(QListView::Adjust);
+  legend->setGridSize(QSize(kViewWidth / 2 - 8, legend->fontMetrics().lineSpacing() + 6));
+  legend->setFixedSize(kViewWidth, 3 * (legend->fontMetrics().lineSpacing() + 6) + 6);
+
+  fitButton = MakeButton("btFit", QStringLiteral("Fit"), this);
+  orthographicBox = new QCheckBox(QStringLiteral("Orthographic"), this);
+  orthographicBox->setObjectName("chbOrthographic");
+  openButton = MakeButton("btOpenIn", QStringLiteral("Open in\u2026"), this);
+  saveButton = MakeButton("btSaveImage", QStringLiteral("Save image\u2026"), this);
+  imageWidth = MakeSide("seImageWidth", kViewWidth, this);
+  imageHeight = MakeSide("seImageHeight", kViewHeight, this);
+  auto* times = new QLabel(QStringLiteral("\u00d7"), this);
+
+  auto* viewButtons = new QHBoxLayout;
+  viewButtons->addWidget(fitButton);
+  viewButtons->addWidget(orthographicBox);
+  viewButtons->addStretch();
+  viewButtons->addWidget(openButton);
+  auto* imageButtons = new QHBoxLayout;
+  imageButtons->addWidget(saveButton);
+  imageButtons->addWidget(imageWidth);
+  imageButtons->addWidget(times);
+  imageButtons->addWidget(imageHeight);
+  imageButtons->addStretch();
+
+  auto* right = new QVBoxLayout;
+  right->setSpacing(4);
+  right->addWidget(viewArea);
+  right->addWidget(counts);
+  right->addWidget(legend);
+  right->addLayout(viewButtons);
+  right->addLayout(imageButtons);
+  right->addStretch();
+
+  auto* pane = new QHBoxLayout(this);
+  pane->setContentsMargins(0, 16, 12, 8);
+  pane->setSpacing(12);
+  pane->addLayout(list);
+  pane->addLayout(right);
+
+  saveDialog = new QFileDialog(this);
+  saveDialog->setObjectName("SaveImageDialog");
+  saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+  saveDialog->setNameFilters({QStringLiteral("PNG image (*.png)")});
+  saveDialog->setDefaultSuffix(QStringLiteral("png"));
+  saveDialog->setOption(QFileDialog::DontConfirmOverwrite, false);
+
+  connect(products, &QListWidget::currentRowChanged, this, [this] { BuildSelected(); });
+  connect(fitButton, &QPushButton::clicked, this, [this] {
+    if (view != nullptr) view->Fit();
+  });
+  connect(orthographicBox, &QCheckBox::toggled, this, [this](bool on) {
+    if (view != nullptr) view->SetOrthographic(on);
+  });
+  connect(saveButton, &QPushButton::clicked, this, &PreviewPane::SaveImage);
+  connect(openButton, &QPushButton::clicked, this, &PreviewPane::OpenInViewer);
+}
+
+std::vector<QWidget*> PreviewPane::TabChain() const {
+  std::vector<QWidget*> chain{products};
+  if (view != nullptr && view->focusPolicy() != Qt::NoFocus) chain.push_back(view);
+  for (QWidget* w : std::initializer_list<QWidget*>{fitButton, orthographicBox, openButton, saveButton,
+                                                    imageWidth, imageHeight})
+    chain.push_back(w);
+  return chain;
+}
+
+// ---- the list ----
+
+void PreviewPane::ShowPlan(const GenParams& params, const Selection& selection) {
+  const std::string kept = Selected();
+  // A name the plan lists twice (a tube written for H and for V) is kept at the same one of its places.
+  int kept_occurrence = 0;
+  for (int row = 0; row < products->currentRow(); ++row)
+    if (products->item(row)->text().toStdString() == kept) ++kept_occurrence;
+
+  const BatchPlan plan = PlanBatch(params, selection);
+  params_ = params;
+  selection_ = selection;
+
+  const QSignalBlocker quiet(products);
+  products->clear();
+  int selected = -1;
+  int first_written = -1;
+  int occurrence = 0;
+  for (const PlannedProduct& product : plan.products) {
+    auto* item = new QListWidgetItem(Utf8(product.name), products);
+    const int row = products->count() - 1;
+    if (!product.skipped.empty()) {
+      // Greyed and out of reach, with the reason at hand.
+      item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+      item->setToolTip(Utf8(kPreviewSkipped).arg(Utf8(product.skipped)));
+      continue;
+    }
+    if (first_written < 0) first_written = row;
+    if (product.name == kept && selected < 0 && occurrence++ == kept_occurrence) selected = row;
+  }
+  if (selected < 0) {
+    // The kept name at another place, or else the first product written.
+    for (int row = 0; row < products->count() && !kept.empty(); ++row)
+      if (products->item(row)->text().toStdString() == kept &&
+          (products->item(row)->flags() & Qt::ItemIsEnabled)) {
+        selected = row;
+        break;
+      }
+    if (selected < 0) selected = first_written;
+  }
+  products->setCurrentRow(selected);
+  emit PlanShown();
+  BuildSelected();
+  if (products->currentRow() < 0) {
+    if (!plan.refusal.empty())
+      counts->setText(Utf8(plan.refusal));
+    else
+      counts->setText(Utf8(plan.products.empty() ? kPreviewNothingTicked : kPreviewNothingWritten));
+  }
+}
+
+void PreviewPane::ShowWaiting() {
+  if (!building_) counts->setText(Utf8(kPreviewWaiting));
+}
+
+void PreviewPane::Pause() {
+  builder_->Cancel();
+  ++generation_;
+  building_ = false;
+}
+
+std::string PreviewPane::Selected() const {
+  const QListWidgetItem* item = products->currentItem();
+  if (item == nullptr || !(item->flags() & Qt::ItemIsEnabled)) return {};
+  return item->text().toStdString();
+}
+
+// ---- the model ----
+
+void PreviewPane::BuildSelected() {
+  const std::string name = Selected();
+  ++generation_;
+  if (name.empty()) {
+    builder_->Cancel();
+    building_ = false;
+    ShowModel({}, nullptr);
+    return;
+  }
+  building_ = true;
+  counts->setText(Utf8(kPreviewBuilding).arg(Utf8(name)));
+  builder_->Build({generation_, params_, selection_, name});
+  UpdateButtons();
+}
+
+void PreviewPane::OnBuilt(std::uint64_t generation, const QString& name,
+                          std::shared_ptr<const ViewGeometry> model, const QString& error) {
+  if (generation != generation_) return;  // the values changed on the way
+  building_ = false;
+  if (!error.isEmpty()) {
+    ShowModel({}, nullptr);
+    counts->setText(Utf8(kPreviewStopped).arg(error));
+    return;
+  }
+  ShowModel(name, std::move(model));
+  emit ModelShown(name);
+}
+
+void PreviewPane::ShowModel(const QString& name, std::shared_ptr<const ViewGeometry> model) {
+  model_ = std::move(model);
+  model_name_ = model_ ? name : QString();
+  if (view != nullptr) view->SetModel(model_);
+  counts->setText(model_ ? Utf8(kPreviewCounts).arg(model_->atoms.size()).arg(model_->bonds.size())
+                         : QString());
+  ShowLegend(model_.get());
+  UpdateButtons();
+}
+
+void PreviewPane::ShowLegend(const ViewGeometry* model) {
+  legend->clear();
+  if (model == nullptr) return;
+  for (const LegendEntry& entry : model->legend) {
+    auto* item =
+        new QListWidgetItem(Swatch(entry.r, entry.g, entry.b),
+                            Utf8(kPreviewLegendAtoms).arg(Utf8(entry.label)).arg(entry.atoms), legend);
+    item->setToolTip(item->text());
+  }
+}
+
+void PreviewPane::ShowGlUnavailable(const QString& why) {
+  noGl->setText(Utf8(kPreviewNoGl).arg(why));
+  viewArea->setCurrentWidget(noGl);
+  if (fitButton != nullptr) UpdateButtons();
+}
+
+// ---- the buttons ----
+
+void PreviewPane::SetFolder(const QString& folder) {
+  folder_ = folder;
+  UpdateButtons();
+}
+
+void PreviewPane::FilesChanged() { UpdateButtons(); }
+
+std::vector<PreviewPane::Viewer> PreviewPane::FindViewers() {
+  std::vector<Viewer> viewers;
+  const QString jmol = QStandardPaths::findExecutable(QStringLiteral("jmol"));
+  if (!jmol.isEmpty()) viewers.push_back({QStringLiteral("Jmol"), jmol});
+  for (const char* name : {"avogadro2", "avogadro"}) {
+    const QString avogadro = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    if (!avogadro.isEmpty()) {
+      viewers.push_back({QStringLiteral("Avogadro"), avogadro});
+      break;
+    }
+  }
+  return viewers;
+}
+
+void PreviewPane::UpdateButtons() {
+  const bool drawn = view != nullptr && viewArea->currentWidget() == view;
+  const QString no_gl = drawn ? QString() : Utf8(kPreviewImageNoGl);
+  fitButton->setEnabled(drawn && model_ != nullptr);
+  orthographicBox->setEnabled(drawn);
+  saveButton->setEnabled(drawn && model_ != nullptr);
+  imageWidth->setEnabled(drawn);
+  imageHeight->setEnabled(drawn);
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{fitButton, orthographicBox, saveButton, imageWidth, imageHeight})
+    w->setToolTip(no_gl);
+
+  // The file as the batch writes it, in a viewer: once it is written, and when a viewer is installed.
+  const std::string name = Selected();
+  QString why;
+  QStringList names;
+  if (name.empty()) {
+    why = Utf8(kPreviewNothingSelected);
+  } else if (!QFileInfo::exists(Utf8(ProductPath(folder_.toStdString(), name)))) {
+    why = Utf8(kPreviewNotWritten).arg(Utf8(name));
+  } else {
+    for (const Viewer& viewer : FindViewers()) names << viewer.name;
+    if (names.isEmpty()) why = Utf8(kPreviewNoViewer);
+  }
+  openButton->setEnabled(why.isEmpty());
+  openButton->setToolTip(
+      why.isEmpty() ? Utf8(kPreviewOpensIn).arg(Utf8(name), names.join(QStringLiteral(" or "))) : why);
+}
+
+void PreviewPane::SaveImage() {
+  if (view == nullptr || viewArea->currentWidget() != view) {
+    dialogs_.ShowMessage(kPreviewImageNoGl);
+    return;
+  }
+  saveDialog->setDirectory(folder_);
+  saveDialog->selectFile(QFileInfo(model_name_).completeBaseName() + QStringLiteral(".png"));
+  const std::optional<std::string> path = chooser_(*saveDialog);
+  if (!path) return;
+  const QImage image = view->Render(QSize(imageWidth->value(), imageHeight->value()));
+  if (image.isNull()) {
+    dialogs_.ShowMessage(kPreviewImageNoGl);
+    return;
+  }
+  QImageWriter writer(Utf8(*path), "png");
+  if (!writer.write(image))
+    dialogs_.ShowMessage(Utf8(kPreviewImageNotSaved).arg(Utf8(*path), writer.errorString()).toStdString());
+}
+
+void PreviewPane::OpenInViewer() {
+  UpdateButtons();
+  if (!openButton->isEnabled()) {
+    // The file or the viewer went away since the button was enabled.
+    dialogs_.ShowMessage(openButton->toolTip().toStdString());
+    return;
+  }
+  const QString path = Utf8(ProductPath(folder_.toStdString(), Selected()));
+  const std::vector<Viewer> viewers = FindViewers();
+  const Viewer* chosen = &viewers.front();
+  if (viewers.size() > 1) {
+    QMenu menu(this);
+    for (const Viewer& viewer : viewers) menu.addAction(viewer.name)->setData(viewer.program);
+    const QAction* picked = menu.exec(openButton->mapToGlobal(QPoint(0, openButton->height())));
+    if (picked == nullptr) return;
+    for (const Viewer& viewer : viewers)
+      if (viewer.program == picked->data().toString()) chosen = &viewer;
+  }
+  // The program and the file as two arguments: no shell reads the path.
+  if (!QProcess::startDetached(chosen->program, {path}))
+    dialogs_.ShowMessage(Utf8(kPreviewViewerFailed).arg(chosen->name, path).toStdString());
+}
+
+}  // namespace quarnel

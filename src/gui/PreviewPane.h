@@ -1,0 +1,133 @@
+// The preview pane of the main window: the products the batch of the current values and ticks would make,
+// and the selected one in a 3-D view, built in memory exactly as the batch writes it. The molecule, its faces
+// and what the view draws of it are made on a thread of the pane's own, so that typing never waits for
+// them; a build whose values changed on the way is cancelled. Under the view: the atom and bond counts, the
+// legend of the atom colors, and buttons to fit the view, switch the projection, save the view as a PNG
+// image and open the product's written file in a molecule viewer found on the PATH.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch/Params.h"
+#include "gui/ResultsWindow.h"
+#include "gui/ViewGeometry.h"
+#include "platform/Dialogs.h"
+
+class QCheckBox;
+class QFileDialog;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+
+namespace quarnel {
+
+class MoleculeView;
+class PreviewBuilder;
+
+class PreviewPane : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Runs the save dialog of the image and gives the chosen file name, or nothing when the user cancels.
+  using SaveChooser = ResultsWindow::SaveChooser;
+
+  // A viewer the pane can open a file in: its name for the user and the program found on the PATH.
+  struct Viewer {
+    QString name;
+    QString program;
+  };
+
+  explicit PreviewPane(Dialogs& dialogs, QWidget* parent = nullptr);
+  // Cancels the build that runs and waits for the pane's thread.
+  ~PreviewPane() override;
+
+  PreviewPane(const PreviewPane&) = delete;
+  PreviewPane& operator=(const PreviewPane&) = delete;
+
+  // Lists the products of the batch of these values and ticks and builds the selected one anew; a product
+  // still in the list stays selected, otherwise the first one the batch writes is.
+  void ShowPlan(const GenParams& params, const Selection& selection);
+  // The values in the window's boxes are not all numbers: the list and the view stay as they are.
+  void ShowWaiting();
+  // Stops the build that runs, as when the pane is hidden; the next ShowPlan starts anew.
+  void Pause();
+  // The folder the batch writes into; and after a batch, the files in it may have changed.
+  void SetFolder(const QString& folder);
+  void FilesChanged();
+
+  // Puts another way of choosing the image's file in the place of the save dialog (tests answer it).
+  void SetSaveChooser(SaveChooser chooser) { chooser_ = std::move(chooser); }
+
+  // The pane's controls that take the focus, in their tab order.
+  std::vector<QWidget*> TabChain() const;
+
+  // What the view shows: the model and the name of its product; none before the first model.
+  std::shared_ptr<const ViewGeometry> Model() const { return model_; }
+  const QString& ModelName() const { return model_name_; }
+  // Whether a build runs or waits to run.
+  bool Building() const { return building_; }
+
+  // The viewers found on the PATH, in the order they are offered: Jmol, then Avogadro.
+  static std::vector<Viewer> FindViewers();
+
+ signals:
+  // The plan's products are in the list.
+  void PlanShown();
+  // The model of the selected product is in the view (and its counts and legend under it).
+  void ModelShown(const QString& name);
+
+ private:
+  void BuildControls();
+  // The selected product's name, or empty.
+  std::string Selected() const;
+  // Starts building the selected product (or clears the view when none is).
+  void BuildSelected();
+  // What the pane's thread made, on the window's thread.
+  void OnBuilt(std::uint64_t generation, const QString& name, std::shared_ptr<const ViewGeometry> model,
+               const QString& error);
+  void ShowModel(const QString& name, std::shared_ptr<const ViewGeometry> model);
+  void ShowLegend(const ViewGeometry* model);
+  // No 3-D view: the one line that says why, in the view's place.
+  void ShowGlUnavailable(const QString& why);
+  void UpdateButtons();
+  void SaveImage();
+  void OpenInViewer();
+
+  Dialogs& dialogs_;
+  // The products in the list, as the plan gives them.
+  QListWidget* products = nullptr;
+  QStackedWidget* viewArea = nullptr;
+  MoleculeView* view = nullptr;
+  QLabel* noGl = nullptr;
+  QLabel* counts = nullptr;
+  QListWidget* legend = nullptr;
+  QPushButton* fitButton = nullptr;
+  QCheckBox* orthographicBox = nullptr;
+  QPushButton* saveButton = nullptr;
+  QSpinBox* imageWidth = nullptr;
+  QSpinBox* imageHeight = nullptr;
+  QPushButton* openButton = nullptr;
+  QFileDialog* saveDialog = nullptr;
+
+  SaveChooser chooser_;
+  QString folder_;
+  // The values and ticks of the list's plan.
+  GenParams params_;
+  Selection selection_;
+  // Each build has a number; only the newest one's model is shown.
+  std::uint64_t generation_ = 0;
+  bool building_ = false;
+  std::shared_ptr<const ViewGeometry> model_;
+  QString model_name_;
+  std::unique_ptr<PreviewBuilder> builder_;
+};
+
+}  // namespace quarnel
