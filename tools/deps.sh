@@ -1,7 +1,8 @@
 # Sourced by tools/run and tools/test: makes sure the Debian packages the build needs are installed.
 # As root they are installed with apt-get; otherwise the exact command to run is printed and the script stops.
 QUARNEL_PACKAGES="cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev \
-libqt6opengl6-dev libjpeg62-turbo-dev openbabel xvfb xauth"
+libqt6opengl6-dev libjpeg62-turbo-dev openbabel xvfb xauth \
+libboost-graph-dev python3-rdkit python3-openbabel desktop-file-utils appstream"
 
 quarnel_install_deps() {
   local missing=()

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "batch/Walk.h"
+#include "platform/Error.h"
 #include "platform/Messages.h"
 
 namespace quarnel {
@@ -17,6 +18,17 @@ bool AnyLatticeTicked(const Selection& s) {
   return false;
 }
 
+// A batch asked for a format other than HIN without the writer of those files: refused before any file.
+void CheckFormatWriter(const OutputChoice& output) {
+  if (output.compose) return;
+  for (const Format format : output.formats)
+    if (format != Format::Hin) {
+      std::string text = kMsgNoFormatWriter;
+      text += FormatName(format);
+      throw Error(text);
+    }
+}
+
 }  // namespace
 
 std::string LatticeLimitMessage(const GenParams& params, const Selection& selection) {
@@ -29,6 +41,7 @@ std::string LatticeLimitMessage(const GenParams& params, const Selection& select
 }
 
 BatchOutcome RunBatch(BatchContext& ctx) {
+  CheckFormatWriter(ctx.output);
   BatchOutcome outcome = BatchOutcome::Completed;
   const std::string refusal = LatticeLimitMessage(ctx.params, ctx.selection);
   if (!refusal.empty()) {

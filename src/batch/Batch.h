@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "batch/Output.h"
 #include "batch/Params.h"
 #include "lattice/MolecularGraph.h"
 #include "lattice/Outcome.h"
@@ -30,9 +31,12 @@ class BatchHost {
   // Whether the host wants the molecule of every product written (ProductBuilt); it costs a copy of the
   // product, so only a host that reads it asks.
   virtual bool WantsProducts() const { return false; }
-  // Called after FileWritten, when WantsProducts, with the product's name and its molecule as the file
-  // lists it.
+  // Called after the product's last FileWritten, when WantsProducts, with the name of its first file (the
+  // HIN file, or the first other format when none is written) and its molecule as the files list it.
   virtual void ProductBuilt(const std::string& /*name*/, const MolecularGraph& /*graph*/) {}
+  // Something the user should know that does not stop the batch ("H8201c7g2.hin has no Kekulé structure:
+  // its bonds stay aromatic"): on standard error, or in the window's summary.
+  virtual void Warning(const std::string& /*text*/) {}
 };
 
 // Everything one batch works with. The records and the outcome are the program's own and outlive the
@@ -44,7 +48,8 @@ struct BatchContext {
   Outcome& outcome;
   ProgressSink& sink;
   BatchHost& host;
-  std::string dir;  // folder the files go into; empty for the current directory
+  std::string dir;      // folder the files go into; empty for the current directory
+  OutputChoice output;  // the formats, bond orders and scale of every product's files
   // Set by the hexagonal tube step (H3, V3), which sets the outcome to Ok for itself and for the C6 torus
   // step that follows it (H4, V4); that step then starts from the outcome the tube step left, and clears
   // this.

@@ -3,6 +3,16 @@
 #include "batch/Plan.h"
 #include "batch/Preview.h"
 
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "lattice/Checks.h"
+#include "lattice/Kekule.h"
+#include "output/SafeFile.h"
+#include "platform/Messages.h"
+
 namespace quarnel {
 
 namespace {
@@ -24,16 +34,6 @@ bool TwoLayers(const BatchContext& ctx, const Product& product) {
   return product.shape == Shape::Torus && ctx.params.LayerNumber != 1;
 }
 
-void WriteTorus(BatchContext& ctx, const Product& product, const std::string& path, const LayerBuild& build) {
-  Workspace& ws = ctx.ws;
-  if (!TwoLayers(ctx, product)) {
-    WriteHinOneLayer(path, ws.Layer1, ws.Bonds1, product.bonds, Header(ctx.params), ctx.sink);
-    return;
-  }
-  BuildSecondLayer(ctx, product, build);
-  WriteHinTwoLayers(path, ws.Layer1, ws.Bonds1, ws.Layer2, ws.Bonds2, Header(ctx.params), ctx.sink);
-}
-
 // The molecule of the product the workspace holds, as its file lists it.
 MolecularGraph ProductGraph(const BatchContext& ctx, const Product& product) {
   const Workspace& ws = ctx.ws;
@@ -46,6 +46,198 @@ MolecularGraph ProductGraph(const BatchContext& ctx, const Product& product) {
     return OneLayerGraph(ws.Layer1, ws.Bonds1, product.bonds == kAromaticBonds, torus);
   return TwoLayerGraph(ws.Layer1, ws.Bonds1, ws.Layer2, ws.Bonds2, torus);
 }
+
+// The file name of the product in `format`: its name with ".hin" replaced by the format's suffix.
+std::string FileNameIn(const std::string& name, Format format) {
+  if (format == Format::Hin) return name;
+  constexpr std::string_view kHin = ".hin";
+  const bool hin =
+      name.size() >= kHin.size() && name.compare(name.size() - kHin.size(), kHin.size(), kHin) == 0;
+  std::string file = hin ? name.substr(0, name.size() - kHin.size()) : name;
+  file += '.';
+  file += FormatName(format);
+  return file;
+}
+
+// A radius scaled with the coordinates, as the header records it: six decimals without the trailing zeros
+// (3 × 1.5 is "4.5", 2 × 1.5 is "3").
+std::string ScaledRadiusText(std::int32_t radius, double scale) {
+  std::string text = CoordToText(static_cast<double>(radius) * scale);
+  text.erase(0, text.find_first_not_of(' '));
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+// Every point of a layer copy multiplied by `scale`.
+AtomPositions Scaled(const AtomPositions& layer, double scale) {
+  AtomPositions copy = layer;
+  for (Point3D& p : copy.Points) {
+    p.x *= scale;
+    p.y *= scale;
+    p.z *= scale;
+  }
+  return copy;
+}
+
+// The index of every distinct bond (SimpleAdjacency order) at the position of each of its two ends in the
+// adjacency's targets.
+std::vector<std::uint32_t> BondIndexAtTargets(const Adjacency& adjacency) {
+  std::vector<std::uint32_t> index(adjacency.targets.size(), 0);
+  std::uint32_t bond = 0;
+  for (std::uint32_t v = 0; v < adjacency.Atoms(); ++v)
+    for (std::uint32_t p = adjacency.offsets[v]; p < adjacency.offsets[v + 1]; ++p) {
+      const std::uint32_t w = adjacency.targets[p];
+      if (w < v) continue;
+      index[p] = bond;
+      const std::uint32_t* back = &adjacency.targets[adjacency.offsets[w]];
+      index[adjacency.offsets[w] +
+            static_cast<std::uint32_t>(std::find(back, back + adjacency.Degree(w), v) - back)] = bond;
+      ++bond;
+    }
+  return index;
+}
+
+// The files of one product: written one format after the other, all from the same molecule, scaled once
+// when a bond length is chosen, and with one Kekulé structure for every file that asks for it.
+class ProductFiles {
+ public:
+  ProductFiles(BatchContext& ctx, const Product& product, const LayerBuild& build)
+      : ctx_(ctx), product_(product), build_(build), header_(Header(ctx.params)) {}
+
+  void Write(Format format, const std::string& path) {
+    Prepare();
+    if (format == Format::Hin)
+      WriteHin(path);
+    else
+      WriteOther(format, path);
+  }
+
+  // The molecule the files list, for the host that reads it.
+  const MolecularGraph& Graph() {
+    if (!graph_) graph_ = ProductGraph(ctx_, product_);
+    return *graph_;
+  }
+
+ private:
+  bool Tube() const { return product_.shape == Shape::Tube; }
+
+  // Before the first file: the second layer, and the scale with its copies of the layers.
+  void Prepare() {
+    if (prepared_) return;
+    prepared_ = true;
+    if (!Tube() && TwoLayers(ctx_, product_)) BuildSecondLayer(ctx_, product_, build_);
+    if (!ctx_.output.bond_length) return;
+    graph_ = ProductGraph(ctx_, product_);
+    // The mean over the distinct bonds, as the product report measures it; a product without a bond of any
+    // length keeps its size.
+    const double mean = CheckProduct(*graph_).bond_mean;
+    if (!(mean > 0)) return;
+    const double scale = *ctx_.output.bond_length / mean;
+    for (Point3D& p : graph_->atoms) {
+      p.x *= scale;
+      p.y *= scale;
+      p.z *= scale;
+    }
+    graph_->surface.torus_radius *= scale;
+    const Workspace& ws = ctx_.ws;
+    layer1_ = Scaled(Tube() ? ws.TubePoints : ws.Layer1, scale);
+    if (!Tube() && TwoLayers(ctx_, product_)) layer2_ = Scaled(ws.Layer2, scale);
+    header_ = HinHeader{ScaledRadiusText(ctx_.params.TorusRadius, scale),
+                        ScaledRadiusText(ctx_.params.TubeRadius, scale)};
+  }
+
+  const AtomPositions& Layer1() const {
+    if (layer1_) return *layer1_;
+    return Tube() ? ctx_.ws.TubePoints : ctx_.ws.Layer1;
+  }
+  const AtomPositions& Layer2() const { return layer2_ ? *layer2_ : ctx_.ws.Layer2; }
+  const BondTable& Bonds1() const { return Tube() ? ctx_.ws.TubeBonds : ctx_.ws.Bonds1; }
+
+  void WriteHin(const std::string& path) {
+    if (!Tube() && TwoLayers(ctx_, product_)) {
+      WriteHinTwoLayers(path, Layer1(), Bonds1(), Layer2(), ctx_.ws.Bonds2, header_, ctx_.sink);
+      return;
+    }
+    const bool kekule = ctx_.output.bonds == BondStyle::Kekule && product_.bonds == kAromaticBonds;
+    if (kekule && Matching(path) != nullptr) {
+      WriteHinOneLayer(path, Layer1(), Bonds1(), KekuleLetters(), header_, ctx_.sink);
+      return;
+    }
+    WriteHinOneLayer(path, Layer1(), Bonds1(), product_.bonds, header_, ctx_.sink);
+  }
+
+  void WriteOther(Format format, const std::string& path) {
+    if (!graph_) graph_ = ProductGraph(ctx_, product_);
+    ExportOptions options = ctx_.output.options;
+    options.bonds = BondStyle::Aromatic;
+    BondOrders orders(SimpleAdjacency(*graph_).Bonds(), graph_->aromatic ? kAromatic : kSingle);
+    const bool kekule = ctx_.output.bonds ? *ctx_.output.bonds == BondStyle::Kekule : format == Format::Sdf;
+    if (graph_->aromatic && kekule)
+      if (const std::vector<bool>* doubles = Matching(path)) {
+        for (std::size_t k = 0; k < orders.size(); ++k) orders[k] = (*doubles)[k] ? kDouble : kSingle;
+        options.bonds = BondStyle::Kekule;
+      }
+    ExportTitle title;
+    title.name = FileNameIn(product_.name, Format::Hin);
+    if (title.name.size() > 4) title.name.resize(title.name.size() - 4);
+    const GenParams& p = ctx_.params;
+    title.values = "c=" + NamePart(p.c) + " n=" + NamePart(p.n);
+    if (!Tube()) title.values += " layers=" + NamePart(p.LayerNumber);
+    title.values += " torus_radius=" + header_.TorusRadiusText + " tube_radius=" + header_.TubeRadiusText;
+    ReplaceFileContent(path, ctx_.output.compose(format, *graph_, orders, title, options));
+  }
+
+  // The Kekulé structure of the product, found once; none (after one warning naming the first file that
+  // asked for it) when the lattice has no perfect matching.
+  const std::vector<bool>* Matching(const std::string& path) {
+    if (!matching_tried_) {
+      matching_tried_ = true;
+      if (!graph_) graph_ = ProductGraph(ctx_, product_);
+      matching_ = KekuleDoubleBonds(*graph_);
+      if (!matching_) {
+        std::string text = path.substr(path.find_last_of('/') + 1);
+        text += kMsgNoKekuleStructure;
+        ctx_.host.Warning(text);
+      }
+    }
+    return matching_ ? &*matching_ : nullptr;
+  }
+
+  // The neighbour letter of every bond-table entry of the first layer: "d" for the double bonds of the
+  // Kekulé structure, "s" for the rest (a self-bond among them).
+  BondLetters KekuleLetters() {
+    const Adjacency adjacency = SimpleAdjacency(*graph_);
+    const std::vector<std::uint32_t> index = BondIndexAtTargets(adjacency);
+    const BondTable& bonds = Bonds1();
+    BondLetters letters(bonds.Items.size(), 's');
+    const std::size_t count =
+        std::min<std::size_t>(bonds.Count, bonds.Items.empty() ? 0 : bonds.Items.size() - 1);
+    for (std::size_t k = 1; k <= count; ++k) {
+      const Bond& e = bonds.Items[k];
+      if (e.A == e.B || e.A < 1 || e.B < 1 || e.A > adjacency.Atoms() || e.B > adjacency.Atoms()) continue;
+      const std::uint32_t v = e.A - 1u;
+      const std::uint32_t w = e.B - 1u;
+      const std::uint32_t* begin = &adjacency.targets[adjacency.offsets[v]];
+      const std::uint32_t* found = std::find(begin, begin + adjacency.Degree(v), w);
+      if (found == begin + adjacency.Degree(v)) continue;
+      if ((*matching_)[index[adjacency.offsets[v] + static_cast<std::uint32_t>(found - begin)]])
+        letters[k] = 'd';
+    }
+    return letters;
+  }
+
+  BatchContext& ctx_;
+  const Product& product_;
+  const LayerBuild& build_;
+  HinHeader header_;
+  bool prepared_ = false;
+  std::optional<MolecularGraph> graph_;
+  std::optional<AtomPositions> layer1_;
+  std::optional<AtomPositions> layer2_;
+  bool matching_tried_ = false;
+  std::optional<std::vector<bool>> matching_;
+};
 
 }  // namespace
 
@@ -88,14 +280,19 @@ void BuildAndWrite(BatchContext& ctx, const Product& product, const LayerBuild& 
     if (product.name == ctx.preview->name) ctx.preview->graph = ProductGraph(ctx, product);
     return;
   }
-  const std::string path = ProductPath(ctx.dir, product.name);
-  ctx.host.FileStarted(path);
-  if (product.shape == Shape::Tube)
-    WriteHinOneLayer(path, ws.TubePoints, ws.TubeBonds, product.bonds, Header(ctx.params), ctx.sink);
-  else
-    WriteTorus(ctx, product, path, build);
-  ctx.host.FileWritten(path);
-  if (ctx.host.WantsProducts()) ctx.host.ProductBuilt(product.name, ProductGraph(ctx, product));
+  ProductFiles files(ctx, product, build);
+  for (const Format format : ctx.output.formats) {
+    const std::string path = ProductPath(ctx.dir, FileNameIn(product.name, format));
+    ctx.host.FileStarted(path);
+    files.Write(format, path);
+    ctx.host.FileWritten(path);
+  }
+  // Named after its first file: the HIN file, or the first of the other formats when no HIN is written.
+  const std::vector<Format>& formats = ctx.output.formats;
+  if (ctx.host.WantsProducts() && !formats.empty()) {
+    const bool hin = std::find(formats.begin(), formats.end(), Format::Hin) != formats.end();
+    ctx.host.ProductBuilt(hin ? product.name : FileNameIn(product.name, formats.front()), files.Graph());
+  }
 }
 
 void LeaveOut(BatchContext& ctx, const std::string& name, Pattern why) {

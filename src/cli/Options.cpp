@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <optional>
 
 #include "batch/InputRules.h"
@@ -51,10 +53,23 @@ std::string ItemNames(const std::array<Item, N>& items) {
   return names;
 }
 
-constexpr const char* kOptionsWithValue[] = {"-c",       "-n",        "--torus-radius", "--tube-radius",
-                                             "--layers", "--c-div-4", "--n-div-4",      "--twisted-faces",
-                                             "--torus",  "--tiling",  "--twist",        "--dir",
-                                             "--report"};
+constexpr const char* kOptionsWithValue[] = {"-c",
+                                             "-n",
+                                             "--torus-radius",
+                                             "--tube-radius",
+                                             "--layers",
+                                             "--c-div-4",
+                                             "--n-div-4",
+                                             "--twisted-faces",
+                                             "--torus",
+                                             "--tiling",
+                                             "--twist",
+                                             "--dir",
+                                             "--report",
+                                             "--format",
+                                             "--bonds",
+                                             "--bond-length",
+                                             "--lammps-margin"};
 constexpr const char* kFlags[] = {"-h", "--help", "--version", "--tube", "--indices", "--quiet", "--plan"};
 
 bool OneOf(const std::string& word, const auto& list) {
@@ -65,6 +80,45 @@ bool OneOf(const std::string& word, const auto& list) {
 // An option of ours, or any word that starts like a long option.
 bool LooksLikeOption(const std::string& word) {
   return word.rfind("--", 0) == 0 || OneOf(word, kOptionsWithValue) || OneOf(word, kFlags);
+}
+
+// "hin,xyz,pdb,mol2,cml,sdf,lmpdat": the names --format knows.
+std::string FormatNames() {
+  std::string names;
+  for (const std::string_view name : kFormatNames) {
+    if (!names.empty()) names += ',';
+    names += name;
+  }
+  return names;
+}
+
+// A decimal number ("1.42", "0.5e1"), the whole text; none for anything else, infinities and NaN included.
+std::optional<double> ParseDecimal(const std::string& text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// Splits "hin,xyz" into its formats, in order, a format named twice kept once; the first unknown name
+// instead when there is one.
+std::vector<Format> FormatList(const std::string& list, std::string& unknown) {
+  std::vector<Format> formats;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = list.find(',', start);
+    const std::string name =
+        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::optional<Format> format = FormatByName(Lower(name));
+    if (!format) {
+      unknown = name;
+      return {};
+    }
+    if (std::find(formats.begin(), formats.end(), *format) == formats.end()) formats.push_back(*format);
+    if (comma == std::string::npos) return formats;
+    start = comma + 1;
+  }
 }
 
 }  // namespace
@@ -98,6 +152,19 @@ std::string UsageText() {
       "  --report FILE             after the batch, one row of checks, rings and graph invariants per\n"
       "                            written file: FILE.csv as CSV, FILE.jsonl as JSON Lines, - as JSON\n"
       "                            Lines on standard output after everything else\n"
+      "  --format LIST             write every product in these formats, in this order: any of\n"
+      "                            ";
+  usage += FormatNames();
+  usage +=
+      " (default hin);\n"
+      "                            H8201c6.hin becomes H8201c6.xyz, and so on\n"
+      "  --bonds aromatic|kekule   the bonds of the tiled lattices and hexagonal tubes: aromatic, or\n"
+      "                            alternating single and double (default: kekule in sdf, aromatic\n"
+      "                            elsewhere)\n"
+      "  --bond-length L           scale every product so that its mean bond is L angstrom long; the\n"
+      "                            header radii become the scaled ones\n"
+      "  --lammps-margin M         lmpdat: the box is the atoms' extent plus M angstrom on every side\n"
+      "                            (default 5)\n"
       "  --plan                    list the files the batch would write and, as \"skip NAME: reason\", the\n"
       "                            products it would leave out, in its order; write nothing\n"
       "  -h, --help, --version\n";
@@ -170,6 +237,38 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (value != kReportToStandardOutput && !ReportFormatOf(value))
         return refuse(opt, "\"" + value + "\"", kMsgReportEnding);
       r.report = value;
+      continue;
+    }
+    if (opt == "--format") {
+      std::string unknown;
+      r.output.formats = FormatList(value, unknown);
+      if (r.output.formats.empty()) {
+        std::string message = kMsgUnknownFormat;
+        message += '"';
+        message += unknown;
+        message += '"';
+        message += kMsgTheFormatsAre;
+        message += FormatNames();
+        return refuse(opt, "\"" + value + "\"", message.c_str());
+      }
+      continue;
+    }
+    if (opt == "--bonds") {
+      const std::string style = Lower(value);
+      if (style != "aromatic" && style != "kekule") return refuse(opt, "\"" + value + "\"", kMsgBondsChoice);
+      r.output.bonds = style == "kekule" ? BondStyle::Kekule : BondStyle::Aromatic;
+      continue;
+    }
+    if (opt == "--bond-length") {
+      const std::optional<double> length = ParseDecimal(value);
+      if (!length || !(*length > 0)) return refuse(opt, "\"" + value + "\"", kMsgBondLength);
+      r.output.bond_length = *length;
+      continue;
+    }
+    if (opt == "--lammps-margin") {
+      const std::optional<double> margin = ParseDecimal(value);
+      if (!margin || !(*margin >= 0)) return refuse(opt, "\"" + value + "\"", kMsgLammpsMargin);
+      r.output.options.lammps_margin = *margin;
       continue;
     }
     if (opt == "--torus") {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/Output.h"
 #include "batch/Params.h"
 
 namespace quarnel {
@@ -19,6 +20,9 @@ struct BatchRequest {
   std::string dir;
   // --report: the file the product report goes to, "-" for standard output; empty for no report.
   std::string report;
+  // --format, --bonds, --bond-length, --lammps-margin: what every product is written as (the writer of the
+  // formats other than HIN is the front end's to give).
+  OutputChoice output;
   bool quiet = false;
   bool plan = false;  // print the plan of the batch instead of running it
   bool help = false;

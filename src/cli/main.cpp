@@ -14,6 +14,7 @@
 #include "batch/Plan.h"
 #include "cli/Options.h"
 #include "cli/StandardOutput.h"
+#include "export/Export.h"
 #include "indices/Results.h"
 #include "output/SafeFile.h"
 #include "platform/FilesInFlight.h"
@@ -76,6 +77,10 @@ class ConsoleHost final : public BatchHost {
     }
     ClearProgress();
     for (const std::string& line : lines) WriteOut(line + '\n');
+  }
+  void Warning(const std::string& text) override {
+    ClearProgress();
+    std::cerr << "quarnel-batch: warning: " << text << '\n';
   }
   // True when the results lines could not be computed.
   bool ResultsFailed() const { return results_failed_; }
@@ -205,6 +210,8 @@ int main(int argc, char** argv) {
   bool standard_output_failed = false;
   try {
     BatchContext ctx(request.params, request.selection, ws, outcome, sink, host, request.dir);
+    ctx.output = request.output;
+    ctx.output.compose = ComposeExport;
     const BatchOutcome outcome = RunBatch(ctx);
     // Sizes beyond the limits: the batch writes nothing, and an earlier report stays as it was.
     if (outcome == BatchOutcome::SizesRefused) return 1;

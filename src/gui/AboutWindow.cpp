@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "Version.h"
 #include "jpeg/JpegImage.h"
@@ -17,6 +19,25 @@
 namespace quarnel {
 
 std::uint8_t AboutWindow::slide_counter_ = 0;
+AboutWindow::LogoFolders AboutWindow::logo_folders_ = nullptr;
+
+void AboutWindow::LookForLogosIn(LogoFolders folders) { logo_folders_ = folders; }
+
+namespace {
+
+// The logo's file in the first folder that holds one; where none does, the name itself, which opens nothing
+// and so brings the message of a missing logo.
+std::string LogoPath(const std::string& name, AboutWindow::LogoFolders folders) {
+  if (folders == nullptr) return name;
+  for (const std::string& folder : folders()) {
+    const std::string path = folder.empty() ? name : folder + "/" + name;
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) return path;
+  }
+  return name;
+}
+
+}  // namespace
 
 AboutWindow::AboutWindow(Dialogs& dialogs, QWidget* owner) : QDialog(owner), dialogs_(dialogs) {
   setObjectName("AboutBox");
@@ -87,7 +108,7 @@ void AboutWindow::ShowNextSlide() {
   // The show waits while a message or an error report is open.
   WithShowHeld([&] {
     RunReportingErrors(dialogs_, [&] {
-      const std::optional<RgbImage> image = LoadJpegFile(name);
+      const std::optional<RgbImage> image = LoadJpegFile(LogoPath(name, logo_folders_));
       if (!image) {
         dialogs_.ShowMessage(kMsgLogoMissing);
         return;

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/Dialogs.h"
 
@@ -21,6 +23,12 @@ class AboutWindow : public QDialog {
   // timer calls it every second.
   void ShowNextSlide();
 
+  // The folders a logo is looked for in, first to last: the first one holding the logo's file gives it, and
+  // "" stands for the current folder. Until the program names its own (the desktop program: beside
+  // itself, its installed data folder, the current folder), the current folder alone.
+  using LogoFolders = std::vector<std::string> (*)();
+  static void LookForLogosIn(LogoFolders folders);
+
  private:
   void StartShow();
   // Runs one step of the show with the timer held, so that no second message can open behind a first.
@@ -36,6 +44,7 @@ class AboutWindow : public QDialog {
   Dialogs& dialogs_;
   // The slides shown so far, counted for every About window together.
   static std::uint8_t slide_counter_;
+  static LogoFolders logo_folders_;
 };
 
 }  // namespace quarnel

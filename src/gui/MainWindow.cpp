@@ -22,6 +22,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -30,6 +33,7 @@
 
 #include "batch/InputRules.h"
 #include "batch/Plan.h"
+#include "export/Export.h"
 #include "gui/AboutWindow.h"
 #include "gui/CheckListBox.h"
 #include "gui/Gauge.h"
@@ -133,6 +137,30 @@ void OpenWithDesktop(const QString& folder) { QDesktopServices::openUrl(QUrl::fr
 
 QString ChooseWithDialog(QWidget& parent, const QString& start) {
   return QFileDialog::getExistingDirectory(&parent, QStringLiteral("Folder for the files"), start);
+}
+
+// The captions and object names of the format ticks, in the order of kAllFormats.
+constexpr std::array<const char*, kAllFormats.size()> kFormatCaptions = {"HIN", "XYZ", "PDB",        "MOL2",
+                                                                         "CML", "SDF", "LAMMPS data"};
+constexpr std::array<const char*, kAllFormats.size()> kFormatObjects = {
+    "chbFormatHin", "chbFormatXyz", "chbFormatPdb",   "chbFormatMol2",
+    "chbFormatCml", "chbFormatSdf", "chbFormatLmpdat"};
+
+// The mean bond length a box's text asks for: none for an empty text (the lattice's own scale), or a
+// positive number of Å written as in "1.42", blanks around it allowed. False, and the target as it
+// was, for any other text.
+bool ParseBondLength(const QString& text, std::optional<double>& target) {
+  const std::string typed = text.trimmed().toStdString();
+  if (typed.empty()) {
+    target.reset();
+    return true;
+  }
+  double value = 0;
+  const char* const end = typed.data() + typed.size();
+  const auto [stop, error] = std::from_chars(typed.data(), end, value);
+  if (error != std::errc() || stop != end || !std::isfinite(value) || value <= 0) return false;
+  target = value;
+  return true;
 }
 
 // The captions of a list's items, then its "Select all".
@@ -274,6 +302,37 @@ void MainWindow::BuildControls() {
   columns->addLayout(groups, 1);
   columns->addLayout(buttons);
 
+  // What is written of each product, under the columns: the formats, four to a line, then the mean bond
+  // length and the Kekulé bonds. HIN alone at the start, the lattice's own scale and its own bonds.
+  auto* filesGroup = new QGroupBox("Files", this);
+  filesGroup->setObjectName("gbFiles");
+  auto* files = new QGridLayout(filesGroup);
+  files->setHorizontalSpacing(12);
+  for (std::size_t k = 0; k < kAllFormats.size(); ++k) {
+    auto* box = new QCheckBox(QString::fromLatin1(kFormatCaptions[k]), filesGroup);
+    box->setObjectName(kFormatObjects[k]);
+    box->setChecked(kAllFormats[k] == Format::Hin);
+    files->addWidget(box, static_cast<int>(k / 4), static_cast<int>(k % 4));
+    formatBoxes.push_back(box);
+  }
+  bondLengthBox = MakeEdit("e_bond_length", "", 84, filesGroup);
+  auto* bondLengthLabel = new QLabel(QStringLiteral("Bond length (\u00c5)"), filesGroup);
+  bondLengthLabel->setObjectName("LabelBondLength");
+  bondLengthLabel->setBuddy(bondLengthBox);
+  kekuleBox = new QCheckBox(QStringLiteral("Kekul\u00e9 bonds"), filesGroup);
+  kekuleBox->setObjectName("chbKekule");
+  auto* bondRow = new QHBoxLayout;
+  bondRow->setSpacing(6);
+  bondRow->addWidget(bondLengthBox);
+  bondRow->addWidget(bondLengthLabel);
+  bondRow->addSpacing(24);
+  bondRow->addWidget(kekuleBox);
+  bondRow->addStretch();
+  files->addLayout(bondRow, 2, 0, 1, 4);
+  auto* filesRow = new QHBoxLayout;
+  filesRow->setContentsMargins(24, 0, 12, 8);
+  filesRow->addWidget(filesGroup);
+
   // Where the files go, above everything else: the folder the program was started in, as a full path.
   folderBox = new QLineEdit(QDir::currentPath(), this);
   folderBox->setObjectName("e_dir");
@@ -315,6 +374,7 @@ void MainWindow::BuildControls() {
   controls->setSpacing(0);
   controls->addLayout(folderRow);
   controls->addLayout(columns);
+  controls->addLayout(filesRow);
   controls->addStretch();
   controls->addLayout(summaryRow);
   auto* panes = new QHBoxLayout;
@@ -337,6 +397,10 @@ void MainWindow::BuildControls() {
                                  reportBox,      previewButton};
   // The pane's controls come after all of the window's.
   for (QWidget* w : preview->TabChain()) order.push_back(w);
+  // Then what is written of each product.
+  for (QWidget* w : formatBoxes) order.push_back(w);
+  order.push_back(bondLengthBox);
+  order.push_back(kekuleBox);
   for (std::size_t i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
   gauge->setFocusPolicy(Qt::NoFocus);
 
@@ -344,6 +408,7 @@ void MainWindow::BuildControls() {
   previewTimer->setObjectName("tmPreview");
   previewTimer->setSingleShot(true);
   previewTimer->setInterval(kPreviewPauseMs);
+  OnFormatTicked();
 }
 
 void MainWindow::ConnectHandlers() {
@@ -371,6 +436,10 @@ void MainWindow::ConnectHandlers() {
   connect(tilings, &CheckListBox::ClickCheck, this, on_change(&MainWindow::OnTilingTicked));
   connect(twistingTypes, &CheckListBox::ClickCheck, this, on_change(&MainWindow::OnTwistingTypeTicked));
   connect(tubeBox, &QCheckBox::toggled, this, [this] { SchedulePreview(); });
+  for (QCheckBox* box : formatBoxes)
+    connect(box, &QCheckBox::toggled, this, [this] { Guarded(&MainWindow::OnFormatTicked); });
+  connect(bondLengthBox, &QLineEdit::textChanged, this,
+          [this] { Guarded(&MainWindow::OnBondLengthChanged); });
   connect(folderBox, &QLineEdit::textChanged, this, [this] { preview->SetFolder(Folder()); });
   connect(previewTimer, &QTimer::timeout, this, [this] { Guarded(&MainWindow::RefreshPreview); });
   connect(previewButton, &QPushButton::toggled, this, [this](bool shown) { ShowPreview(shown); });
@@ -454,6 +523,10 @@ bool MainWindow::ParseInto(QLineEdit& box, std::int32_t& target) {
 }
 
 void MainWindow::ShowInForce(QWidget& box, bool text_in_force, std::int32_t value) {
+  ShowInForce(box, text_in_force, QString::number(value));
+}
+
+void MainWindow::ShowInForce(QWidget& box, bool text_in_force, const QString& value) {
   const QString tip = text_in_force ? QString() : QStringLiteral("In force: %1").arg(value);
   if (box.property("invalid").toBool() == !text_in_force && box.toolTip() == tip) return;
   box.setProperty("invalid", !text_in_force);
@@ -516,6 +589,17 @@ void MainWindow::OnLayerNumberChanged() {
   }
 }
 
+// A decimal, not a number of the other boxes' rules, and no message box while the user types: the frame
+// and the tooltip say what is wrong and which length is in force. The preview's bond line follows at once.
+void MainWindow::OnBondLengthChanged() {
+  const bool taken = ParseBondLength(bondLengthBox->text(), bond_length_);
+  ShowInForce(*bondLengthBox, taken,
+              bond_length_ ? QString::number(*bond_length_) : QString::fromUtf8(kBondLengthOwnScale));
+  if (!taken)
+    bondLengthBox->setToolTip(QString::fromUtf8(kBondLengthRefused) + '\n' + bondLengthBox->toolTip());
+  preview->SetBondLength(bond_length_);
+}
+
 // ---- the lists ----
 
 void MainWindow::SelectAllStep(CheckListBox& list) {
@@ -567,6 +651,16 @@ void MainWindow::OnTilingTicked() {
 
 void MainWindow::OnTwistingTypeTicked() { SelectAllStep(*twistingTypes); }
 
+void MainWindow::OnFormatTicked() {
+  const auto ticked = std::count_if(formatBoxes.begin(), formatBoxes.end(),
+                                    [](const QCheckBox* box) { return box->isChecked(); });
+  for (QCheckBox* box : formatBoxes) {
+    const bool last = ticked == 1 && box->isChecked();
+    box->setEnabled(!last);
+    box->setToolTip(last ? QString::fromUtf8(kFormatLastTicked) : QString());
+  }
+}
+
 // ---- buttons ----
 
 Selection MainWindow::TicksNow() const {
@@ -580,6 +674,17 @@ Selection MainWindow::TicksNow() const {
   ticks.tube = tubeBox->isChecked();
   ticks.indices = indicesBox->isChecked();
   return ticks;
+}
+
+OutputChoice MainWindow::OutputNow() const {
+  OutputChoice output;
+  output.formats.clear();
+  for (std::size_t k = 0; k < kAllFormats.size(); ++k)
+    if (formatBoxes[k]->isChecked()) output.formats.push_back(kAllFormats[k]);
+  if (kekuleBox->isChecked()) output.bonds = BondStyle::Kekule;
+  output.bond_length = bond_length_;
+  output.compose = &ComposeExport;
+  return output;
 }
 
 void MainWindow::ReadTicks() {
@@ -603,14 +708,17 @@ void MainWindow::RunBatch() {
     const BatchPlan plan = PlanBatch(params_, selection_);
     for (const PlannedProduct& product : plan.products)
       if (!product.skipped.empty()) skipped.push_back(product.name + ": " + product.skipped);
-    planned_ = plan.FilesWritten();
+    BatchContext ctx(params_, selection_, ws_, outcome_, *sink_, *this, folderBox->text().toStdString());
+    ctx.output = OutputNow();
+    // One file of each product per format.
+    planned_ = plan.FilesWritten() * ctx.output.formats.size();
     started_ = 0;
     written_ = 0;
     bytes_ = 0;
     message_.clear();
+    warnings_.clear();
     products_.clear();
     batch_results_ = nullptr;
-    BatchContext ctx(params_, selection_, ws_, outcome_, *sink_, *this, folderBox->text().toStdString());
     outcome = quarnel::RunBatch(ctx);
   } catch (...) {
     // The batch stopped on an error, which the error report shows; the window is idle again.
@@ -655,11 +763,19 @@ void MainWindow::ShowWritten(const std::vector<std::string>& skipped, double sec
   QString text = Count(written_, "file", "files") + " written to " + Folder() + " (" +
                  QString::number(static_cast<double>(bytes_) / 1e6, 'f', 1) + " MB) in " +
                  QString::number(seconds, 'f', 1) + " s";
+  // Under it, what the user should look at: the products left out and the warnings, each named in the
+  // tooltip.
+  QStringList notes;
   QStringList details;
   if (!skipped.empty()) {
-    text += '\n' + Count(skipped.size(), "product skipped", "products skipped");
+    notes << Count(skipped.size(), "product skipped", "products skipped");
     for (const std::string& line : skipped) details << QString::fromStdString(line);
   }
+  if (!warnings_.empty()) {
+    notes << Count(warnings_.size(), "warning", "warnings");
+    for (const std::string& line : warnings_) details << QString::fromStdString(line);
+  }
+  if (!notes.isEmpty()) text += '\n' + notes.join(QStringLiteral(" \u00b7 "));
   ShowSummary(text, details.join('\n'));
 }
 
@@ -770,6 +886,8 @@ void MainWindow::FileStarted(const std::string& path) {
 void MainWindow::ProductBuilt(const std::string& name, const MolecularGraph& graph) {
   products_.push_back({name, graph});
 }
+
+void MainWindow::Warning(const std::string& text) { warnings_.push_back(text); }
 
 void MainWindow::FileWritten(const std::string& path) {
   ++written_;

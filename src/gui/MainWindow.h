@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ class MainWindow : public QWidget, public BatchHost {
   void FileWritten(const std::string& path) override;
   bool WantsProducts() const override { return report_; }
   void ProductBuilt(const std::string& name, const MolecularGraph& graph) override;
+  // Collected while the batch runs and shown in the summary afterwards, one line each in its tooltip.
+  void Warning(const std::string& text) override;
 
  signals:
   // The window has closed; the program ends.
@@ -98,12 +101,18 @@ class MainWindow : public QWidget, public BatchHost {
   void OnTorusTypeTicked();
   void OnTilingTicked();
   void OnTwistingTypeTicked();
+  // The format ticks: the only one still ticked cannot be unticked, so that every batch writes files.
+  void OnFormatTicked();
+  void OnBondLengthChanged();
 
   // What OK and Enter do: the ticks into the selection, then the batch.
   void OnOk();
   void ReadTicks();
   // The ticks of the lists and of the tube box as they stand.
   Selection TicksNow() const;
+  // What the batch writes of each product: the ticked formats, the bond orders and the bond length in
+  // force.
+  OutputChoice OutputNow() const;
   void RunBatch();
   void ShowHelp();
   void ShowAbout();
@@ -115,6 +124,7 @@ class MainWindow : public QWidget, public BatchHost {
   // A box whose text is not the value in force gets a red frame and a tooltip with that value; a box
   // whose text is, neither.
   static void ShowInForce(QWidget& box, bool text_in_force, std::int32_t value);
+  static void ShowInForce(QWidget& box, bool text_in_force, const QString& value);
 
   // The folder of the folder box as an absolute path; the current directory when the box is empty.
   QString Folder() const;
@@ -167,6 +177,11 @@ class MainWindow : public QWidget, public BatchHost {
   PreviewPane* preview;
   QPushButton* previewButton;
   QTimer* previewTimer;
+  // What is written of each product, under the columns: one tick per format, the mean bond length and
+  // the Kekulé bonds.
+  std::vector<QCheckBox*> formatBoxes;
+  QLineEdit* bondLengthBox;
+  QCheckBox* kekuleBox;
 
   Dialogs& dialogs_;
   GenParams params_;
@@ -186,6 +201,10 @@ class MainWindow : public QWidget, public BatchHost {
   std::size_t written_ = 0;
   std::uintmax_t bytes_ = 0;
   std::string message_;
+  // The batch's warnings, in the order it gave them.
+  std::vector<std::string> warnings_;
+  // The bond length in force (Å): none while the box is empty, the lattice's own scale.
+  std::optional<double> bond_length_;
   // With "Product report" ticked at OK: the products the batch wrote, in order, and the results window its
   // closing step opened.
   bool report_ = false;

@@ -184,9 +184,9 @@ void main() {
   vec3 fill = normalize(vec3(0.55, -0.25, 0.80));
   float diffuse = max(dot(normal, key), 0.0);
   float back = max(dot(normal, fill), 0.0);
-  float spec = pow(max(dot(normal, normalize(key + vec3(0.0, 0.0, 1.0))), 0.0), 48.0);
+  float shine = pow(max(dot(normal, normalize(key + vec3(0.0, 0.0, 1.0))), 0.0), 48.0);
   float rim = 1.0 - normal.z;
-  vec3 color = base * (0.30 + 0.62 * diffuse + 0.18 * back) + vec3(0.30 * spec);
+  vec3 color = base * (0.30 + 0.62 * diffuse + 0.18 * back) + vec3(0.30 * shine);
   color *= 1.0 - 0.30 * rim * rim * rim;
   float haze = clamp((-p.z - uFog.x) / max(uFog.y - uFog.x, 1e-6), 0.0, 1.0);
   color = mix(color, uFogColor, 0.40 * haze);
@@ -264,9 +264,9 @@ void main() {
   vec3 fill = normalize(vec3(0.55, -0.25, 0.80));
   float diffuse = max(dot(normal, key), 0.0);
   float back = max(dot(normal, fill), 0.0);
-  float spec = pow(max(dot(normal, normalize(key + vec3(0.0, 0.0, 1.0))), 0.0), 48.0);
+  float shine = pow(max(dot(normal, normalize(key + vec3(0.0, 0.0, 1.0))), 0.0), 48.0);
   float rim = 1.0 - normal.z;
-  vec3 color = vColor * (0.30 + 0.62 * diffuse + 0.18 * back) + vec3(0.30 * spec);
+  vec3 color = vColor * (0.30 + 0.62 * diffuse + 0.18 * back) + vec3(0.30 * shine);
   color *= 1.0 - 0.30 * rim * rim * rim;
   fragColor = vec4(mix(color, uFogColor, vHaze), 1.0);
   gl_FragDepth = clamp(vDepth.x - vDepth.y * normal.z, 0.0, 1.0);

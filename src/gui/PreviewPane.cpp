@@ -33,6 +33,7 @@
 #include "batch/Plan.h"
 #include "batch/Preview.h"
 #include "gui/MoleculeView.h"
+#include "lattice/Checks.h"
 #include "lattice/Faces.h"
 #include "platform/Messages.h"
 
@@ -51,9 +52,11 @@ class PreviewBuilder {
     std::string name;
   };
   // Called on the builder's thread with the model of a build that was not cancelled (none when the batch
-  // writes no such product), or with the text of the error that stopped it.
+  // writes no such product) and the bond lengths of its molecule, or with the text of the error that
+  // stopped it.
   using Done = std::function<void(std::uint64_t generation, const std::string& name,
-                                  std::shared_ptr<const ViewGeometry> model, const std::string& error)>;
+                                  std::shared_ptr<const ViewGeometry> model, BondLengths bonds,
+                                  const std::string& error)>;
 
   explicit PreviewBuilder(Done done) : done_(std::move(done)), thread_([this] { Run(); }) {}
 
@@ -101,6 +104,7 @@ class PreviewBuilder {
         running_ = cancel;
       }
       std::shared_ptr<const ViewGeometry> model;
+      BondLengths bonds;
       std::string error;
       try {
         std::optional<MolecularGraph> graph =
@@ -108,6 +112,10 @@ class PreviewBuilder {
         if (graph && !cancel->load()) {
           const FaceCensus faces = TraceFaces(*graph);
           if (!cancel->load()) model = std::make_shared<const ViewGeometry>(BuildViewGeometry(*graph, faces));
+          if (!cancel->load()) {
+            const ProductChecks checks = CheckProduct(*graph);
+            bonds = {checks.bond_min, checks.bond_mean, checks.bond_max};
+          }
         }
       } catch (const std::bad_alloc&) {
         error = kMsgNotEnoughMemory;
@@ -120,7 +128,7 @@ class PreviewBuilder {
         const std::lock_guard<std::mutex> lock(mutex_);
         running_.reset();
       }
-      if (!cancel->load()) done_(request.generation, request.name, std::move(model), error);
+      if (!cancel->load()) done_(request.generation, request.name, std::move(model), bonds, error);
     }
   }
 
@@ -196,11 +204,11 @@ PreviewPane::PreviewPane(Dialogs& dialogs, QWidget* parent)
   BuildControls();
   builder_ = std::make_unique<PreviewBuilder>([this](std::uint64_t generation, const std::string& name,
                                                      std::shared_ptr<const ViewGeometry> model,
-                                                     const std::string& error) {
+                                                     BondLengths bonds, const std::string& error) {
     QMetaObject::invokeMethod(
         this,
-        [this, generation, name = Utf8(name), model = std::move(model), error = Utf8(error)] {
-          OnBuilt(generation, name, model, error);
+        [this, generation, name = Utf8(name), model = std::move(model), bonds, error = Utf8(error)] {
+          OnBuilt(generation, name, model, bonds, error);
         },
         Qt::QueuedConnection);
   });
@@ -250,6 +258,11 @@ void PreviewPane::BuildControls() {
   counts->setTextFormat(Qt::PlainText);
   counts->setFixedWidth(kViewWidth);
   counts->setMinimumHeight(counts->fontMetrics().lineSpacing());
+  bondLengths = new QLabel(this);
+  bondLengths->setObjectName("stBondLengths");
+  bondLengths->setTextFormat(Qt::PlainText);
+  bondLengths->setFixedWidth(kViewWidth);
+  bondLengths->setMinimumHeight(bondLengths->fontMetrics().lineSpacing());
 
   // The colors of the atoms, two to a line; the legend's height does not change the window's.
   legend = new QListWidget(this);
@@ -287,6 +300,7 @@ void PreviewPane::BuildControls() {
   right->setSpacing(4);
   right->addWidget(viewArea);
   right->addWidget(counts);
+  right->addWidget(bondLengths);
   right->addWidget(legend);
   right->addLayout(viewButtons);
   right->addLayout(imageButtons);
@@ -410,7 +424,8 @@ void PreviewPane::BuildSelected() {
 }
 
 void PreviewPane::OnBuilt(std::uint64_t generation, const QString& name,
-                          std::shared_ptr<const ViewGeometry> model, const QString& error) {
+                          std::shared_ptr<const ViewGeometry> model, BondLengths bonds,
+                          const QString& error) {
   if (generation != generation_) return;  // the values changed on the way
   building_ = false;
   if (!error.isEmpty()) {
@@ -418,18 +433,39 @@ void PreviewPane::OnBuilt(std::uint64_t generation, const QString& name,
     counts->setText(Utf8(kPreviewStopped).arg(error));
     return;
   }
-  ShowModel(name, std::move(model));
+  ShowModel(name, std::move(model), bonds);
   emit ModelShown(name);
 }
 
-void PreviewPane::ShowModel(const QString& name, std::shared_ptr<const ViewGeometry> model) {
+void PreviewPane::ShowModel(const QString& name, std::shared_ptr<const ViewGeometry> model,
+                            BondLengths bonds) {
   model_ = std::move(model);
   model_name_ = model_ ? name : QString();
+  model_bonds_ = model_ ? bonds : BondLengths{};
+  ShowBondLengths();
   if (view != nullptr) view->SetModel(model_);
   counts->setText(model_ ? Utf8(kPreviewCounts).arg(model_->atoms.size()).arg(model_->bonds.size())
                          : QString());
   ShowLegend(model_.get());
   UpdateButtons();
+}
+
+void PreviewPane::SetBondLength(std::optional<double> length) {
+  bond_length_ = length;
+  ShowBondLengths();
+}
+
+// The lengths as the files hold them: scaled so that the mean is the length asked for, when one is.
+void PreviewPane::ShowBondLengths() {
+  if (model_bonds_.mean <= 0) {
+    bondLengths->clear();
+    return;
+  }
+  const double scale = bond_length_ ? *bond_length_ / model_bonds_.mean : 1.0;
+  const auto length = [scale](double raw) { return QString::number(raw * scale, 'f', 3); };
+  bondLengths->setText(
+      Utf8(kPreviewBondLengths)
+          .arg(length(model_bonds_.min), length(model_bonds_.mean), length(model_bonds_.max)));
 }
 
 void PreviewPane::ShowLegend(const ViewGeometry* model) {

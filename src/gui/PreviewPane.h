@@ -2,8 +2,9 @@
 // and the selected one in a 3-D view, built in memory exactly as the batch writes it. The molecule, its faces
 // and what the view draws of it are made on a thread of the pane's own, so that typing never waits for
 // them; a build whose values changed on the way is cancelled. Under the view: the atom and bond counts, the
-// legend of the atom colors, and buttons to fit the view, switch the projection, save the view as a PNG
-// image and open the product's written file in a molecule viewer found on the PATH.
+// shortest, mean and longest bond, the legend of the atom colors, and buttons to fit the view, switch the
+// projection, save the view as a PNG image and open the product's written file in a molecule viewer found on
+// the PATH.
 #pragma once
 
 #include <QString>
@@ -11,6 +12,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,11 @@ namespace quarnel {
 
 class MoleculeView;
 class PreviewBuilder;
+
+// The shortest, mean and longest bond of a molecule; all 0 when it has no bond.
+struct BondLengths {
+  double min = 0, mean = 0, max = 0;
+};
 
 class PreviewPane : public QWidget {
   Q_OBJECT
@@ -63,6 +70,10 @@ class PreviewPane : public QWidget {
   void SetFolder(const QString& folder);
   void FilesChanged();
 
+  // The mean bond length the batch scales every product to (\u00c5), or none for the lattice's own scale:
+  // the bond line under the view reads the lengths the files will hold.
+  void SetBondLength(std::optional<double> length);
+
   // Puts another way of choosing the image's file in the place of the save dialog (tests answer it).
   void SetSaveChooser(SaveChooser chooser) { chooser_ = std::move(chooser); }
 
@@ -92,9 +103,10 @@ class PreviewPane : public QWidget {
   void BuildSelected();
   // What the pane's thread made, on the window's thread.
   void OnBuilt(std::uint64_t generation, const QString& name, std::shared_ptr<const ViewGeometry> model,
-               const QString& error);
-  void ShowModel(const QString& name, std::shared_ptr<const ViewGeometry> model);
+               BondLengths bonds, const QString& error);
+  void ShowModel(const QString& name, std::shared_ptr<const ViewGeometry> model, BondLengths bonds = {});
   void ShowLegend(const ViewGeometry* model);
+  void ShowBondLengths();
   // No 3-D view: the one line that says why, in the view's place.
   void ShowGlUnavailable(const QString& why);
   void UpdateButtons();
@@ -108,6 +120,7 @@ class PreviewPane : public QWidget {
   MoleculeView* view = nullptr;
   QLabel* noGl = nullptr;
   QLabel* counts = nullptr;
+  QLabel* bondLengths = nullptr;
   QListWidget* legend = nullptr;
   QPushButton* fitButton = nullptr;
   QCheckBox* orthographicBox = nullptr;
@@ -126,6 +139,9 @@ class PreviewPane : public QWidget {
   std::uint64_t generation_ = 0;
   bool building_ = false;
   std::shared_ptr<const ViewGeometry> model_;
+  // The bond lengths of the model's molecule as built, before any scaling.
+  BondLengths model_bonds_;
+  std::optional<double> bond_length_;
   QString model_name_;
   std::unique_ptr<PreviewBuilder> builder_;
 };

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "gui/AboutWindow.h"
+#include "gui/LogoFolders.h"
 #include "gui/MainWindow.h"
 #include "gui/QtDialogs.h"
 #include "platform/FilesInFlight.h"
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quarnel");
+  // The logos beside the program, in its installed data folder, then in the current folder.
+  quarnel::AboutWindow::LookForLogosIn(&quarnel::ProgramLogoFolders);
   // Closing the main window ends the program, whatever other windows are open.
   QApplication::setQuitOnLastWindowClosed(false);
   // An interrupted program leaves no temporary file behind.

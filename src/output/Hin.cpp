@@ -15,30 +15,40 @@ constexpr const char* kEol = "\r\n";
 // Built in one pass; atoms outside 1..atoms get nothing.
 class NeighbourLists {
  public:
-  NeighbourLists(const BondTable& bonds, std::uint16_t atoms)
+  // With `with_entries`, each neighbour also keeps the bond-table entry it comes from (Entry).
+  NeighbourLists(const BondTable& bonds, std::uint16_t atoms, bool with_entries)
       : start_(static_cast<std::size_t>(atoms) + 2, 0) {
     const std::size_t count =
         std::min<std::size_t>(bonds.Count, bonds.Items.empty() ? 0 : bonds.Items.size() - 1);
     auto for_each = [&](auto&& add) {
       for (std::size_t k = 1; k <= count; ++k) {
         const Bond& e = bonds.Items[k];
-        if (e.A >= 1 && e.A <= atoms) add(e.A, e.B);
-        if (e.B != e.A && e.B >= 1 && e.B <= atoms) add(e.B, e.A);
+        if (e.A >= 1 && e.A <= atoms) add(e.A, e.B, k);
+        if (e.B != e.A && e.B >= 1 && e.B <= atoms) add(e.B, e.A, k);
       }
     };
-    for_each([&](std::uint16_t atom, std::uint16_t) { ++start_[atom + 1]; });
+    for_each([&](std::uint16_t atom, std::uint16_t, std::size_t) { ++start_[atom + 1]; });
     for (std::size_t i = 1; i < start_.size(); ++i) start_[i] += start_[i - 1];
     list_.resize(start_.back());
+    if (with_entries) entry_.resize(start_.back());
     std::vector<std::size_t> next(start_.begin(), start_.end() - 1);
-    for_each([&](std::uint16_t atom, std::uint16_t other) { list_[next[atom]++] = other; });
+    for_each([&](std::uint16_t atom, std::uint16_t other, std::size_t entry) {
+      if (with_entries) entry_[next[atom]] = static_cast<std::uint32_t>(entry);
+      list_[next[atom]++] = other;
+    });
   }
   const std::uint16_t* begin(std::uint16_t atom) const { return list_.data() + start_[atom]; }
   const std::uint16_t* end(std::uint16_t atom) const { return list_.data() + start_[atom + 1]; }
   std::size_t size(std::uint16_t atom) const { return start_[atom + 1] - start_[atom]; }
+  // The bond-table entry of the neighbour at `p` (a pointer into the atom's list).
+  std::uint32_t Entry(const std::uint16_t* p) const {
+    return entry_[static_cast<std::size_t>(p - list_.data())];
+  }
 
  private:
   std::vector<std::size_t> start_;
   std::vector<std::uint16_t> list_;
+  std::vector<std::uint32_t> entry_;
 };
 
 // Six decimals of the value's exact binary value, rounded to nearest with ties to even, as printf and
@@ -129,12 +139,13 @@ std::uint16_t AtomCount(const AtomPositions& layer) {
 
 // One layer's atom lines. `offset` numbers the atoms (0 for the first layer, N1 for the second); `partner`
 // is added to every own number for the extra link to the other layer, or 0 for none.
+// With `letters`, each neighbour's letter is that of its bond-table entry instead of `kind`.
 void AppendLayer(std::string& out, const AtomPositions& layer, const BondTable& bonds, const char* type,
                  const char* kind, std::uint16_t offset, bool with_partner, std::uint16_t partner_offset,
-                 ProgressSink& sink) {
+                 ProgressSink& sink, const BondLetters* letters = nullptr) {
   const std::uint16_t atoms = AtomCount(layer);
   const std::uint16_t declared = static_cast<std::uint16_t>(static_cast<std::uint32_t>(layer.n) * layer.c);
-  const NeighbourLists lists(bonds, atoms);
+  const NeighbourLists lists(bonds, atoms, letters != nullptr);
   for (std::uint32_t i = 1; i <= atoms; ++i) {
     sink.Repaint();
     sink.SetProgress(Percent(i, declared));
@@ -144,8 +155,14 @@ void AppendLayer(std::string& out, const AtomPositions& layer, const BondTable& 
     const std::size_t count = own + (with_partner ? 1 : 0);
     AppendAtomStart(out, static_cast<std::uint16_t>(offset + atom), type, layer.Points[i],
                     static_cast<std::uint16_t>(count));
-    for (const std::uint16_t* p = lists.begin(atom); p != lists.end(atom); ++p)
-      AppendNeighbour(out, static_cast<std::uint16_t>(offset + *p), kind);
+    for (const std::uint16_t* p = lists.begin(atom); p != lists.end(atom); ++p) {
+      if (letters == nullptr) {
+        AppendNeighbour(out, static_cast<std::uint16_t>(offset + *p), kind);
+        continue;
+      }
+      const char letter[] = {' ', (*letters)[lists.Entry(p)], ' ', '\0'};
+      AppendNeighbour(out, static_cast<std::uint16_t>(offset + *p), letter);
+    }
     if (with_partner) AppendNeighbour(out, static_cast<std::uint16_t>(partner_offset + atom), kind);
     out += kEol;
   }
@@ -176,6 +193,17 @@ std::string ComposeHinOneLayer(const AtomPositions& layer, const BondTable& bond
   return out;
 }
 
+std::string ComposeHinOneLayer(const AtomPositions& layer, const BondTable& bonds, const BondLetters& letters,
+                               const HinHeader& header, ProgressSink& sink) {
+  sink.SetStatus(kStatusWorking);
+  std::string out;
+  out.reserve(200 + static_cast<std::size_t>(AtomCount(layer)) * 80);
+  AppendHeader(out, header);
+  AppendLayer(out, layer, bonds, "CA", " a ", 0, false, 0, sink, &letters);
+  AppendFooter(out);
+  return out;
+}
+
 std::string ComposeHinTwoLayers(const AtomPositions& layer1, const BondTable& bonds1,
                                 const AtomPositions& layer2, const BondTable& bonds2, const HinHeader& header,
                                 ProgressSink& sink) {
@@ -193,6 +221,12 @@ std::string ComposeHinTwoLayers(const AtomPositions& layer1, const BondTable& bo
 void WriteHinOneLayer(const std::string& path, const AtomPositions& layer, const BondTable& bonds,
                       BondKind kind, const HinHeader& header, ProgressSink& sink) {
   ReplaceFileContent(path, ComposeHinOneLayer(layer, bonds, kind, header, sink));
+  ReportEnd(sink);
+}
+
+void WriteHinOneLayer(const std::string& path, const AtomPositions& layer, const BondTable& bonds,
+                      const BondLetters& letters, const HinHeader& header, ProgressSink& sink) {
+  ReplaceFileContent(path, ComposeHinOneLayer(layer, bonds, letters, header, sink));
   ReportEnd(sink);
 }
 

@@ -57,4 +57,23 @@ inline const char* const kPreviewViewerFailed = "Cannot start %1 on \"%2\" !";
 inline const char* const kPreviewImageNoGl = "The image cannot be drawn: OpenGL is not available !";
 inline const char* const kPreviewImageNotSaved = "Cannot save the image \"%1\": %2 !";
 
+// The main window's choice of what is written of each product: the formats and the mean bond length.
+inline const char* const kFormatLastTicked = "At least one format is written: tick another one first";
+inline const char* const kBondLengthOwnScale = "the lattice's own scale";
+inline const char* const kBondLengthRefused = "A bond length is a positive number of \u00c5 (1.42), or empty";
+// Under the preview: the bond lengths of the product shown, in the units its files are written in.
+inline const char* const kPreviewBondLengths = "Bond length: min %1, mean %2, max %3 \u00c5";
+
+// The formats, bond orders and scale of the batch's files (quarnel-batch --format, --bonds, --bond-length).
+// After a file's name:
+inline const char* const kMsgNoKekuleStructure = " has no Kekul\u00e9 structure: its bonds stay aromatic";
+// Before a format's name:
+inline const char* const kMsgNoFormatWriter = "No writer was given to the batch for the files of the format ";
+// Before the name that is not a format, and then the names of the formats:
+inline const char* const kMsgUnknownFormat = "Not a format: ";
+inline const char* const kMsgTheFormatsAre = "; the formats are ";
+inline const char* const kMsgBondsChoice = "The bonds must be aromatic or kekule !";
+inline const char* const kMsgBondLength = "The bond length must be a positive decimal number (in \u00c5) !";
+inline const char* const kMsgLammpsMargin = "The margin must be a decimal number of \u00c5 not below 0 !";
+
 }  // namespace quarnel

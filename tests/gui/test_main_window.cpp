@@ -255,6 +255,12 @@ class MainWindowTest : public QObject {
       walked << QApplication::focusWidget()->objectName();
     }
     QCOMPARE(walked.back(), QString("cblTorusType"));
+    // After the pane's controls, those of what is written of each product (HIN, the only format ticked,
+    // cannot be unticked and takes no focus).
+    const QStringList files = {"chbFormatXyz", "chbFormatPdb",    "chbFormatMol2", "chbFormatCml",
+                               "chbFormatSdf", "chbFormatLmpdat", "e_bond_length", "chbKekule"};
+    QCOMPARE(walked.mid(walked.size() - 1 - files.size(), files.size()), files);
+    walked.remove(walked.size() - 1 - files.size(), files.size());
     const QWidget* pane = Child<QWidget>(*w_, "PreviewPane");
     for (qsizetype k = 22; k + 1 < walked.size(); ++k)
       QVERIFY2(pane->isAncestorOf(Child<QWidget>(*w_, walked[k])), qPrintable(walked[k]));

@@ -548,9 +548,10 @@ class PreviewPaneTest : public QObject {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       walked << QApplication::focusWidget()->objectName();
     }
-    // Open in… is disabled before the file is written, and Tab passes it by.
+    // Open in… is disabled before the file is written, and Tab passes it by; after the pane come the
+    // window's choices of what is written (HIN, the only format ticked, takes no focus).
     QCOMPARE(walked, QStringList({"btPreview", "lwProducts", "mvPreview", "btFit", "chbOrthographic",
-                                  "btSaveImage", "seImageWidth", "seImageHeight", "cblTorusType"}));
+                                  "btSaveImage", "seImageWidth", "seImageHeight", "chbFormatXyz"}));
   }
 
   // Without OpenGL one line says so in the view's place, and the rest of the window works: the list, the

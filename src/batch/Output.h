@@ -1,0 +1,25 @@
+// What a batch writes for each product: the formats, the bond orders, and the scale.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "export/Formats.h"
+
+namespace quarnel {
+
+struct OutputChoice {
+  // One file per product and format, the product's base name with the format's suffix; HIN alone unless
+  // the user chooses others.
+  std::vector<Format> formats{Format::Hin};
+  // None: what each format's readers expect (Kekulé for SDF, the structure file's own bonds elsewhere).
+  std::optional<BondStyle> bonds;
+  // When set (Å), every product's coordinates are scaled so that its mean bond is this long; the HIN
+  // header then records the radii actually used.
+  std::optional<double> bond_length;
+  ExportOptions options;
+  // The writer of the other formats (ComposeExport); needed only when one is chosen.
+  ExportComposer compose;
+};
+
+}  // namespace quarnel

@@ -1,0 +1,36 @@
+// One writer per format, each composing the whole file text; ComposeExport picks among them.
+#pragma once
+
+#include <string>
+
+#include "export/Formats.h"
+#include "lattice/MolecularGraph.h"
+#include "output/Hin.h"
+
+namespace quarnel {
+
+// The three coordinates of an atom as the HIN file writes them (six decimals, right-aligned to nine
+// characters), separated by blanks.
+inline void AppendPosition(std::string& out, const Point3D& p) {
+  out += CoordToText(p.x);
+  out += ' ';
+  out += CoordToText(p.y);
+  out += ' ';
+  out += CoordToText(p.z);
+}
+
+// A coordinate with six decimals, as the HIN file writes it, without its alignment blanks.
+inline void AppendTrimmedCoord(std::string& out, double value) {
+  const std::string text = CoordToText(value);
+  out.append(text, text.find_first_not_of(' '));
+}
+
+std::string ComposeXyz(const MolecularGraph& graph, const ExportTitle& title, const ExportOptions& options);
+std::string ComposePdb(const MolecularGraph& graph, const BondOrders& orders, const ExportTitle& title);
+std::string ComposeCml(const MolecularGraph& graph, const BondOrders& orders, const ExportTitle& title);
+std::string ComposeLammps(const MolecularGraph& graph, const BondOrders& orders, const ExportTitle& title,
+                          const ExportOptions& options);
+std::string ComposeMol2(const MolecularGraph& graph, const BondOrders& orders, const ExportTitle& title);
+std::string ComposeSdf(const MolecularGraph& graph, const BondOrders& orders, const ExportTitle& title);
+
+}  // namespace quarnel

@@ -1,0 +1,82 @@
+// XYZ: the atom count, one comment line, and "C x y z" for every atom. The extended form's comment line
+// names the columns (species, then the three coordinates) and carries the product's name and lattice values
+// as key=value pairs; it has no Lattice= key, since the molecule is not periodic.
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "export/Writers.h"
+#include "output/Hin.h"
+
+namespace quarnel {
+
+namespace {
+
+// A comment line holds no line break.
+std::string OneLine(std::string_view text) {
+  std::string line(text);
+  for (char& ch : line)
+    if (ch == '\n' || ch == '\r') ch = ' ';
+  return line;
+}
+
+// A value of the extended comment line: as it is where it is a plain word, else in double quotes with its
+// quotes and backslashes escaped.
+std::string ExtendedValue(std::string_view value) {
+  bool plain = !value.empty();
+  for (const char ch : value)
+    if (ch == '"' || ch == '\\' || ch == '=' || ch == ',' || ch == ' ' || ch == '\t') plain = false;
+  if (plain) return std::string(value);
+  std::string quoted = "\"";
+  for (const char ch : value) {
+    if (ch == '"' || ch == '\\') quoted += '\\';
+    quoted += ch;
+  }
+  return quoted + '"';
+}
+
+std::string ExtendedComment(const ExportTitle& title) {
+  std::string line = "Properties=species:S:1:pos:R:3 pbc=\"F F F\" name=\"";
+  for (const char ch : title.name) {
+    if (ch == '"' || ch == '\\') line += '\\';
+    line += ch;
+  }
+  line += '"';
+  // The values are blank-separated key=value words; each is written with its value quoted where needed.
+  std::size_t start = 0;
+  const std::string_view values = title.values;
+  while (start < values.size()) {
+    const std::size_t end = std::min(values.find(' ', start), values.size());
+    const std::string_view word = values.substr(start, end - start);
+    const std::size_t equals = word.find('=');
+    if (equals != std::string_view::npos && equals > 0)
+      line += " " + std::string(word.substr(0, equals)) + "=" + ExtendedValue(word.substr(equals + 1));
+    start = end + 1;
+  }
+  return OneLine(line);
+}
+
+}  // namespace
+
+std::string ComposeXyz(const MolecularGraph& graph, const ExportTitle& title, const ExportOptions& options) {
+  std::string out;
+  out.reserve(128 + graph.atoms.size() * 34);
+  char buf[24];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, graph.atoms.size()).ptr);
+  out += '\n';
+  if (options.extended_xyz)
+    out += ExtendedComment(title);
+  else
+    out += OneLine(title.values.empty() ? title.name : title.name + " " + title.values);
+  out += '\n';
+  for (const Point3D& p : graph.atoms) {
+    out += "C ";
+    AppendPosition(out, p);
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace quarnel
