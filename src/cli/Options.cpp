@@ -69,7 +69,8 @@ constexpr const char* kOptionsWithValue[] = {"-c",
                                              "--format",
                                              "--bonds",
                                              "--bond-length",
-                                             "--lammps-margin"};
+                                             "--lammps-margin",
+                                             "--lammps-style"};
 constexpr const char* kFlags[] = {"-h", "--help", "--version", "--tube", "--indices", "--quiet", "--plan"};
 
 bool OneOf(const std::string& word, const auto& list) {
@@ -165,6 +166,8 @@ std::string UsageText() {
       "                            header radii become the scaled ones\n"
       "  --lammps-margin M         lmpdat: the box is the atoms' extent plus M angstrom on every side\n"
       "                            (default 5)\n"
+      "  --lammps-style full|bond  lmpdat: the atom style, with a charge column (full, the default) or\n"
+      "                            without (bond)\n"
       "  --plan                    list the files the batch would write and, as \"skip NAME: reason\", the\n"
       "                            products it would leave out, in its order; write nothing\n"
       "  -h, --help, --version\n";
@@ -263,6 +266,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       const std::optional<double> length = ParseDecimal(value);
       if (!length || !(*length > 0)) return refuse(opt, "\"" + value + "\"", kMsgBondLength);
       r.output.bond_length = *length;
+      continue;
+    }
+    if (opt == "--lammps-style") {
+      const std::string style = Lower(value);
+      if (style != "full" && style != "bond") return refuse(opt, "\"" + value + "\"", kMsgLammpsStyle);
+      r.output.options.lammps_full = style == "full";
       continue;
     }
     if (opt == "--lammps-margin") {

@@ -75,5 +75,6 @@ inline const char* const kMsgTheFormatsAre = "; the formats are ";
 inline const char* const kMsgBondsChoice = "The bonds must be aromatic or kekule !";
 inline const char* const kMsgBondLength = "The bond length must be a positive decimal number (in \u00c5) !";
 inline const char* const kMsgLammpsMargin = "The margin must be a decimal number of \u00c5 not below 0 !";
+inline const char* const kMsgLammpsStyle = "The atom style must be full or bond !";
 
 }  // namespace quarnel

@@ -43,6 +43,9 @@ TEST(FormatOptions, ValuesAreReadInOrderAndARepeatedFormatOnce) {
   EXPECT_EQ(p.request.output.options.lammps_margin, 0.0);
   EXPECT_EQ(Parse({"--bonds", "aromatic"}).request.output.bonds, BondStyle::Aromatic);
   EXPECT_EQ(Parse({"--bond-length", "2e-1"}).request.output.bond_length, 0.2);
+  EXPECT_TRUE(Parse({}).request.output.options.lammps_full);
+  EXPECT_FALSE(Parse({"--lammps-style", "bond"}).request.output.options.lammps_full);
+  EXPECT_TRUE(Parse({"--lammps-style", "Full"}).request.output.options.lammps_full);
 }
 
 TEST(FormatOptions, BadValuesAreNamedWithTheirOption) {
@@ -70,6 +73,8 @@ TEST(FormatOptions, BadValuesAreNamedWithTheirOption) {
       {{"--bond-length", "nan"},
        "quarnel-batch: --bond-length \"nan\": The bond length must be a positive decimal number (in \u00c5) "
        "!"},
+      {{"--lammps-style", "atomic"},
+       "quarnel-batch: --lammps-style \"atomic\": The atom style must be full or bond !"},
       {{"--lammps-margin", "-0.5"},
        "quarnel-batch: --lammps-margin \"-0.5\": The margin must be a decimal number of \u00c5 not below 0 "
        "!"},

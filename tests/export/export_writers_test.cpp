@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "batch/Preview.h"
+#include "export/Export.h"
 #include "export/Writers.h"
 #include "support/BatchTestUtil.h"
 #include "support/Files.h"
@@ -443,6 +444,68 @@ TEST_F(ExportReadBack, OpenBabelAndLammpsReadTheProducts) {
       EXPECT_EQ(read, expected);
     }
   }
+}
+
+}  // namespace
+}  // namespace quarnel
+
+namespace quarnel {
+namespace {
+
+// How often `needle` stands in `text`.
+std::size_t Occurrences(const std::string& text, const std::string& needle) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
+  return count;
+}
+
+// The largest product, the two-layer hexagonal H torus c = 180, n = 182 (65,520 atoms, 131,040 bonds), in
+// every format: each file holds every atom and every bond.
+TEST(LargestProduct, EveryFormatHoldsEveryAtomAndBond) {
+  GenParams params = testing::EveryProductParams(180, 182, 2, 0);
+  Selection selection;
+  selection.torus[kTorusH] = true;
+  selection.tiling[kTilingC6] = true;
+  const std::optional<MolecularGraph> graph = BuildPreview(params, selection, "H1801822c6.hin");
+  ASSERT_TRUE(graph.has_value());
+  ASSERT_EQ(graph->atoms.size(), 65520u);
+  const Adjacency adjacency = SimpleAdjacency(*graph);
+  ASSERT_EQ(adjacency.Bonds(), 131040u);
+  const BondOrders orders(adjacency.Bonds(), kSingle);
+  const ExportTitle title{"H1801822c6", "c=180 n=182 layers=2 torus_radius=3 tube_radius=1"};
+  const ExportOptions options;
+
+  const std::string xyz = ComposeExport(Format::Xyz, *graph, orders, title, options);
+  EXPECT_EQ(xyz.substr(0, xyz.find('\n')), "65520");
+  EXPECT_EQ(Occurrences(xyz, "\nC "), 65520u);
+
+  const std::string pdb = ComposeExport(Format::Pdb, *graph, orders, title, options);
+  EXPECT_EQ(Occurrences(pdb, "\nHETATM"), 65520u);
+  // Every atom lists its neighbours: every bond twice, in fields of five characters after "CONECT" and
+  // the atom's own number.
+  std::size_t listed = 0;
+  std::istringstream lines(pdb);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("CONECT", 0) == 0) listed += (line.find_last_not_of(' ') + 1 - 11) / 5;
+  EXPECT_EQ(listed, 2u * 131040u);
+
+  const std::string cml = ComposeExport(Format::Cml, *graph, orders, title, options);
+  EXPECT_EQ(Occurrences(cml, "<atom "), 65520u);
+  EXPECT_EQ(Occurrences(cml, "<bond "), 131040u);
+
+  const std::string lammps = ComposeExport(Format::Lmpdat, *graph, orders, title, options);
+  EXPECT_NE(lammps.find("\n65520 atoms\n"), std::string::npos);
+  EXPECT_NE(lammps.find("\n131040 bonds\n"), std::string::npos);
+
+  const std::string mol2 = ComposeExport(Format::Mol2, *graph, orders, title, options);
+  EXPECT_NE(mol2.find("\n65520 131040 1"), std::string::npos);
+  EXPECT_EQ(Occurrences(mol2, " C.3 "), 65520u);
+
+  const std::string sdf = ComposeExport(Format::Sdf, *graph, orders, title, options);
+  EXPECT_NE(sdf.find("M  V30 COUNTS 65520 131040 "), std::string::npos);
+  // An atom line, a bond line each, and BEGIN CTAB, COUNTS, BEGIN ATOM, END ATOM, BEGIN BOND, END BOND and
+  // END CTAB: no line is long enough to need continuing.
+  EXPECT_EQ(Occurrences(sdf, "\nM  V30 "), 65520u + 131040u + 7u);
 }
 
 }  // namespace

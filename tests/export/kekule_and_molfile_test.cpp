@@ -16,11 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "batch/Preview.h"
 #include "export/Export.h"
 #include "export/Writers.h"
 #include "lattice/Kekule.h"
 #include "lattice/Lattice.h"
 #include "lattice/Tube.h"
+#include "support/BatchTestUtil.h"
 #include "support/Files.h"
 #include "support/LatticeTestUtil.h"
 
@@ -278,6 +280,7 @@ TEST_F(MolfilesReadBack, RdkitAndOpenBabelReadTheKekuleToruses) {
   struct Written {
     std::string path;
     std::uint32_t atoms, bonds, doubles;
+    std::uint32_t hydrogens = 0;  // that RDKit adds: one on every atom with three bonds' worth of valence
   };
   std::vector<Written> written;
   std::vector<std::string> paths;
@@ -294,6 +297,44 @@ TEST_F(MolfilesReadBack, RdkitAndOpenBabelReadTheKekuleToruses) {
       std::ofstream(path) << ComposeExport(format, graph, orders, {"torus", "c=8 n=20"}, ExportOptions{});
       written.push_back({path, atoms, bonds, atoms / 2});
       paths.push_back(path);
+    }
+  }
+  // A two-layer twisted torus, written with single bonds as the batch writes it, and a hexagonal tube
+  // whose end atoms have two bonds, one of them double: RDKit gives each of those a hydrogen.
+  {
+    GenParams params = testing::EveryProductParams(8, 12, 2, 2);
+    Selection selection;
+    selection.twisting[kTwistHH] = true;
+    selection.tiling[kTilingC6] = true;
+    const std::optional<MolecularGraph> twisted = BuildPreview(params, selection, "TWHH2S8122c6.hin");
+    ASSERT_TRUE(twisted.has_value());
+    const auto bonds = static_cast<std::uint32_t>(DistinctBonds(*twisted).size());
+    const std::string path = (dir / "twisted.sdf").string();
+    std::ofstream(path) << ComposeExport(Format::Sdf, *twisted, BondOrders(bonds, kSingle),
+                                         {"twisted", "c=8 n=12 layers=2"}, ExportOptions{});
+    written.push_back({path, static_cast<std::uint32_t>(twisted->atoms.size()), bonds, 0});
+    paths.push_back(path);
+
+    params = testing::EveryProductParams(8, 12, 1, 0);
+    selection = Selection{};
+    selection.torus[kTorusH] = true;
+    selection.tiling[kTilingC6] = true;
+    selection.tube = true;
+    const std::optional<MolecularGraph> tube = BuildPreview(params, selection, "TUH812.hin");
+    ASSERT_TRUE(tube.has_value());
+    const BondOrders orders = KekuleOrders(*tube);
+    ASSERT_FALSE(orders.empty());
+    const Adjacency adjacency = SimpleAdjacency(*tube);
+    std::uint32_t ends = 0;
+    for (std::uint32_t v = 0; v < adjacency.Atoms(); ++v) ends += adjacency.Degree(v) == 2 ? 1 : 0;
+    EXPECT_GT(ends, 0u);
+    const auto atoms = static_cast<std::uint32_t>(tube->atoms.size());
+    for (Format format : {Format::Sdf, Format::Mol2}) {
+      const std::string tube_path = (dir / ("tube." + std::string(FormatName(format)))).string();
+      std::ofstream(tube_path) << ComposeExport(format, *tube, orders, {"tube", "c=8 n=12"}, ExportOptions{});
+      written.push_back({tube_path, atoms, static_cast<std::uint32_t>(orders.size()), atoms / 2,
+                         format == Format::Sdf ? ends : 0});
+      paths.push_back(tube_path);
     }
   }
   const std::string far = (dir / "far.sdf").string();
@@ -317,7 +358,7 @@ TEST_F(MolfilesReadBack, RdkitAndOpenBabelReadTheKekuleToruses) {
     EXPECT_EQ(singles, w.bonds - w.doubles);
     EXPECT_EQ(doubles, w.doubles);
     EXPECT_EQ(aromatic, 0u);
-    EXPECT_EQ(hydrogens, 0u);
+    EXPECT_EQ(hydrogens, w.hydrogens);
     EXPECT_GT(rings, 0u);
     const std::string expected_ob = " " + std::to_string(w.atoms) + " " + std::to_string(w.bonds) + " " +
                                     std::to_string(w.bonds - w.doubles) + " " + std::to_string(w.doubles);
