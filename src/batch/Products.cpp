@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -185,7 +186,15 @@ class ProductFiles {
     title.values = "c=" + NamePart(p.c) + " n=" + NamePart(p.n);
     if (!Tube()) title.values += " layers=" + NamePart(p.LayerNumber);
     title.values += " torus_radius=" + header_.TorusRadiusText + " tube_radius=" + header_.TubeRadiusText;
-    ReplaceFileContent(path, ctx_.output.compose(format, *graph_, orders, title, options));
+    std::string text;
+    try {
+      text = ctx_.output.compose(format, *graph_, orders, title, options);
+    } catch (const std::out_of_range& e) {  // a PDB file's columns: a coordinate or a serial number too long
+      throw IoError("Cannot write file \"" + path + "\": " + e.what());
+    } catch (const std::length_error& e) {
+      throw IoError("Cannot write file \"" + path + "\": " + e.what());
+    }
+    ReplaceFileContent(path, text);
   }
 
   // The Kekulé structure of the product, found once; none (after one warning naming the first file that

@@ -138,6 +138,17 @@ TEST_F(FormatProgram, EveryProductInEveryFormatChosenListedInOrder) {
   }
 }
 
+// A torus too large for the columns of a PDB file: the file is named with the reason, the batch stops with
+// status 1, and the files before it are written.
+TEST_F(FormatProgram, ACoordinateBeyondThePdbColumnsIsRefusedByName) {
+  const testing::ProgramOutput run = Run("--torus-radius 5000 --format hin,pdb");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, Path("H8201.hin") + "\nCannot write file \"" + Path("H8201.pdb") +
+                         "\": a coordinate does not fit the columns of a PDB file\n");
+  EXPECT_TRUE(std::filesystem::exists(Path("H8201.hin")));
+  EXPECT_FALSE(std::filesystem::exists(Path("H8201.pdb")));
+}
+
 TEST_F(FormatProgram, ThePlanListsTheHinFilesWhateverTheFormats) {
   const testing::ProgramOutput run = Run("--format xyz,sdf --plan");
   ASSERT_EQ(run.status, 0) << run.out;
