@@ -51,8 +51,13 @@ std::string ExtendedComment(const ExportTitle& title) {
     const std::size_t end = std::min(values.find(' ', start), values.size());
     const std::string_view word = values.substr(start, end - start);
     const std::size_t equals = word.find('=');
-    if (equals != std::string_view::npos && equals > 0)
-      line += " " + std::string(word.substr(0, equals)) + "=" + ExtendedValue(word.substr(equals + 1));
+    // Appended piece by piece: GCC 12 warns falsely about concatenations with temporaries when optimizing.
+    if (equals != std::string_view::npos && equals > 0) {
+      line += ' ';
+      line += word.substr(0, equals);
+      line += '=';
+      line += ExtendedValue(word.substr(equals + 1));
+    }
     start = end + 1;
   }
   return OneLine(line);
@@ -68,8 +73,14 @@ std::string ComposeXyz(const MolecularGraph& graph, const ExportTitle& title, co
   out += '\n';
   if (options.extended_xyz)
     out += ExtendedComment(title);
-  else
-    out += OneLine(title.values.empty() ? title.name : title.name + " " + title.values);
+  else {
+    std::string comment = title.name;
+    if (!title.values.empty()) {
+      comment += ' ';
+      comment += title.values;
+    }
+    out += OneLine(comment);
+  }
   out += '\n';
   for (const Point3D& p : graph.atoms) {
     out += "C ";
