@@ -4,6 +4,7 @@
 #include "batch/Plan.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "batch/Batch.h"
 #include "batch/Preview.h"
@@ -21,6 +22,21 @@ class SilentHost final : public BatchHost {
   void OpenResults() override {}
 };
 
+// The batch's walk for these values and ticks on records of its own, with `mark` setting what it is for
+// (the plan, or the preview target) in the context.
+void WalkWithoutWriting(const GenParams& params, const Selection& selection,
+                        const std::function<void(BatchContext&)>& mark) {
+  GenParams own = params;  // the C7 steps write G
+  Workspace ws;
+  // Every step sets the outcome before its generator reads it, so the walk may start from any.
+  Outcome outcome = Outcome::Ok;
+  NullProgressSink quiet;
+  SilentHost host;
+  BatchContext ctx(own, selection, ws, outcome, quiet, host);
+  mark(ctx);
+  RunTickedSteps(ctx);
+}
+
 }  // namespace
 
 std::size_t BatchPlan::FilesWritten() const {
@@ -32,30 +48,15 @@ BatchPlan PlanBatch(const GenParams& params, const Selection& selection) {
   BatchPlan plan;
   plan.refusal = LatticeLimitMessage(params, selection);
   if (!plan.refusal.empty()) return plan;
-  GenParams own = params;  // the C7 steps write G
-  Workspace ws;
-  // Every step sets the outcome before its generator reads it, so the plan may start from any.
-  Outcome outcome = Outcome::Ok;
-  NullProgressSink quiet;
-  SilentHost host;
-  BatchContext ctx(own, selection, ws, outcome, quiet, host);
-  ctx.plan = &plan;
-  RunTickedSteps(ctx);
+  WalkWithoutWriting(params, selection, [&](BatchContext& ctx) { ctx.plan = &plan; });
   return plan;
 }
 
 std::optional<MolecularGraph> BuildPreview(const GenParams& params, const Selection& selection,
                                            const std::string& name, const std::atomic<bool>* cancel) {
   if (!LatticeLimitMessage(params, selection).empty()) return std::nullopt;
-  GenParams own = params;  // the C7 steps write G
-  Workspace ws;
-  Outcome outcome = Outcome::Ok;
-  NullProgressSink quiet;
-  SilentHost host;
-  BatchContext ctx(own, selection, ws, outcome, quiet, host);
   PreviewTarget target{name, cancel, std::nullopt};
-  ctx.preview = &target;
-  RunTickedSteps(ctx);
+  WalkWithoutWriting(params, selection, [&](BatchContext& ctx) { ctx.preview = &target; });
   if (cancel != nullptr && cancel->load()) return std::nullopt;
   return std::move(target.graph);
 }

@@ -1,7 +1,6 @@
 // CML: one <molecule>, titled with the product's name, holding an <atomArray> of every atom (ids a1, a2, …,
 // element C, coordinates x3 y3 z3 in Å) and a <bondArray> of the distinct bonds with their orders: "1"
 // single, "2" double, "A" aromatic.
-#include <charconv>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -41,11 +40,6 @@ std::string Escaped(std::string_view text) {
     }
   }
   return out;
-}
-
-void AppendNumber(std::string& out, std::uint32_t value) {
-  char buf[12];
-  out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
 }
 
 const char* OrderText(unsigned char order) {

@@ -5,7 +5,6 @@
 // says which number is which.
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -17,11 +16,6 @@
 namespace quarnel {
 
 namespace {
-
-void AppendNumber(std::string& out, std::uint64_t value) {
-  char buf[24];
-  out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
-}
 
 // The index of each order code in the type list: single, double, aromatic.
 int OrderSlot(unsigned char order) {

@@ -1,6 +1,8 @@
 // One writer per format, each composing the whole file text; ComposeExport picks among them.
 #pragma once
 
+#include <charconv>
+#include <cstdint>
 #include <string>
 
 #include "export/Formats.h"
@@ -17,6 +19,12 @@ inline void AppendPosition(std::string& out, const Point3D& p) {
   out += CoordToText(p.y);
   out += ' ';
   out += CoordToText(p.z);
+}
+
+// A count or a serial number in decimal.
+inline void AppendNumber(std::string& out, std::uint64_t value) {
+  char buf[24];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
 }
 
 // A coordinate with six decimals, as the HIN file writes it, without its alignment blanks.

@@ -2,7 +2,6 @@
 // names the columns (species, then the three coordinates) and carries the product's name and lattice values
 // as key=value pairs; it has no Lattice= key, since the molecule is not periodic.
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -68,8 +67,7 @@ std::string ExtendedComment(const ExportTitle& title) {
 std::string ComposeXyz(const MolecularGraph& graph, const ExportTitle& title, const ExportOptions& options) {
   std::string out;
   out.reserve(128 + graph.atoms.size() * 34);
-  char buf[24];
-  out.append(buf, std::to_chars(buf, buf + sizeof buf, graph.atoms.size()).ptr);
+  AppendNumber(out, graph.atoms.size());
   out += '\n';
   if (options.extended_xyz)
     out += ExtendedComment(title);

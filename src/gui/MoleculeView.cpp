@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace quarnel {
@@ -100,7 +101,25 @@ void main() {
 }
 )";
 
-const char* const kFragmentShader = R"(#version 330 core
+// The light both fragment shaders share: a key light, a fill light, a highlight and a darker rim, on a
+// surface color and the unit normal the fragment shows (towards the viewer: z > 0).
+const char* const kShading = R"(
+vec3 Shade(vec3 base, vec3 normal) {
+  vec3 key = normalize(vec3(-0.45, 0.60, 0.66));
+  vec3 fill = normalize(vec3(0.55, -0.25, 0.80));
+  float diffuse = max(dot(normal, key), 0.0);
+  float back = max(dot(normal, fill), 0.0);
+  float shine = pow(max(dot(normal, normalize(key + vec3(0.0, 0.0, 1.0))), 0.0), 48.0);
+  float rim = 1.0 - normal.z;
+  vec3 color = base * (0.30 + 0.62 * diffuse + 0.18 * back) + vec3(0.30 * shine);
+  return color * (1.0 - 0.30 * rim * rim * rim);
+}
+)";
+
+// A fragment shader: its version line, the shared light, then its own declarations and main.
+std::string FragmentShader(const char* body) { return std::string("#version 330 core\n") + kShading + body; }
+
+const char* const kFragmentBody = R"(
 flat in vec4 vCentre;
 flat in vec4 vColor;
 flat in vec3 vWindow;
@@ -180,14 +199,7 @@ void main() {
   }
 
   vec3 p = vCentre.xyz + vec3(q, best);
-  vec3 key = normalize(vec3(-0.45, 0.60, 0.66));
-  vec3 fill = normalize(vec3(0.55, -0.25, 0.80));
-  float diffuse = max(dot(normal, key), 0.0);
-  float back = max(dot(normal, fill), 0.0);
-  float shine = pow(max(dot(normal, normalize(key + vec3(0.0, 0.0, 1.0))), 0.0), 48.0);
-  float rim = 1.0 - normal.z;
-  vec3 color = base * (0.30 + 0.62 * diffuse + 0.18 * back) + vec3(0.30 * shine);
-  color *= 1.0 - 0.30 * rim * rim * rim;
+  vec3 color = Shade(base, normal);
   float haze = clamp((-p.z - uFog.x) / max(uFog.y - uFog.x, 1e-6), 0.0, 1.0);
   color = mix(color, uFogColor, 0.40 * haze);
   fragColor = vec4(color, 1.0);
@@ -247,7 +259,7 @@ void main() {
 }
 )";
 
-const char* const kDenseFragment = R"(#version 330 core
+const char* const kDenseFragmentBody = R"(
 flat in vec3 vColor;
 flat in float vHaze;
 flat in vec2 vDepth;
@@ -260,14 +272,7 @@ void main() {
   float d2 = dot(q, q);
   if (d2 > 1.0) discard;
   vec3 normal = vec3(q, sqrt(1.0 - d2));
-  vec3 key = normalize(vec3(-0.45, 0.60, 0.66));
-  vec3 fill = normalize(vec3(0.55, -0.25, 0.80));
-  float diffuse = max(dot(normal, key), 0.0);
-  float back = max(dot(normal, fill), 0.0);
-  float shine = pow(max(dot(normal, normalize(key + vec3(0.0, 0.0, 1.0))), 0.0), 48.0);
-  float rim = 1.0 - normal.z;
-  vec3 color = vColor * (0.30 + 0.62 * diffuse + 0.18 * back) + vec3(0.30 * shine);
-  color *= 1.0 - 0.30 * rim * rim * rim;
+  vec3 color = Shade(vColor, normal);
   fragColor = vec4(mix(color, uFogColor, vHaze), 1.0);
   gl_FragDepth = clamp(vDepth.x - vDepth.y * normal.z, 0.0, 1.0);
 }
@@ -351,8 +356,8 @@ class Renderer {
       return false;
     }
     gl_ = context->extraFunctions();
-    if (!Link(molecule_, kVertexShader, kFragmentShader, why) ||
-        !Link(dense_, kDenseVertex, kDenseFragment, why) ||
+    if (!Link(molecule_, kVertexShader, FragmentShader(kFragmentBody), why) ||
+        !Link(dense_, kDenseVertex, FragmentShader(kDenseFragmentBody), why) ||
         !Link(background_, kBackgroundVertex, kBackgroundFragment, why))
       return false;
     vao_.create();
@@ -491,9 +496,10 @@ class Renderer {
   QOpenGLContext* Context() const { return context_; }
 
  private:
-  static bool Link(QOpenGLShaderProgram& program, const char* vertex, const char* fragment, QString* why) {
+  static bool Link(QOpenGLShaderProgram& program, const char* vertex, const std::string& fragment,
+                   QString* why) {
     if (!program.addShaderFromSourceCode(QOpenGLShader::Vertex, vertex) ||
-        !program.addShaderFromSourceCode(QOpenGLShader::Fragment, fragment) || !program.link()) {
+        !program.addShaderFromSourceCode(QOpenGLShader::Fragment, fragment.c_str()) || !program.link()) {
       *why = "the view's shaders do not build: " + program.log().section('\n', 0, 0).trimmed();
       return false;
     }
