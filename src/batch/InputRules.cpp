@@ -16,4 +16,8 @@ const char* LayerNumberRefusal(std::int32_t layer_number) {
   return layer_number > kMaxLayerNumber ? kMsgLayerTooLarge : nullptr;
 }
 
+const char* BondLengthRefusal(double length) {
+  return length >= kMinBondLength && length <= kMaxBondLength ? nullptr : kMsgBondLength;
+}
+
 }  // namespace quarnel

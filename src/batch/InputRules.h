@@ -1,5 +1,6 @@
-// The rules both front ends apply to what the user gives before a batch runs: the C7 band counts and the
-// layer number. The window applies them as the user types, the command line once for all its options.
+// The rules both front ends apply to what the user gives before a batch runs: the C7 band counts, the
+// layer number and the mean bond length. The window applies them as the user types, the command line once for
+// all its options.
 #pragma once
 
 #include <cstdint>
@@ -30,5 +31,15 @@ const char* LayerNumberRefusal(std::int32_t layer_number);
 inline std::int32_t LayerNumberInRange(std::int32_t layer_number) {
   return layer_number < kMinLayerNumber ? kMinLayerNumber : layer_number;
 }
+
+// The mean bond lengths a product may be scaled to, in Å. Below the smallest, six decimals no longer tell
+// the atoms of a large lattice apart (at 1e-7 every coordinate is 0.000000); above the largest, the
+// coordinates of the largest lattices leave the range where a double still holds six decimals, and at the
+// far end they overflow.
+inline constexpr double kMinBondLength = 0.001;
+inline constexpr double kMaxBondLength = 1000;
+
+// The message for a mean bond length outside that range (NaN included), or nullptr.
+const char* BondLengthRefusal(double length);
 
 }  // namespace quarnel

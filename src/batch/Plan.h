@@ -16,6 +16,8 @@ struct PlannedProduct {
   std::string step;     // the walk step that makes it, "H4"
   std::string name;     // its file name, "H8201c6.hin"
   std::string skipped;  // empty when the batch writes it; otherwise why not ("C6 needs an even n; n = 91")
+  std::string
+      warning;  // what the batch warns of when it writes it ("H001.hin has no atoms (n = 0)"), or empty
 };
 
 struct BatchPlan {

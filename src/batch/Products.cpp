@@ -4,6 +4,7 @@
 #include "batch/Preview.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -70,6 +71,12 @@ std::string ScaledRadiusText(std::int32_t radius, double scale) {
   return text;
 }
 
+bool AllFinite(const AtomPositions& layer) {
+  return std::all_of(layer.Points.begin(), layer.Points.end(), [](const Point3D& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+  });
+}
+
 // Every point of a layer copy multiplied by `scale`.
 AtomPositions Scaled(const AtomPositions& layer, double scale) {
   AtomPositions copy = layer;
@@ -108,6 +115,7 @@ class ProductFiles {
 
   void Write(Format format, const std::string& path) {
     Prepare();
+    if (!finite_) throw IoError("Cannot write file \"" + path + "\"" + kMsgCoordinateNotFinite);
     if (format == Format::Hin)
       WriteHin(path);
     else
@@ -128,13 +136,18 @@ class ProductFiles {
     if (prepared_) return;
     prepared_ = true;
     if (!Tube() && TwoLayers(ctx_, product_)) BuildSecondLayer(ctx_, product_, build_);
-    if (!ctx_.output.bond_length) return;
+    if (ctx_.output.bond_length) Scale(*ctx_.output.bond_length);
+    finite_ = AllFinite(Layer1()) && (Tube() || !TwoLayers(ctx_, product_) || AllFinite(Layer2()));
+  }
+
+  // Scales the product so that its mean bond is `bond_length` long.
+  void Scale(double bond_length) {
     graph_ = ProductGraph(ctx_, product_);
     // The mean over the distinct bonds, as the product report measures it; a product without a bond of any
     // length keeps its size.
     const double mean = CheckProduct(*graph_).bond_mean;
     if (!(mean > 0)) return;
-    const double scale = *ctx_.output.bond_length / mean;
+    const double scale = bond_length / mean;
     for (Point3D& p : graph_->atoms) {
       p.x *= scale;
       p.y *= scale;
@@ -241,6 +254,7 @@ class ProductFiles {
   const LayerBuild& build_;
   HinHeader header_;
   bool prepared_ = false;
+  bool finite_ = true;  // every coordinate of the files is a finite number
   std::optional<MolecularGraph> graph_;
   std::optional<AtomPositions> layer1_;
   std::optional<AtomPositions> layer2_;
@@ -267,9 +281,24 @@ std::string ProductName(std::string_view prefix, const GenParams& p, Shape shape
   return name;
 }
 
+namespace {
+
+// The warning for a product whose lattice has no atom (c or n is 0: the file is written all the same), naming
+// its file; empty for every other product. n is named first, as the patterns test it first.
+std::string NoAtomsWarning(const AtomPositions& atoms, const std::string& file) {
+  if (atoms.n != 0 && atoms.c != 0) return {};
+  std::string text = file;
+  text += kMsgNoAtoms;
+  text += atoms.n == 0 ? " (n = 0)" : " (c = 0)";
+  return text;
+}
+
+}  // namespace
+
 void BuildAndWrite(BatchContext& ctx, const Product& product, const LayerBuild& build) {
   if (ctx.preview != nullptr && ctx.preview->Done()) return;
   Workspace& ws = ctx.ws;
+  const AtomPositions& atoms = product.shape == Shape::Tube ? ws.TubePoints : ws.Layer1;
   if (product.shape == Shape::Tube)
     build(ws.TubePoints, ws.TubeBonds);
   else
@@ -279,8 +308,13 @@ void BuildAndWrite(BatchContext& ctx, const Product& product, const LayerBuild& 
     return;
   }
   ws.FileName = product.name;
+  // The product is named after its first file, the one listed first: the name of its report row and of its
+  // warnings.
+  const std::vector<Format>& formats = ctx.output.formats;
+  const std::string first = formats.empty() ? product.name : FileNameIn(product.name, formats.front());
   if (ctx.plan != nullptr) {
-    ctx.plan->products.push_back({ctx.step, product.name, {}});
+    // The plan names every product by its HIN file.
+    ctx.plan->products.push_back({ctx.step, product.name, {}, NoAtomsWarning(atoms, product.name)});
     return;
   }
   if (ctx.preview != nullptr) {
@@ -289,23 +323,31 @@ void BuildAndWrite(BatchContext& ctx, const Product& product, const LayerBuild& 
     if (product.name == ctx.preview->name) ctx.preview->graph = ProductGraph(ctx, product);
     return;
   }
+  if (const std::string warning = NoAtomsWarning(atoms, first); !warning.empty()) ctx.host.Warning(warning);
   ProductFiles files(ctx, product, build);
-  for (const Format format : ctx.output.formats) {
-    const std::string path = ProductPath(ctx.dir, FileNameIn(product.name, format));
-    ctx.host.FileStarted(path);
-    files.Write(format, path);
-    ctx.host.FileWritten(path);
+  bool listed = false;
+  try {
+    for (const Format format : formats) {
+      const std::string path = ProductPath(ctx.dir, FileNameIn(product.name, format));
+      ctx.host.FileStarted(path);
+      files.Write(format, path);
+      ctx.host.FileWritten(path);
+      listed = true;
+    }
+  } catch (...) {
+    // A product whose first file is listed gets its report row even when a later file of it fails; the
+    // failure is what the user hears of, whatever the report makes of the molecule.
+    if (listed && ctx.host.WantsProducts()) try {
+        ctx.host.ProductBuilt(first, files.Graph());
+      } catch (...) {
+      }
+    throw;
   }
-  // Named after its first file: the HIN file, or the first of the other formats when no HIN is written.
-  const std::vector<Format>& formats = ctx.output.formats;
-  if (ctx.host.WantsProducts() && !formats.empty()) {
-    const bool hin = std::find(formats.begin(), formats.end(), Format::Hin) != formats.end();
-    ctx.host.ProductBuilt(hin ? product.name : FileNameIn(product.name, formats.front()), files.Graph());
-  }
+  if (ctx.host.WantsProducts() && listed) ctx.host.ProductBuilt(first, files.Graph());
 }
 
 void LeaveOut(BatchContext& ctx, const std::string& name, Pattern why) {
-  if (ctx.plan != nullptr) ctx.plan->products.push_back({ctx.step, name, SkipReason(why, ctx.params)});
+  if (ctx.plan != nullptr) ctx.plan->products.push_back({ctx.step, name, SkipReason(why, ctx.params), {}});
 }
 
 void EmbedLayer1(BatchContext& ctx) {

@@ -151,7 +151,7 @@ std::string UsageText() {
       "  --dir DIR                 write the files into DIR instead of the current directory\n"
       "  --quiet                   do not list the written files\n"
       "  --report FILE             after the batch, one row of checks, rings and graph invariants per\n"
-      "                            written file: FILE.csv as CSV, FILE.jsonl as JSON Lines, - as JSON\n"
+      "                            written product: FILE.csv as CSV, FILE.jsonl as JSON Lines, - as JSON\n"
       "                            Lines on standard output after everything else\n"
       "  --format LIST             write every product in these formats, in this order: any of\n"
       "                            ";
@@ -264,7 +264,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (opt == "--bond-length") {
       const std::optional<double> length = ParseDecimal(value);
-      if (!length || !(*length > 0)) return refuse(opt, "\"" + value + "\"", kMsgBondLength);
+      if (!length || BondLengthRefusal(*length) != nullptr)
+        return refuse(opt, "\"" + value + "\"", kMsgBondLength);
       r.output.bond_length = *length;
       continue;
     }

@@ -25,6 +25,9 @@ namespace {
 
 using namespace quarnel;
 
+// Every message of the program on standard error starts with its name, whoever found the problem.
+void Complain(const std::string& text) { std::cerr << "quarnel-batch: " << text << '\n'; }
+
 // A progress line on standard error, redrawn only when the shown value changes.
 class TerminalProgress final : public ProgressSink {
  public:
@@ -60,7 +63,7 @@ class ConsoleHost final : public BatchHost {
       : request_(request), sink_(sink), progress_(progress_shown) {}
   void ShowMessage(const std::string& text) override {
     ClearProgress();
-    std::cerr << text << '\n';
+    Complain(text);
   }
   // The lines the results window would show, from the -c and -n texts and the first two torus types and
   // tilings. A text that is not an integer gives its conversion error and no lines, as the window would.
@@ -80,7 +83,7 @@ class ConsoleHost final : public BatchHost {
   }
   void Warning(const std::string& text) override {
     ClearProgress();
-    std::cerr << "quarnel-batch: warning: " << text << '\n';
+    Complain("warning: " + text);
   }
   // True when the results lines could not be computed.
   bool ResultsFailed() const { return results_failed_; }
@@ -117,8 +120,6 @@ class ConsoleHost final : public BatchHost {
                            format == ReportFormat::Csv ? ReportCsv(reports_) : ReportJsonLines(reports_));
       }
       return 0;
-    } catch (const OutputError& e) {
-      ShowMessage(std::string("quarnel-batch: ") + e.what());
     } catch (const std::bad_alloc&) {
       ShowMessage(kMsgNotEnoughMemory);
     } catch (const std::exception& e) {
@@ -144,10 +145,12 @@ int PrintPlan(const BatchRequest& request) {
   try {
     const BatchPlan plan = PlanBatch(request.params, request.selection);
     if (!plan.refusal.empty()) {
-      std::cerr << plan.refusal << '\n';
+      Complain(plan.refusal);
       return 1;
     }
     for (const PlannedProduct& product : plan.products) {
+      // What the batch would warn of, where the batch would say it.
+      if (!product.warning.empty()) Complain("warning: " + product.warning);
       std::string line;
       if (product.skipped.empty()) {
         line = ProductPath(request.dir, product.name);
@@ -161,12 +164,10 @@ int PrintPlan(const BatchRequest& request) {
       WriteOut(line);
     }
     return 0;
-  } catch (const OutputError& e) {
-    std::cerr << "quarnel-batch: " << e.what() << '\n';
   } catch (const std::bad_alloc&) {
-    std::cerr << kMsgNotEnoughMemory << '\n';
+    Complain(kMsgNotEnoughMemory);
   } catch (const std::exception& e) {
-    std::cerr << e.what() << '\n';
+    Complain(e.what());
   }
   return 1;
 }
@@ -195,7 +196,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   } catch (const OutputError& e) {
-    std::cerr << "quarnel-batch: " << e.what() << '\n';
+    Complain(e.what());
     return 1;
   }
   if (request.plan) return PrintPlan(request);
@@ -217,7 +218,7 @@ int main(int argc, char** argv) {
     if (outcome == BatchOutcome::SizesRefused) return 1;
     status = outcome == BatchOutcome::Completed && !host.ResultsFailed() ? 0 : 1;
   } catch (const OutputError& e) {
-    host.ShowMessage(std::string("quarnel-batch: ") + e.what());
+    host.ShowMessage(e.what());
     standard_output_failed = true;
   } catch (const std::exception& e) {
     host.ShowMessage(e.what());

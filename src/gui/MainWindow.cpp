@@ -147,8 +147,8 @@ constexpr std::array<const char*, kAllFormats.size()> kFormatObjects = {
     "chbFormatCml", "chbFormatSdf", "chbFormatLmpdat"};
 
 // The mean bond length a box's text asks for: none for an empty text (the lattice's own scale), or a
-// positive number of Å written as in "1.42", blanks around it allowed. False, and the target as it
-// was, for any other text.
+// number of Å in the range of BondLengthRefusal written as in "1.42", blanks around it allowed. False, and
+// the target as it was, for any other text.
 bool ParseBondLength(const QString& text, std::optional<double>& target) {
   const std::string typed = text.trimmed().toStdString();
   if (typed.empty()) {
@@ -158,7 +158,7 @@ bool ParseBondLength(const QString& text, std::optional<double>& target) {
   double value = 0;
   const char* const end = typed.data() + typed.size();
   const auto [stop, error] = std::from_chars(typed.data(), end, value);
-  if (error != std::errc() || stop != end || !std::isfinite(value) || value <= 0) return false;
+  if (error != std::errc() || stop != end || BondLengthRefusal(value) != nullptr) return false;
   target = value;
   return true;
 }

@@ -366,6 +366,8 @@ void PreviewPane::ShowPlan(const GenParams& params, const Selection& selection) 
       item->setToolTip(Utf8(kPreviewSkipped).arg(Utf8(product.skipped)));
       continue;
     }
+    // Written, with what the batch will warn of ("H001.hin has no atoms (n = 0)").
+    if (!product.warning.empty()) item->setToolTip(Utf8(product.warning));
     if (first_written < 0) first_written = row;
     if (product.name == kept && selected < 0 && occurrence++ == kept_occurrence) selected = row;
   }

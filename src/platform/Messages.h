@@ -60,11 +60,14 @@ inline const char* const kPreviewImageNotSaved = "Cannot save the image \"%1\": 
 // The main window's choice of what is written of each product: the formats and the mean bond length.
 inline const char* const kFormatLastTicked = "At least one format is written: tick another one first";
 inline const char* const kBondLengthOwnScale = "the lattice's own scale";
-inline const char* const kBondLengthRefused = "A bond length is a positive number of \u00c5 (1.42), or empty";
+inline const char* const kBondLengthRefused =
+    "A bond length is a number of \u00c5 from 0.001 to 1000 (1.42), or empty";
 // Under the preview: the bond lengths of the product shown, in the units its files are written in.
 inline const char* const kPreviewBondLengths = "Bond length: min %1, mean %2, max %3 \u00c5";
 
 // The formats, bond orders and scale of the batch's files (quarnel-batch --format, --bonds, --bond-length).
+// After a file's name, before the size that is 0: a product written without a single atom.
+inline const char* const kMsgNoAtoms = " has no atoms";
 // After a file's name:
 inline const char* const kMsgNoKekuleStructure = " has no Kekul\u00e9 structure: its bonds stay aromatic";
 // Before a format's name:
@@ -73,7 +76,13 @@ inline const char* const kMsgNoFormatWriter = "No writer was given to the batch 
 inline const char* const kMsgUnknownFormat = "Not a format: ";
 inline const char* const kMsgTheFormatsAre = "; the formats are ";
 inline const char* const kMsgBondsChoice = "The bonds must be aromatic or kekule !";
-inline const char* const kMsgBondLength = "The bond length must be a positive decimal number (in \u00c5) !";
+// The bond lengths a product is scaled to: six decimals of Å still tell its atoms apart, and every
+// coordinate stays a number a double holds to six decimals.
+inline const char* const kMsgBondLength =
+    "The bond length must be a decimal number of \u00c5 from 0.001 to 1000 !";
+// After a file's name, in "Cannot write file ...": a product with a coordinate that is infinite or not a
+// number.
+inline const char* const kMsgCoordinateNotFinite = ": a coordinate is not a finite number";
 inline const char* const kMsgLammpsMargin = "The margin must be a decimal number of \u00c5 not below 0 !";
 inline const char* const kMsgLammpsStyle = "The atom style must be full or bond !";
 

@@ -33,15 +33,13 @@ struct Composed {
   BondStyle bonds;
 };
 
-// A host that also keeps the warnings and, in order, every product built.
+// A host that also keeps, in order, every product built.
 class OutputHost : public testing::ProductCollector {
  public:
-  void Warning(const std::string& text) override { warnings.push_back(text); }
   void ProductBuilt(const std::string& name, const MolecularGraph& graph) override {
     events.push_back("built " + name);
     ProductCollector::ProductBuilt(name, graph);
   }
-  std::vector<std::string> warnings;
 };
 
 class OutputFormats : public testing::TempFolderTest {
@@ -117,7 +115,7 @@ TEST_F(OutputFormats, OneFilePerFormatInTheOrderChosenThenTheProduct) {
       events.push_back("started " + (dir / (base + suffix)).string());
       events.push_back("written " + (dir / (base + suffix)).string());
     }
-    events.push_back("built " + base + ".hin");
+    events.push_back("built " + base + ".mol2");  // named after its first file
   }
   EXPECT_EQ(host.files, files);
   EXPECT_EQ(host.events, events);
@@ -371,6 +369,91 @@ TEST_F(OutputFormats, AnotherFormatWithoutAWriterIsRefusedBeforeAnyFile) {
     EXPECT_STREQ(e.what(), "No writer was given to the batch for the files of the format cml");
   }
   EXPECT_TRUE(FilesOnDisk().empty());
+}
+
+// A scale that overflows the coordinates: the product is refused by its first file's name in every format,
+// and no file holds a coordinate that is not a number.
+TEST_F(OutputFormats, ACoordinateThatIsNotFiniteRefusesTheProduct) {
+  selection.torus[kTorusH] = true;
+  selection.tube = true;
+  for (const std::vector<Format>& formats :
+       {std::vector<Format>{Format::Hin, Format::Xyz}, std::vector<Format>{Format::Pdb, Format::Hin}}) {
+    SCOPED_TRACE(FormatName(formats.front()));
+    OutputChoice output;
+    output.formats = formats;
+    output.bond_length = 1e308;
+    host = {};
+    composed.clear();
+    try {
+      Run(output);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      const std::string first = "TU" + kSizes + "." + std::string(FormatName(formats.front()));
+      EXPECT_EQ(std::string(e.what()),
+                "Cannot write file \"" + (dir / first).string() + "\": a coordinate is not a finite number");
+    }
+    EXPECT_TRUE(host.files.empty());
+    EXPECT_TRUE(composed.empty());
+    EXPECT_TRUE(FilesOnDisk().empty());
+  }
+}
+
+// A product whose first file is written gets its report even when a later file of it cannot be: the
+// report names it after that file, which the batch listed.
+TEST_F(OutputFormats, AProductStoppedAfterItsFirstFileIsStillReported) {
+  selection.torus[kTorusH] = true;
+  std::filesystem::create_directory(dir / ("H" + kSizes + "1.xyz"));
+  OutputChoice output;
+  output.formats = {Format::Hin, Format::Xyz};
+  EXPECT_THROW(Run(output), Error);
+  const std::string hin = (dir / ("H" + kSizes + "1.hin")).string();
+  const std::string xyz = (dir / ("H" + kSizes + "1.xyz")).string();
+  EXPECT_THAT(host.events, ElementsAre("started " + hin, "written " + hin, "started " + xyz,
+                                       "built H" + kSizes + "1.hin"));
+  ASSERT_EQ(host.products.size(), 1u);
+  EXPECT_EQ(host.products[0].second.atoms.size(), std::size_t{testing::kPlainC * testing::kPlainN});
+
+  // A product none of whose files is written is not.
+  std::filesystem::remove(hin);
+  std::filesystem::create_directory(hin);
+  host = {};
+  EXPECT_THROW(Run(output), Error);
+  EXPECT_THAT(host.events, ElementsAre("started " + hin));
+  EXPECT_TRUE(host.products.empty());
+}
+
+// c or n at 0: the file is written without an atom, and the batch warns of it, naming the size that is 0
+// (n first, as the patterns test it first).
+TEST_F(OutputFormats, AProductWithoutAtomsIsWrittenWithAWarning) {
+  selection.torus[kTorusH] = true;
+  selection.tube = true;
+  const struct {
+    std::int32_t c, n;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {0, 0, {"TU00.hin has no atoms (n = 0)", "H001.hin has no atoms (n = 0)"}},
+      {8, 0, {"TU80.hin has no atoms (n = 0)", "H801.hin has no atoms (n = 0)"}},
+      {0, 20, {"TU020.hin has no atoms (c = 0)", "H0201.hin has no atoms (c = 0)"}},
+      {65536, 20, {"TU020.hin has no atoms (c = 0)", "H0201.hin has no atoms (c = 0)"}},
+      {8, 20, {}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.c) + " x " + std::to_string(k.n));
+    params.c = k.c;
+    params.n = k.n;
+    host = {};
+    ASSERT_EQ(Run(OutputChoice{}), BatchOutcome::Completed);
+    EXPECT_EQ(host.warnings, k.warnings);
+    EXPECT_EQ(host.files.size(), 2u);
+  }
+  // Named after the product's first file.
+  params.c = 8;
+  params.n = 0;
+  host = {};
+  OutputChoice xyz_first;
+  xyz_first.formats = {Format::Xyz, Format::Hin};
+  ASSERT_EQ(Run(xyz_first), BatchOutcome::Completed);
+  EXPECT_THAT(host.warnings, ElementsAre("TU80.xyz has no atoms (n = 0)", "H801.xyz has no atoms (n = 0)"));
 }
 
 }  // namespace

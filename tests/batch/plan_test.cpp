@@ -82,7 +82,9 @@ class Plan : public BatchFixture {
     ASSERT_EQ(RunBatch(ctx), BatchOutcome::Completed);
     EXPECT_TRUE(plan.refusal.empty());
     std::vector<std::string> written;
+    std::vector<std::string> warnings;
     for (const PlannedProduct& p : plan.products) {
+      if (!p.warning.empty()) warnings.push_back(p.warning);
       if (p.skipped.empty()) {
         written.push_back(ProductPath(folder, p.name));
       } else {
@@ -92,6 +94,7 @@ class Plan : public BatchFixture {
       }
     }
     EXPECT_EQ(written, host.paths);
+    EXPECT_EQ(warnings, host.warnings) << "the plan warns of what the batch warns of";
     EXPECT_EQ(plan.FilesWritten(), host.paths.size());
     EXPECT_EQ(StepsOf(plan), every_step) << "a product the walk tried is missing from the plan";
   }

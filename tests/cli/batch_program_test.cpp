@@ -44,7 +44,7 @@ TEST_F(BatchProgram, ExitStatusTellsHowTheBatchEnded) {
   EXPECT_THAT(usage.out, HasSubstr("unknown option --frobnicate"));
   const ProgramOutput large = RunProgram("-c 181 -n 182 --torus H --dir " + dir.string());
   EXPECT_EQ(large.status, 1);
-  EXPECT_EQ(large.out, "Lattice too large: c*n must not exceed 32767 !\n");
+  EXPECT_EQ(large.out, "quarnel-batch: Lattice too large: c*n must not exceed 32767 !\n");
   const ProgramOutput missing = RunProgram("-c 4 -n 4 --torus V --dir " + (dir / "nowhere").string());
   EXPECT_EQ(missing.status, 1);
   EXPECT_THAT(missing.out, HasSubstr("nowhere/V441.hin"));
@@ -189,7 +189,7 @@ TEST_F(BatchProgram, PlanOfSizesBeyondTheLimitsIsTheBatchsRefusal) {
   const ProgramOutput r =
       RunRedirected("-c 181 -n 182 --torus H --plan --dir " + dir.string(), ">'" + out.string() + "'", err);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Lattice too large: c*n must not exceed 32767 !\n");
+  EXPECT_EQ(r.out, "quarnel-batch: Lattice too large: c*n must not exceed 32767 !\n");
   EXPECT_EQ(testing::ReadFile(out), "");
   EXPECT_TRUE(FilesOnDisk().empty());
   std::filesystem::remove(err);
@@ -206,6 +206,42 @@ TEST_F(BatchProgram, TheDefaultBandCountFitsTheLatticeAsBuilt) {
   const ProgramOutput plain = RunProgram("-c 180 -n 182 --torus H --tiling C7 --quiet --dir " + dir.string());
   EXPECT_EQ(plain.status, 0);
   EXPECT_TRUE(Read("H1801821c7g45.hin") == from_hex);
+}
+
+// c or n at 0: the file is written without an atom, and the batch and its plan say so on standard error.
+TEST_F(BatchProgram, AFileWithoutAtomsIsWrittenWithAWarning) {
+  const std::filesystem::path err = dir.parent_path() / (dir.filename().string() + ".err");
+  const std::filesystem::path out = dir.parent_path() / (dir.filename().string() + ".out");
+  const struct {
+    std::string args;
+    std::vector<std::string> listed;
+    std::string warnings;
+  } cases[] = {
+      {"--torus H", {"H001.hin"}, "quarnel-batch: warning: H001.hin has no atoms (n = 0)\n"},
+      {"-c 8 --torus H --tube",
+       {"TU80.hin", "H801.hin"},
+       "quarnel-batch: warning: TU80.hin has no atoms (n = 0)\n"
+       "quarnel-batch: warning: H801.hin has no atoms (n = 0)\n"},
+      {"-n 20 --torus V", {"V0201.hin"}, "quarnel-batch: warning: V0201.hin has no atoms (c = 0)\n"},
+      {"-c 8 -n 20 --torus H", {"H8201.hin"}, ""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.args);
+    for (const char* plan : {"", " --plan"}) {
+      std::filesystem::remove_all(dir);
+      std::filesystem::create_directories(dir);
+      const ProgramOutput r =
+          RunRedirected("--dir " + dir.string() + "/ " + k.args + plan, ">'" + out.string() + "'", err);
+      EXPECT_EQ(r.status, 0) << plan;
+      EXPECT_EQ(r.out, k.warnings) << plan;
+      std::string listed;
+      for (const std::string& name : k.listed) listed += dir.string() + "/" + name + "\n";
+      EXPECT_EQ(testing::ReadFile(out), listed) << plan;
+      EXPECT_EQ(FilesOnDisk().size(), *plan == '\0' ? k.listed.size() : 0u) << plan;
+    }
+  }
+  std::filesystem::remove(err);
+  std::filesystem::remove(out);
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ TEST(FormatOptions, ValuesAreReadInOrderAndARepeatedFormatOnce) {
   EXPECT_EQ(p.request.output.options.lammps_margin, 0.0);
   EXPECT_EQ(Parse({"--bonds", "aromatic"}).request.output.bonds, BondStyle::Aromatic);
   EXPECT_EQ(Parse({"--bond-length", "2e-1"}).request.output.bond_length, 0.2);
+  EXPECT_EQ(Parse({"--bond-length", "0.001"}).request.output.bond_length, 0.001);
+  EXPECT_EQ(Parse({"--bond-length", "1e3"}).request.output.bond_length, 1000.0);
   EXPECT_TRUE(Parse({}).request.output.options.lammps_full);
   EXPECT_FALSE(Parse({"--lammps-style", "bond"}).request.output.options.lammps_full);
   EXPECT_TRUE(Parse({"--lammps-style", "Full"}).request.output.options.lammps_full);
@@ -50,6 +52,10 @@ TEST(FormatOptions, ValuesAreReadInOrderAndARepeatedFormatOnce) {
 
 TEST(FormatOptions, BadValuesAreNamedWithTheirOption) {
   const std::string formats = "; the formats are hin,xyz,pdb,mol2,cml,sdf,lmpdat";
+  const auto kBondLengthRange = [](const std::string& text) {
+    return "quarnel-batch: --bond-length \"" + text +
+           "\": The bond length must be a decimal number of \u00c5 from 0.001 to 1000 !";
+  };
   const struct {
     std::vector<std::string> args;
     std::string message;
@@ -59,20 +65,16 @@ TEST(FormatOptions, BadValuesAreNamedWithTheirOption) {
       {{"--format", ""}, "quarnel-batch: --format \"\": Not a format: \"\"" + formats},
       {{"--format", ".xyz"}, "quarnel-batch: --format \".xyz\": Not a format: \".xyz\"" + formats},
       {{"--bonds", "double"}, "quarnel-batch: --bonds \"double\": The bonds must be aromatic or kekule !"},
-      {{"--bond-length", "0"},
-       "quarnel-batch: --bond-length \"0\": The bond length must be a positive decimal number (in \u00c5) !"},
-      {{"--bond-length", "-1.4"},
-       "quarnel-batch: --bond-length \"-1.4\": The bond length must be a positive decimal number (in \u00c5) "
-       "!"},
-      {{"--bond-length", "1.4A"},
-       "quarnel-batch: --bond-length \"1.4A\": The bond length must be a positive decimal number (in \u00c5) "
-       "!"},
-      {{"--bond-length", "inf"},
-       "quarnel-batch: --bond-length \"inf\": The bond length must be a positive decimal number (in \u00c5) "
-       "!"},
-      {{"--bond-length", "nan"},
-       "quarnel-batch: --bond-length \"nan\": The bond length must be a positive decimal number (in \u00c5) "
-       "!"},
+      // Only where six decimals still tell the atoms apart and every coordinate stays finite.
+      {{"--bond-length", "0"}, kBondLengthRange("0")},
+      {{"--bond-length", "-1.4"}, kBondLengthRange("-1.4")},
+      {{"--bond-length", "1.4A"}, kBondLengthRange("1.4A")},
+      {{"--bond-length", "inf"}, kBondLengthRange("inf")},
+      {{"--bond-length", "nan"}, kBondLengthRange("nan")},
+      {{"--bond-length", "1e308"}, kBondLengthRange("1e308")},
+      {{"--bond-length", "1e-7"}, kBondLengthRange("1e-7")},
+      {{"--bond-length", "0.000999"}, kBondLengthRange("0.000999")},
+      {{"--bond-length", "1000.001"}, kBondLengthRange("1000.001")},
       {{"--lammps-style", "atomic"},
        "quarnel-batch: --lammps-style \"atomic\": The atom style must be full or bond !"},
       {{"--lammps-margin", "-0.5"},
@@ -143,7 +145,7 @@ TEST_F(FormatProgram, EveryProductInEveryFormatChosenListedInOrder) {
 TEST_F(FormatProgram, ACoordinateBeyondThePdbColumnsIsRefusedByName) {
   const testing::ProgramOutput run = Run("--torus-radius 5000 --format hin,pdb");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, Path("H8201.hin") + "\nCannot write file \"" + Path("H8201.pdb") +
+  EXPECT_EQ(run.out, Path("H8201.hin") + "\nquarnel-batch: Cannot write file \"" + Path("H8201.pdb") +
                          "\": a coordinate does not fit the columns of a PDB file\n");
   EXPECT_TRUE(std::filesystem::exists(Path("H8201.hin")));
   EXPECT_FALSE(std::filesystem::exists(Path("H8201.pdb")));

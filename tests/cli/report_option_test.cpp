@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -159,9 +160,9 @@ TEST_F(ReportOption, AReportThatCannotBeWrittenCostsNothingElse) {
     std::string message;
   };
   const Case cases[] = {
-      {dir / "nowhere" / "r.csv",
-       "Cannot create file \"" + (dir / "nowhere" / "r.csv").string() + "\": No such file or directory"},
-      {locked, "Cannot write file \"" + locked.string() + "\": Permission denied"},
+      {dir / "nowhere" / "r.csv", "quarnel-batch: Cannot create file \"" +
+                                      (dir / "nowhere" / "r.csv").string() + "\": No such file or directory"},
+      {locked, "quarnel-batch: Cannot write file \"" + locked.string() + "\": Permission denied"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.report);
@@ -187,7 +188,8 @@ TEST_F(ReportOption, AStoppedBatchReportsWhatItWrote) {
   const ProgramOutput stopped =
       RunProgram("-c 4 -n 6 --torus H,V --quiet --dir " + products.string() + " --report " + report.string());
   EXPECT_EQ(stopped.status, 1);
-  EXPECT_EQ(stopped.out, "Cannot write file \"" + blocked.string() + "\": Permission denied\n");
+  EXPECT_EQ(stopped.out,
+            "quarnel-batch: Cannot write file \"" + blocked.string() + "\": Permission denied\n");
   const std::vector<std::string> rows = Lines(testing::ReadFile(report));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1].rfind("H461.hin,24,", 0), 0u) << rows[1];
@@ -196,8 +198,47 @@ TEST_F(ReportOption, AStoppedBatchReportsWhatItWrote) {
   { std::ofstream(report) << "earlier\n"; }
   const ProgramOutput refused = RunProgram("-c 181 -n 182 --torus H --report " + report.string());
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.out, "Lattice too large: c*n must not exceed 32767 !\n");
+  EXPECT_EQ(refused.out, "quarnel-batch: Lattice too large: c*n must not exceed 32767 !\n");
   EXPECT_EQ(testing::ReadFile(report), "earlier\n");
+}
+
+// The rows' names, the first cell of every line after the header.
+std::vector<std::string> RowNames(const std::filesystem::path& report) {
+  std::vector<std::string> names;
+  const std::vector<std::string> rows = Lines(testing::ReadFile(report));
+  for (std::size_t k = 1; k < rows.size(); ++k) names.push_back(rows[k].substr(0, rows[k].find(',')));
+  return names;
+}
+
+TEST_F(ReportOption, EveryProductWithAListedFileHasItsRow) {
+  // A folder in the way of the product's second file: its first file is listed, and reported.
+  std::filesystem::create_directory(products / "H8201.xyz");
+  const std::filesystem::path report = dir / "r.csv";
+  const ProgramOutput stopped = RunProgram("-c 8 -n 20 --torus H --format hin,xyz --dir " +
+                                           products.string() + " --report " + report.string());
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_EQ(stopped.out, (products / "H8201.hin").string() + "\nquarnel-batch: Cannot write file \"" +
+                             (products / "H8201.xyz").string() + "\": Is a directory\n");
+  EXPECT_EQ(RowNames(report), std::vector<std::string>{"H8201.hin"});
+
+  // A full disk: every product of which a file was listed before the disk filled up has its row, named
+  // after that first file, in the order listed.
+  const std::filesystem::path small = dir / "small";
+  std::filesystem::create_directory(small);
+  if (std::system(("mount -t tmpfs -o size=160k tmpfs '" + small.string() + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no small disk can be mounted here";
+  const ProgramOutput full =
+      RunProgram("-c 16 -n 40 --torus all --tiling all --tube --format hin,xyz --dir " + small.string() +
+                 " --report " + report.string());
+  std::vector<std::string> products_listed;
+  for (const std::string& path : Lines(full.out))
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".hin") == 0)
+      products_listed.push_back(std::filesystem::path(path).filename().string());
+  std::system(("umount '" + small.string() + "'").c_str());
+  EXPECT_EQ(full.status, 1);
+  EXPECT_THAT(full.out, ::testing::HasSubstr("No space left on device"));
+  ASSERT_FALSE(products_listed.empty());
+  EXPECT_EQ(RowNames(report), products_listed);
 }
 
 }  // namespace

@@ -299,11 +299,12 @@ class FormatsTest : public QObject {
     if (length > 0) QCOMPARE(shown->mean, length);
   }
 
-  // A text that is no positive number is framed in red, says which length is in force and is not used:
-  // neither by the bond line nor by the batch. No message interrupts the typing.
+  // A text that is no number of the bond lengths taken (0.001 to 1000 Å) is framed in red, says which length
+  // is in force and is not used: neither by the bond line nor by the batch. No message interrupts the typing.
   void anInvalidBondLengthIsFramedAndNotUsed_data() {
     QTest::addColumn<QString>("typed");
-    for (const char* text : {"abc", "1,42", "-1.42", "0", "1.42x", "nan", "inf"}) QTest::newRow(text) << text;
+    for (const char* text : {"abc", "1,42", "-1.42", "0", "1.42x", "nan", "inf", "1e308", "1e-7", "1000.5"})
+      QTest::newRow(text) << text;
   }
 
   void anInvalidBondLengthIsFramedAndNotUsed() {

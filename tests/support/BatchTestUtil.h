@@ -23,10 +23,12 @@ class RecordingHost : public BatchHost {
     paths.push_back(path);
     events.push_back("written " + path);
   }
+  void Warning(const std::string& text) override { warnings.push_back(text); }
   std::vector<std::string> messages;
-  std::vector<std::string> files;   // the names of the files written, in order
-  std::vector<std::string> paths;   // the same files as the host was told them
-  std::vector<std::string> events;  // "started PATH" and "written PATH", in the order the host was told
+  std::vector<std::string> warnings;  // what the batch warned of, in order
+  std::vector<std::string> files;     // the names of the files written, in order
+  std::vector<std::string> paths;     // the same files as the host was told them
+  std::vector<std::string> events;    // "started PATH" and "written PATH", in the order the host was told
   int results_opened = 0;
 };
 
