@@ -2,7 +2,7 @@
 # As root they are installed with apt-get; otherwise the exact command to run is printed and the script stops.
 QUARNEL_PACKAGES="cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev \
 libqt6opengl6-dev libjpeg62-turbo-dev openbabel xvfb xauth \
-libboost-graph-dev python3-rdkit python3-openbabel desktop-file-utils appstream groff-base"
+libboost-graph-dev python3-rdkit python3-openbabel python3-ase desktop-file-utils appstream groff-base"
 
 quarnel_install_deps() {
   local missing=()

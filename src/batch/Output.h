@@ -12,7 +12,8 @@ struct OutputChoice {
   // One file per product and format, the product's base name with the format's suffix; HIN alone unless
   // the user chooses others.
   std::vector<Format> formats{Format::Hin};
-  // None: what each format's readers expect (Kekulé for SDF, the structure file's own bonds elsewhere).
+  // None: what each format's readers expect (Kekulé for MOL2, CML and SDF, the structure file's own bonds
+  // in HIN and LAMMPS data).
   std::optional<BondStyle> bonds;
   // When set (Å), every product's coordinates are scaled so that its mean bond is this long; the HIN
   // header then records the radii actually used.

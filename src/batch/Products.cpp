@@ -186,7 +186,9 @@ class ProductFiles {
     ExportOptions options = ctx_.output.options;
     options.bonds = BondStyle::Aromatic;
     BondOrders orders(SimpleAdjacency(*graph_).Bonds(), graph_->aromatic ? kAromatic : kSingle);
-    const bool kekule = ctx_.output.bonds ? *ctx_.output.bonds == BondStyle::Kekule : format == Format::Sdf;
+    const bool kekule = ctx_.output.bonds
+                            ? *ctx_.output.bonds == BondStyle::Kekule
+                            : format == Format::Mol2 || format == Format::Cml || format == Format::Sdf;
     if (graph_->aromatic && kekule)
       if (const std::vector<bool>* doubles = Matching(path)) {
         for (std::size_t k = 0; k < orders.size(); ++k) orders[k] = (*doubles)[k] ? kDouble : kSingle;

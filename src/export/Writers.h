@@ -39,6 +39,10 @@ std::string ComposeCml(const MolecularGraph& graph, const BondOrders& orders, co
 std::string ComposeLammps(const MolecularGraph& graph, const BondOrders& orders, const ExportTitle& title,
                           const ExportOptions& options);
 std::string ComposeMol2(const MolecularGraph& graph, const BondOrders& orders, const ExportTitle& title);
+// The SD record in the V2000 table where the molecule fits it (at most 999 atoms and 999 bonds, every
+// coordinate within its ten columns), else in the V3000 table.
 std::string ComposeSdf(const MolecularGraph& graph, const BondOrders& orders, const ExportTitle& title);
+// The SD record in the V3000 table, whatever the molecule's size.
+std::string ComposeSdfV3000(const MolecularGraph& graph, const BondOrders& orders, const ExportTitle& title);
 
 }  // namespace quarnel

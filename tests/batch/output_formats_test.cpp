@@ -162,28 +162,37 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> DistinctBonds(
 TEST_F(OutputFormats, BondOrdersPerFormatAndBondChoice) {
   selection.torus[kTorusH] = true;
   selection.tiling[kTilingC6] = true;
-  const struct {
-    std::optional<BondStyle> bonds;
-    bool kekule_in_xyz;  // and in every format but SDF
-  } cases[] = {{std::nullopt, false}, {BondStyle::Aromatic, false}, {BondStyle::Kekule, true}};
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.bonds ? (*k.bonds == BondStyle::Kekule ? "kekule" : "aromatic") : "none");
+  // Without a choice, the formats whose readers take bond orders (MOL2, CML, SDF) get the Kekulé structure;
+  // the LAMMPS data keeps the aromatic bond type, and XYZ and PDB, which write no orders, are handed the
+  // structure file's own.
+  const std::vector<Format> formats = {Format::Hin, Format::Xyz,    Format::Pdb, Format::Mol2,
+                                       Format::Cml, Format::Lmpdat, Format::Sdf};
+  const std::vector<Format> kekule_by_default = {Format::Mol2, Format::Cml, Format::Sdf};
+  for (const std::optional<BondStyle>& choice :
+       {std::optional<BondStyle>(), std::optional(BondStyle::Aromatic), std::optional(BondStyle::Kekule)}) {
+    SCOPED_TRACE(choice ? (*choice == BondStyle::Kekule ? "kekule" : "aromatic") : "none");
     composed.clear();
     host = {};
     OutputChoice output;
-    output.formats = {Format::Hin, Format::Xyz, Format::Sdf};
-    output.bonds = k.bonds;
+    output.formats = formats;
+    output.bonds = choice;
     ASSERT_EQ(Run(output), BatchOutcome::Completed);
-    ASSERT_EQ(composed.size(), 4u);
+    const std::size_t others = formats.size() - 1;
+    ASSERT_EQ(composed.size(), 2 * others);
     EXPECT_TRUE(host.warnings.empty());
     // The untiled torus has single bonds, whatever the choice.
     const std::size_t square_bonds = DistinctBonds(ReadAtoms(Read("H" + kSizes + "1.hin"))).size();
-    for (const Composed& file : {composed[0], composed[1]})
-      EXPECT_EQ(file.orders, BondOrders(square_bonds, kSingle));
+    for (std::size_t f = 0; f < others; ++f) EXPECT_EQ(composed[f].orders, BondOrders(square_bonds, kSingle));
+    // The HIN file keeps its aromatic letters, whatever the other formats get, unless Kekulé is chosen.
+    EXPECT_EQ(Read("H" + kSizes + "1c6.hin") == PlainC6File(false), choice != BondStyle::Kekule);
     // The C6 torus: aromatic, or a Kekulé structure: every atom in exactly one double bond.
     const auto bonds = DistinctBonds(ReadAtoms(Read("H" + kSizes + "1c6.hin")));
-    for (const Composed& file : {composed[2], composed[3]}) {
-      const bool kekule = file.format == Format::Sdf ? k.bonds != BondStyle::Aromatic : k.kekule_in_xyz;
+    for (std::size_t f = others; f < 2 * others; ++f) {
+      const Composed& file = composed[f];
+      EXPECT_EQ(file.format, formats[f - others + 1]);
+      const bool kekule =
+          choice ? *choice == BondStyle::Kekule
+                 : std::count(kekule_by_default.begin(), kekule_by_default.end(), file.format) == 1;
       SCOPED_TRACE(FormatName(file.format));
       ASSERT_EQ(file.orders.size(), bonds.size());
       EXPECT_EQ(file.bonds, kekule ? BondStyle::Kekule : BondStyle::Aromatic);

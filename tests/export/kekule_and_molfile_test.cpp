@@ -198,6 +198,27 @@ TEST(Molfiles, Mol2OfAChain) {
 }
 
 TEST(Molfiles, SdfOfAChain) {
+  // Five atoms: the V2000 table, its fields in their columns.
+  const std::string expected =
+      "chain5\n"
+      "  Quarnel           3D\n"
+      "c=1 n=5 layers=1 torus_radius=3 tube_radius=1\n"
+      "  5  4  0  0  0  0  0  0  0  0999 V2000\n"
+      "    1.5000  -12.5000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      " 1234.2500    0.2500   -2.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    0.0000    1.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "   -1.0000    0.0000    0.5000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "    2.0000    2.0000    2.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+      "  1  2  4  0  0  0  0\n"
+      "  2  3  2  0  0  0  0\n"
+      "  3  4  1  0  0  0  0\n"
+      "  4  5  1  0  0  0  0\n"
+      "M  END\n"
+      "$$$$\n";
+  EXPECT_EQ(ComposeSdf(Chain(), kChainOrders, kChainTitle), expected);
+}
+
+TEST(Molfiles, SdfV3000OfAChain) {
   const std::string expected =
       "chain5\n"
       "  Quarnel           3D\n"
@@ -221,7 +242,73 @@ TEST(Molfiles, SdfOfAChain) {
       "M  V30 END CTAB\n"
       "M  END\n"
       "$$$$\n";
-  EXPECT_EQ(ComposeSdf(Chain(), kChainOrders, kChainTitle), expected);
+  EXPECT_EQ(ComposeSdfV3000(Chain(), kChainOrders, kChainTitle), expected);
+}
+
+// A chain of `atoms` atoms along x, one apart, closed into a ring when `ring`, each atom also bonded to the
+// one two further on when `skips`.
+MolecularGraph Necklace(std::uint32_t atoms, bool ring, bool skips) {
+  std::vector<Pair> bonds;
+  for (std::uint32_t k = 0; k + 1 < atoms; ++k) bonds.emplace_back(k, k + 1);
+  if (ring) bonds.emplace_back(atoms - 1, 0);
+  if (skips)
+    for (std::uint32_t k = 0; k < atoms; ++k) bonds.emplace_back(k, (k + 2) % atoms);
+  return HandMade(atoms, bonds);
+}
+
+TEST(Molfiles, SdfTableByTheMoleculesSize) {
+  // V2000 up to 999 atoms and 999 bonds, the numbers its three columns hold; V3000 above.
+  const struct {
+    std::string label;
+    MolecularGraph graph;
+    std::string v2000_counts;  // empty: V3000
+  } cases[] = {
+      {"999 atoms, 998 bonds", Necklace(999, false, false), "999998  0  0  0  0  0  0  0  0999 V2000"},
+      {"999 atoms, 999 bonds", Necklace(999, true, false), "999999  0  0  0  0  0  0  0  0999 V2000"},
+      {"1000 atoms, 999 bonds", Necklace(1000, false, false), ""},
+      {"500 atoms, 1000 bonds", Necklace(500, true, true), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const BondOrders orders(DistinctBonds(c.graph).size(), kSingle);
+    const std::string text = ComposeSdf(c.graph, orders, {"necklace", "c=1"});
+    if (c.v2000_counts.empty()) {
+      EXPECT_EQ(text, ComposeSdfV3000(c.graph, orders, {"necklace", "c=1"}));
+      continue;
+    }
+    std::istringstream lines(text);
+    std::vector<std::string> read;
+    for (std::string line; std::getline(lines, line);) read.push_back(line);
+    ASSERT_EQ(read.size(), 4 + c.graph.atoms.size() + orders.size() + 2);
+    EXPECT_EQ(read[3], c.v2000_counts);
+    EXPECT_EQ(read[4 + 998], "  998.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0");
+    EXPECT_EQ(read[4 + 999], "  1  2  1  0  0  0  0");
+    EXPECT_EQ(read[4 + 999 + orders.size() - 1], "998999  1  0  0  0  0");
+    EXPECT_EQ(read.back(), "$$$$");
+  }
+}
+
+TEST(Molfiles, SdfCoordinatesAtTheEdgeOfTheV2000Columns) {
+  // Ten columns hold -9999.9999 and 99999.9999 (the fields then run together, as the table has them), rounded
+  // to four decimals; a coordinate that rounds to more columns sends the molecule to the V3000 table.
+  MolecularGraph edge = HandMade(2, {{0, 1}});
+  edge.atoms[0] = {-9999.99994, 99999.99994, 0.00005};
+  EXPECT_EQ(ComposeSdf(edge, {kDouble}, {"edge", "c=1 n=2"}),
+            "edge\n"
+            "  Quarnel           3D\n"
+            "c=1 n=2\n"
+            "  2  1  0  0  0  0  0  0  0  0999 V2000\n"
+            "-9999.999999999.9999    0.0001 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+            "    1.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+            "  1  2  2  0  0  0  0\n"
+            "M  END\n"
+            "$$$$\n");
+  for (const Point3D& far : {Point3D{-9999.99996, 0, 0}, Point3D{0, 99999.99996, 0}, Point3D{0, 0, 1e22}}) {
+    SCOPED_TRACE(far.x + far.y + far.z);
+    edge.atoms[0] = far;
+    EXPECT_EQ(ComposeSdf(edge, {kDouble}, {"edge", "c=1 n=2"}),
+              ComposeSdfV3000(edge, {kDouble}, {"edge", "c=1 n=2"}));
+  }
 }
 
 // 10^22, exactly a double: its text is 29 characters, and an atom line with three of them is 102.

@@ -372,6 +372,39 @@ class FormatsTest : public QObject {
     QVERIFY(aromatic > 0);
   }
 
+  // Without the Kekulé tick the tiled products' MOL2, CML and SD files have alternating bonds all the same,
+  // while the HIN file keeps its aromatic letters and the LAMMPS data its aromatic bond type; with the tick,
+  // the LAMMPS data alternates too.
+  void moleculeFormatsAlternateWithoutTheTick() {
+    for (const char* name : {"chbFormatMol2", "chbFormatCml", "chbFormatSdf", "chbFormatLmpdat"})
+      ClickBox(Format(name));
+    SetUpLattice();
+    const QString reference = Reference();
+    for (const bool ticked : {false, true}) {
+      if (ticked) ClickBox(Child<QCheckBox>(*w_, "chbKekule"));
+      Ok();
+      for (const char* base : {"H481c6", "H481c8"}) {
+        const QString name = QString::fromLatin1(base);
+        QVERIFY2(ticked || ReadAll(name + ".hin") == ReadAll(reference + "/" + name + ".hin"), base);
+        // 32 atoms, 48 bonds: 16 double and 32 single.
+        const QStringList mol2 = QString::fromUtf8(ReadAll(name + ".mol2")).split('\n');
+        QCOMPARE(mol2.filter(QRegularExpression("^ +\\d+ +\\d+ +\\d+ 2$")).size(), 16);
+        QCOMPARE(mol2.filter(QRegularExpression("^ +\\d+ +\\d+ +\\d+ 1$")).size(), 32);
+        const QString cml = QString::fromUtf8(ReadAll(name + ".cml"));
+        QCOMPARE(cml.count("order=\"2\""), 16);
+        QCOMPARE(cml.count("order=\"1\""), 32);
+        const QStringList sdf = QString::fromUtf8(ReadAll(name + ".sdf")).split('\n');
+        QVERIFY2(sdf.size() > 4 && sdf[3].endsWith("V2000"), base);
+        QCOMPARE(sdf.filter(QRegularExpression("^[ \\d]{6}  2  0  0  0  0$")).size(), 16);
+        QCOMPARE(sdf.filter(QRegularExpression("^[ \\d]{6}  1  0  0  0  0$")).size(), 32);
+        const QString lammps = QString::fromUtf8(ReadAll(name + ".lmpdat"));
+        QVERIFY2(lammps.contains(ticked ? "\n2 bond types  # 1 single, 2 double\n"
+                                        : "\n1 bond types  # 1 aromatic\n"),
+                 base);
+      }
+    }
+  }
+
   // The batch's warnings go into the summary line, counted, and into its tooltip one a line after the
   // skipped products; no message box opens for them.
   void warningsAreCountedInTheSummary() {
