@@ -36,10 +36,15 @@ std::string NeededTicks(const BatchStep& step) {
     if (StepRuns(step, mask)) needed &= mask;
   for (unsigned mask = 0; mask < 16; ++mask)
     if (StepRuns(step, mask) != ((mask & needed) == needed)) return "[not a set of ticks]";
+  // Appended piece by piece: GCC 12 warns falsely about concatenations with temporaries when optimizing.
   std::string out;
   for (unsigned bit = 0; bit < 4; ++bit)
-    if ((needed & (1u << bit)) != 0) out += (out.empty() ? "[" : "+") + std::string(kExtraTicks[bit]);
-  return out.empty() ? out : out + "]";
+    if ((needed & (1u << bit)) != 0) {
+      out += out.empty() ? "[" : "+";
+      out += kExtraTicks[bit];
+    }
+  if (!out.empty()) out += ']';
+  return out;
 }
 
 // Adds to `names` the items of one list that tick the row on their own, the tube and tiling ticks set too.
@@ -49,7 +54,9 @@ void AddTickingItems(const BatchRow& row, const std::array<Item, N>& items,
   for (std::size_t k = 0; k < N; ++k) {
     Selection s = WithExtraTicks(15);
     (s.*list)[k] = true;
-    if (row.ticked(s)) names += (names.empty() ? "" : ",") + std::string(items[k].name);
+    if (!row.ticked(s)) continue;
+    if (!names.empty()) names += ',';
+    names += items[k].name;
   }
 }
 
@@ -59,9 +66,16 @@ TEST(Walk, RowsInOrderEachTickedByItsItemWithItsStepsAndTheirTicks) {
     std::string ticked_by;
     AddTickingItems(row, kTorusTypes, &Selection::torus, ticked_by);
     AddTickingItems(row, kTwistingTypes, &Selection::twisting, ticked_by);
-    std::string line = std::string(row.name) + " (" + ticked_by + "):";
+    std::string line = row.name;
+    line += " (";
+    line += ticked_by;
+    line += "):";
     if (row.ticked(WithExtraTicks(15))) line += " ticked by nothing but the tube and the tilings!";
-    for (const BatchStep& step : row.steps) line += " " + std::string(step.id) + NeededTicks(step);
+    for (const BatchStep& step : row.steps) {
+      line += ' ';
+      line += step.id;
+      line += NeededTicks(step);
+    }
     walk.push_back(line);
   }
   EXPECT_EQ(walk, (std::vector<std::string>{

@@ -447,8 +447,12 @@ TEST_F(MolfilesReadBack, RdkitAndOpenBabelReadTheKekuleToruses) {
     EXPECT_EQ(aromatic, 0u);
     EXPECT_EQ(hydrogens, w.hydrogens);
     EXPECT_GT(rings, 0u);
-    const std::string expected_ob = " " + std::to_string(w.atoms) + " " + std::to_string(w.bonds) + " " +
-                                    std::to_string(w.bonds - w.doubles) + " " + std::to_string(w.doubles);
+    // Appended piece by piece: GCC 12 warns falsely about concatenations with temporaries when optimizing.
+    std::string expected_ob;
+    for (const std::uint32_t count : {w.atoms, w.bonds, w.bonds - w.doubles, w.doubles}) {
+      expected_ob += ' ';
+      expected_ob += std::to_string(count);
+    }
     EXPECT_EQ(lines.count("openbabel " + w.path) ? lines.at("openbabel " + w.path) : "no line", expected_ob);
   }
   // The continued atom line reads as one: two atoms, one bond, the far atom where it was put.

@@ -128,7 +128,11 @@ std::string Exact(double v) { return Exact(std::optional<double>(v)); }
 std::string Integers(const GraphInvariants& r) {
   std::string s = "connected " + std::to_string(r.connected) + ", diameter " +
                   (r.diameter ? std::to_string(*r.diameter) : "none") + ", hosoya {";
-  for (std::uint64_t h : r.hosoya) s += " " + std::to_string(h);
+  // Appended piece by piece: GCC 12 warns falsely about concatenations with temporaries when optimizing.
+  for (std::uint64_t h : r.hosoya) {
+    s += ' ';
+    s += std::to_string(h);
+  }
   s += " }, W " + Exact(r.wiener) + ", WW " + Exact(r.hyper_wiener) + ", Sz " + Exact(r.szeged) + ", PI " +
        Exact(r.pi) + ", M1 " + std::to_string(r.zagreb1) + ", M2 " + std::to_string(r.zagreb2);
   return s;

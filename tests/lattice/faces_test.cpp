@@ -198,10 +198,11 @@ std::vector<TorusCase> TorusCases() {
        {6, 6, 6}},
   };
   for (std::uint8_t i = 1; i <= 4; ++i) {
-    cases.push_back(
-        {"R" + std::to_string(i) + "H C6 8x20", 8, 20, RotatedC6H(i), {}, Outcome::Ok, {{6, 80}}, {6, 6, 6}});
-    cases.push_back(
-        {"R" + std::to_string(i) + "V C6 8x20", 8, 20, RotatedC6V(i), {}, Outcome::Ok, {{6, 80}}, {6, 6, 6}});
+    // Appended piece by piece: GCC 12 warns falsely about concatenations with temporaries when optimizing.
+    std::string variant = "R";
+    variant += std::to_string(i);
+    cases.push_back({variant + "H C6 8x20", 8, 20, RotatedC6H(i), {}, Outcome::Ok, {{6, 80}}, {6, 6, 6}});
+    cases.push_back({variant + "V C6 8x20", 8, 20, RotatedC6V(i), {}, Outcome::Ok, {{6, 80}}, {6, 6, 6}});
   }
   return cases;
 }

@@ -102,8 +102,14 @@ TEST_F(RemoveInFlight, RemovesTheRegisteredTemporaryFilesOnly) {
 
 TEST(FilesInFlight, AWriterFindingEverySlotTakenWaitsForOneToBeFreed) {
   std::vector<std::unique_ptr<FileInFlight>> held;
-  for (int i = 0; i < kMaxFilesInFlight; ++i)
-    held.push_back(std::make_unique<FileInFlight>("t" + std::to_string(i), "tmp" + std::to_string(i)));
+  for (int i = 0; i < kMaxFilesInFlight; ++i) {
+    // Appended piece by piece: GCC 12 warns falsely about concatenations with temporaries when optimizing.
+    std::string name = "t";
+    name += std::to_string(i);
+    std::string tmp = "tmp";
+    tmp += std::to_string(i);
+    held.push_back(std::make_unique<FileInFlight>(name, tmp));
+  }
   std::atomic<bool> registered{false};
   std::thread late([&] {
     const FileInFlight f("late", "tmp-late");
