@@ -1,9 +1,12 @@
 // The every-product batch at the largest square lattice as the window runs it: its progress reported
 // through the Qt sink to a status line and a gauge on a window that is shown, against the same batch
 // reporting to nobody, as quarnel-batch --quiet runs it. Both write into a temporary folder of their own.
-// The window's batch should cost no more than a fifth more than the headless one. The last benchmark
-// presses OK on the main window itself, which plans the batch before it runs it and keeps its summary
-// line up to date.
+// The window's batch should cost no more than a fifth more than the headless one. The last benchmarks
+// press OK on the main window itself, which plans the batch before it runs it and keeps its summary
+// line up to date: as the values leave it (the preview still showing the plan of the start values), with
+// the preview hidden, and with the preview showing the first product of the batch, as it does once it has
+// followed the values typed in. On a display with OpenGL the preview's view is drawn with it, and the
+// window's every paint is then composed with the view's picture.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QOpenGLWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,6 +31,7 @@
 #include "gui/CheckListBox.h"
 #include "gui/Gauge.h"
 #include "gui/MainWindow.h"
+#include "gui/PreviewPane.h"
 #include "gui/QtProgressSink.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgressSink.h"
@@ -126,12 +131,16 @@ class QuietDialogs final : public Dialogs {
   std::string shown;
 };
 
-void BM_EveryProductBatchOnTheMainWindow(benchmark::State& state) {
+// What the preview shows when OK is pressed.
+enum class PreviewState { AsLeft, Hidden, Drawn };
+
+void RunOnTheMainWindow(benchmark::State& state, PreviewState preview) {
   const bench::TempFolder dir("quarnel_bench_window_main_");
   QuietDialogs dialogs;
   MainWindow window(dialogs);
   window.show();
   ShowOnScreen(window);
+  if (preview == PreviewState::Hidden) window.findChild<QPushButton*>("btPreview")->click();
   const auto box = [&](const char* name, int value) {
     window.findChild<QLineEdit*>(name)->setText(QString::number(value));
   };
@@ -146,6 +155,25 @@ void BM_EveryProductBatchOnTheMainWindow(benchmark::State& state) {
   box("e_n_div_4", kN / 4);
   window.findChild<QCheckBox*>("chbTube")->setChecked(true);
   window.findChild<QLineEdit*>("e_dir")->setText(QString::fromStdString(dir.Path()));
+  if (preview == PreviewState::Drawn) {
+    // The preview follows the values after its pause and draws the first product of the batch.
+    auto* pane = window.findChild<PreviewPane*>();
+    bool shown = false;
+    QObject::connect(pane, &PreviewPane::ModelShown, [&shown] { shown = true; });
+    QElapsedTimer waited;
+    waited.start();
+    while (!shown && waited.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!shown) state.SkipWithError("the preview showed no model");
+    QApplication::processEvents();
+  }
+  // Per batch: the paints of the status line, the gauge and the summary line, and where the 3-D view is
+  // drawn, the times the window's picture is composed with the view's (once a flush to the screen).
+  PaintCounter paints;
+  for (const char* name : {"stStatus", "Gauge1", "stSummary"})
+    window.findChild<QWidget*>(name)->installEventFilter(&paints);
+  int composed = 0;
+  if (auto* view = window.findChild<QOpenGLWidget*>("mvPreview"))
+    QObject::connect(view, &QOpenGLWidget::aboutToCompose, [&composed] { ++composed; });
   auto* ok = window.findChild<QPushButton*>("btOK");
   for (auto _ : state) {
     ok->click();
@@ -153,9 +181,25 @@ void BM_EveryProductBatchOnTheMainWindow(benchmark::State& state) {
   }
   state.counters["names"] =
       static_cast<double>(std::distance(std::filesystem::directory_iterator(dir.Path()), {}));
+  state.counters["paints"] = benchmark::Counter(paints.count, benchmark::Counter::kAvgIterations);
+  state.counters["composed"] = benchmark::Counter(composed, benchmark::Counter::kAvgIterations);
   window.close();
 }
+
+void BM_EveryProductBatchOnTheMainWindow(benchmark::State& state) {
+  RunOnTheMainWindow(state, PreviewState::AsLeft);
+}
 BENCHMARK(BM_EveryProductBatchOnTheMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EveryProductBatchOnTheMainWindowPreviewHidden(benchmark::State& state) {
+  RunOnTheMainWindow(state, PreviewState::Hidden);
+}
+BENCHMARK(BM_EveryProductBatchOnTheMainWindowPreviewHidden)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EveryProductBatchOnTheMainWindowPreviewDrawn(benchmark::State& state) {
+  RunOnTheMainWindow(state, PreviewState::Drawn);
+}
+BENCHMARK(BM_EveryProductBatchOnTheMainWindowPreviewDrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -13,8 +13,9 @@ namespace quarnel {
 struct GenParams {
   std::int32_t c = 0;
   std::int32_t n = 0;
-  std::int32_t TorusRadius = 3;
-  std::int32_t TubeRadius = 1;
+  // The radii, whole or decimal, and their texts as the user gave them, which every file header carries.
+  double TorusRadius = 3;
+  double TubeRadius = 1;
   std::string TorusRadiusText = "3";
   std::string TubeRadiusText = "1";
   std::int32_t LayerNumber = 1;

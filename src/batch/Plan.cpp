@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
+#include <string>
 
 #include "batch/Batch.h"
 #include "batch/Preview.h"
 #include "batch/Walk.h"
+#include "platform/Messages.h"
 
 namespace quarnel {
 
@@ -37,6 +40,34 @@ void WalkWithoutWriting(const GenParams& params, const Selection& selection,
   RunTickedSteps(ctx);
 }
 
+// The row of the walk a step belongs to, as the window's lists name it: the torus rows by their letters
+// ("H"), the twisting rows T0..T3 by the captions of the twisting list ("H twist, H cut").
+std::string RowCaption(const std::string& step) {
+  const std::vector<BatchRow>& walk = Walk();
+  for (const BatchRow& row : walk)
+    for (const BatchStep& s : row.steps) {
+      if (step != s.id) continue;
+      const std::string name = row.name;
+      for (std::size_t i = 0; i < kTwistingTypes.size(); ++i)
+        // Appended, not concatenated with a temporary: GCC 12 warns falsely about that at -O3.
+        if (name == std::string("T").append(std::to_string(i))) return kTwistingTypes[i].caption;
+      return name;
+    }
+  return step;
+}
+
+// "n = 65542 is taken as 6: sizes are 16-bit".
+void NoteSize(const char* name, std::int32_t size, std::vector<std::string>& notes) {
+  if (!SizeTakenOtherwise(size)) return;
+  std::string note = name;
+  note += " = ";
+  note += std::to_string(size);
+  note += kNoteSizeTakenAs;
+  note += std::to_string(Low16(size));
+  note += kNoteSizesAre16Bit;
+  notes.push_back(std::move(note));
+}
+
 }  // namespace
 
 std::size_t BatchPlan::FilesWritten() const {
@@ -44,8 +75,39 @@ std::size_t BatchPlan::FilesWritten() const {
                                                 [](const PlannedProduct& p) { return p.skipped.empty(); }));
 }
 
+std::size_t BatchPlan::DistinctFiles() const {
+  std::set<std::string> names;
+  for (const PlannedProduct& p : products)
+    if (p.skipped.empty()) names.insert(p.name);
+  return names.size();
+}
+
+std::string BatchPlan::WrittenAgain(const std::string& name) const {
+  std::vector<std::string> rows;
+  for (const PlannedProduct& p : products)
+    if (p.skipped.empty() && p.name == name) rows.push_back(RowCaption(p.step));
+  if (rows.size() < 2) return {};
+  std::string line = name;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    line += i == 0 ? kNoteWrittenFor : kNoteAndFor;
+    line += rows[i];
+  }
+  return line;
+}
+
+std::vector<std::string> SizeNotes(const GenParams& params, const Selection& selection) {
+  const std::vector<BatchRow>& walk = Walk();
+  if (std::none_of(walk.begin(), walk.end(), [&](const BatchRow& row) { return row.ticked(selection); }))
+    return {};
+  std::vector<std::string> notes;
+  NoteSize("c", params.c, notes);
+  NoteSize("n", params.n, notes);
+  return notes;
+}
+
 BatchPlan PlanBatch(const GenParams& params, const Selection& selection) {
   BatchPlan plan;
+  plan.notes = SizeNotes(params, selection);
   plan.refusal = LatticeLimitMessage(params, selection);
   if (!plan.refusal.empty()) return plan;
   WalkWithoutWriting(params, selection, [&](BatchContext& ctx) { ctx.plan = &plan; });

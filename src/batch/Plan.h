@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,26 @@ struct BatchPlan {
   // Not empty when the batch writes nothing at all: the message it shows (the lattice limits).
   std::string refusal;
   std::vector<PlannedProduct> products;
+  // What the user should know of the values, one line each, which the batch warns of: a size the lattice
+  // is built from the low 16 bits of ("n = 65542 is taken as 6: sizes are 16-bit").
+  std::vector<std::string> notes;
 
   // How many files the batch writes (a name written twice counts twice, as the batch lists it twice).
   std::size_t FilesWritten() const;
+  // How many files the batch leaves in the folder: a name written twice counts once.
+  std::size_t DistinctFiles() const;
+  // For a name the batch writes more than once (the tube of the H and the V row, the untiled twisted
+  // torus of two twisting rows), the line that says so with the rows as the window lists them:
+  // "TU1640.hin, written for H and for V"; empty for a name written once or not at all.
+  std::string WrittenAgain(const std::string& name) const;
 };
+
+// The notes of the batch of these values and ticks (BatchPlan::notes), without planning it: none when no
+// torus or twisting type is ticked.
+std::vector<std::string> SizeNotes(const GenParams& params, const Selection& selection);
+
+// A size as the lattice is built from it, when that is not the size given: its low 16 bits.
+inline bool SizeTakenOtherwise(std::int32_t size) { return Low16(size) != size; }
 
 // The plan for these values and ticks. Throws std::bad_alloc as the batch would.
 BatchPlan PlanBatch(const GenParams& params, const Selection& selection);

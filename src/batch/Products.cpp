@@ -26,9 +26,8 @@ HinHeader Header(const GenParams& p) { return HinHeader{p.TorusRadiusText, p.Tub
 void BuildSecondLayer(BatchContext& ctx, const Product& product, const LayerBuild& build) {
   Workspace& ws = ctx.ws;
   if (product.second_layer == SecondLayer::Embed)
-    EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ws.Layer2,
-               static_cast<double>(ctx.params.TorusRadius), static_cast<double>(ctx.params.TubeRadius) / 2.0,
-               ctx.sink);
+    EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ws.Layer2, ctx.params.TorusRadius,
+               ctx.params.TubeRadius / 2.0, ctx.sink);
   build(ws.Layer2, ws.Bonds2);
 }
 
@@ -43,7 +42,7 @@ MolecularGraph ProductGraph(const BatchContext& ctx, const Product& product) {
   if (product.shape == Shape::Tube)
     return OneLayerGraph(ws.TubePoints, ws.TubeBonds, product.bonds == kAromaticBonds,
                          Surface{Surface::Kind::Tube, 0, Low16(p.n), Low16(p.c)});
-  const Surface torus{Surface::Kind::Torus, static_cast<double>(p.TorusRadius), Low16(p.c), Low16(p.n)};
+  const Surface torus{Surface::Kind::Torus, p.TorusRadius, Low16(p.c), Low16(p.n)};
   if (!TwoLayers(ctx, product))
     return OneLayerGraph(ws.Layer1, ws.Bonds1, product.bonds == kAromaticBonds, torus);
   return TwoLayerGraph(ws.Layer1, ws.Bonds1, ws.Layer2, ws.Bonds2, torus);
@@ -63,8 +62,8 @@ std::string FileNameIn(const std::string& name, Format format) {
 
 // A radius scaled with the coordinates, as the header records it: six decimals without the trailing zeros
 // (3 × 1.5 is "4.5", 2 × 1.5 is "3").
-std::string ScaledRadiusText(std::int32_t radius, double scale) {
-  std::string text = CoordToText(static_cast<double>(radius) * scale);
+std::string ScaledRadiusText(double radius, double scale) {
+  std::string text = CoordToText(radius * scale);
   text.erase(0, text.find_first_not_of(' '));
   text.erase(text.find_last_not_of('0') + 1);
   if (text.back() == '.') text.pop_back();
@@ -353,9 +352,8 @@ void LeaveOut(BatchContext& ctx, const std::string& name, Pattern why) {
 }
 
 void EmbedLayer1(BatchContext& ctx) {
-  EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ctx.ws.Layer1,
-             static_cast<double>(ctx.params.TorusRadius), static_cast<double>(ctx.params.TubeRadius),
-             ctx.sink);
+  EmbedTorus(Low16(ctx.params.c), Low16(ctx.params.n), ctx.ws.Layer1, ctx.params.TorusRadius,
+             ctx.params.TubeRadius, ctx.sink);
 }
 
 void Workspace::ReleaseTorusArrays() {

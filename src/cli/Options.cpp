@@ -129,7 +129,8 @@ std::string UsageText() {
   std::string usage =
       "usage: quarnel-batch [options]\n"
       "  -c TEXT, -n TEXT          points around the tube / the torus (default 0)\n"
-      "  --torus-radius TEXT       default 3; the text, as given, goes into every file header\n"
+      "  --torus-radius TEXT       a whole number, or a decimal one with a point (2.5); default 3;\n"
+      "                            the text, as given, goes into every file header\n"
       "  --tube-radius TEXT        default 1; likewise\n"
       "  --layers N                layer number, 1 or 2 (default 1)\n"
       "  --c-div-4 N, --n-div-4 N  C7 band counts (default c div 4 and n div 4)\n"
@@ -294,6 +295,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         return usage("unknown twisting type in " + value);
       continue;
     }
+    // A radius is a whole or a decimal number, and its text goes into every file header as given.
+    if (opt == "--torus-radius" || opt == "--tube-radius") {
+      const std::optional<double> radius = ParseRadius(value);
+      if (!radius) return refuse(opt, "\"" + value + "\"", kMsgMustEnterNumber);
+      (opt == "--torus-radius" ? p.TorusRadius : p.TubeRadius) = *radius;
+      (opt == "--torus-radius" ? p.TorusRadiusText : p.TubeRadiusText) = value;
+      continue;
+    }
     const std::optional<std::int32_t> number = ParseInt(value);
     if (!number) return refuse(opt, "\"" + value + "\"", kMsgMustEnterInteger);
     if (opt == "-c") {
@@ -302,12 +311,6 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (opt == "-n") {
       p.n = *number;
       r.n_text = value;
-    } else if (opt == "--torus-radius") {
-      p.TorusRadius = *number;
-      p.TorusRadiusText = value;
-    } else if (opt == "--tube-radius") {
-      p.TubeRadius = *number;
-      p.TubeRadiusText = value;
     } else if (opt == "--layers") {
       if (const char* refusal = LayerNumberRefusal(*number)) return refuse(opt, value, refusal);
       // The layer box brings a value below its minimum back into the range.

@@ -140,10 +140,12 @@ class ConsoleHost final : public BatchHost {
 };
 
 // --plan: one line per product the batch would try, in its order: the path of a file it would write, as it
-// would list it, or "skip NAME: reason". Sizes the batch refuses give its message and status 1.
+// would list it, or "skip NAME: reason". Sizes the batch refuses give its message and status 1. What the
+// batch would warn of goes to standard error, its notes on the values first.
 int PrintPlan(const BatchRequest& request) {
   try {
     const BatchPlan plan = PlanBatch(request.params, request.selection);
+    for (const std::string& note : plan.notes) Complain("warning: " + note);
     if (!plan.refusal.empty()) {
       Complain(plan.refusal);
       return 1;
@@ -213,6 +215,8 @@ int main(int argc, char** argv) {
     BatchContext ctx(request.params, request.selection, ws, outcome, sink, host, request.dir);
     ctx.output = request.output;
     ctx.output.compose = ComposeExport;
+    // A size the lattice takes otherwise than given is said once, before anything is written.
+    for (const std::string& note : SizeNotes(request.params, request.selection)) host.Warning(note);
     const BatchOutcome outcome = RunBatch(ctx);
     // Sizes beyond the limits: the batch writes nothing, and an earlier report stays as it was.
     if (outcome == BatchOutcome::SizesRefused) return 1;

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "Version.h"
+#include "gui/ScreenFit.h"
 #include "jpeg/JpegImage.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"
@@ -79,6 +80,11 @@ AboutWindow::AboutWindow(Dialogs& dialogs, QWidget* owner) : QDialog(owner), dia
   slideTimer->setInterval(1000);
   connect(slideTimer, &QTimer::timeout, this, &AboutWindow::ShowNextSlide);
 
+  // Over the main window, inside the screen.
+  if (owner != nullptr)
+    FitToScreen(*this, size(), CentredOver(*owner, size()));
+  else
+    FitToScreen(*this, size());
   StartShow();
 }
 

@@ -1,6 +1,7 @@
 // The main window's progress gauge: a progress bar that keeps copies of its two end pictures, empty and
-// full. Every loop of a batch ends on one of them and the window paints it at once, and the style takes
-// about a third of a millisecond to draw a bar; the copy costs a few microseconds. Other values are drawn
+// full. Every batch starts and ends on one of them, and so does every loop shown on the whole bar; the
+// window paints them at once, and the style takes about a third of a millisecond to draw a bar; the copy
+// costs a few microseconds. Other values are drawn
 // as any progress bar draws them, and a copy is drawn again once anything the style draws from changes.
 #pragma once
 

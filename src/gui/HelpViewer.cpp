@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "gui/ScreenFit.h"
 #include "platform/Dialogs.h"
 
 namespace quarnel {
@@ -41,7 +42,8 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window), browser_(
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(buttons);
   layout->addWidget(browser_);
-  resize(720, 600);
+  // In the middle of the screen, as large as it holds up to this.
+  FitToScreen(*this, QSize(720, 600));
 }
 
 QString HelpViewer::DocumentFor(const QString& help_file) {
@@ -54,6 +56,8 @@ bool HelpViewer::Open(const QString& help_file, const QString& keyword) {
   QUrl url(QStringLiteral("qrc") + document);
   if (!keyword.isEmpty()) url.setFragment(keyword);
   browser_->setSource(url);
+  // Where the user left it, still inside the screen.
+  if (!isVisible()) FitToScreen(*this, size(), pos());
   show();
   raise();
   activateWindow();

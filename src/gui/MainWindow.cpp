@@ -1,21 +1,23 @@
 #include "gui/MainWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
@@ -40,6 +42,7 @@
 #include "gui/PreviewPane.h"
 #include "gui/QtProgressSink.h"
 #include "gui/ResultsWindow.h"
+#include "gui/ScreenFit.h"
 #include "gui/SpinEdit.h"
 #include "platform/ErrorReport.h"
 #include "platform/IntParse.h"
@@ -87,6 +90,20 @@ bool IsEnter(const QKeyEvent& key) { return key.key() == Qt::Key_Return || key.k
 
 void SetNumber(QLineEdit& box, std::int32_t value) { box.setText(QString::number(value)); }
 
+// The properties of an edit box whose text is not the value in force: the message that says why, and the
+// text leaving the box puts in it, if any.
+const char* const kRefusal = "refusal";
+const char* const kLeaveAs = "leave_as";
+
+// A radius box's text in the syntax of ParseRadius: the locale's decimal comma, where it has one, is the
+// point there.
+std::string RadiusSyntax(const QLineEdit& box) {
+  QString text = box.text();
+  const QString point = box.locale().decimalPoint();
+  if (point != QStringLiteral(".")) text.replace(point, QStringLiteral("."));
+  return text.toStdString();
+}
+
 // The red frame over a box whose text is not the value in force. It lies on top of the box and draws only
 // the frame: the box keeps the look of the desktop, its size and its arrows, and takes every click.
 const char* const kRefusedFrame = "RefusedFrame";
@@ -133,7 +150,8 @@ QString Count(std::size_t count, const char* one, const char* many) {
   return QString::number(count) + ' ' + QString::fromLatin1(count == 1 ? one : many);
 }
 
-void OpenWithDesktop(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
+// False when the desktop has no program to show a folder with.
+bool OpenWithDesktop(const QString& folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
 
 QString ChooseWithDialog(QWidget& parent, const QString& start) {
   return QFileDialog::getExistingDirectory(&parent, QStringLiteral("Folder for the files"), start);
@@ -368,7 +386,8 @@ void MainWindow::BuildControls() {
   gauge->setAlignment(Qt::AlignCenter);
   gauge->setFixedHeight(31);
 
-  // The controls on the left, as they always were; the preview pane to their right, above the bar.
+  // The controls on the left, as they always were; the preview pane to their right, above the bar, taking
+  // the room of a larger or maximized window.
   preview = new PreviewPane(dialogs_, this);
   auto* controls = new QVBoxLayout;
   controls->setSpacing(0);
@@ -377,18 +396,24 @@ void MainWindow::BuildControls() {
   controls->addLayout(filesRow);
   controls->addStretch();
   controls->addLayout(summaryRow);
+  // The controls keep the sizes they ask for in a window of any size.
+  auto* left = new QWidget(this);
+  left->setObjectName("LeftControls");
+  controls->setContentsMargins(0, 0, 0, 0);
+  left->setLayout(controls);
+  left->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* panes = new QHBoxLayout;
   panes->setSpacing(0);
-  panes->addLayout(controls);
-  panes->addWidget(preview);
+  panes->addWidget(left);
+  panes->addWidget(preview, 1);
 
   auto* window = new QVBoxLayout(this);
   window->setContentsMargins(0, 0, 0, 0);
   window->setSpacing(0);
   window->addLayout(panes);
   window->addWidget(gauge);
-  // A fixed window: its size is what the controls need.
-  window->setSizeConstraint(QLayout::SetFixedSize);
+  // The user may resize and maximize the window, down to what the controls and the smallest view need.
+  setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
   std::vector<QWidget*> order = {torusTypes,     twistingTypes, tilings,   tubeBox,      indicesBox,
                                  torusRadiusBox, tubeRadiusBox, cBox,      nBox,         twistedFacesBox,
@@ -409,6 +434,26 @@ void MainWindow::BuildControls() {
   previewTimer->setSingleShot(true);
   previewTimer->setInterval(kPreviewPauseMs);
   OnFormatTicked();
+
+  // Hidden, the pane gives its width back: the window is as wide as the controls, and no wider; shown again,
+  // the window has the width it had. A maximized window stays as it is.
+  connect(
+      previewButton, &QPushButton::toggled, this,
+      [this, wide = 0](bool shown) mutable {
+        if (isMaximized() || isFullScreen()) return;
+        if (!shown) {
+          wide = width();
+          layout()->activate();
+          setMaximumWidth(layout()->minimumSize().width());
+        } else {
+          setMaximumWidth(QWIDGETSIZE_MAX);
+          resize(std::max(wide, minimumWidth()), height());
+        }
+      },
+      Qt::QueuedConnection);
+
+  // The window opens at the size that shows the view larger than its smallest, inside the screen.
+  FitToScreen(*this, sizeHint());
 }
 
 void MainWindow::ConnectHandlers() {
@@ -425,6 +470,8 @@ void MainWindow::ConnectHandlers() {
   on_text(cDiv4Box, &MainWindow::OnCDiv4Changed);
   on_text(nDiv4Box, &MainWindow::OnNDiv4Changed);
   on_text(twistedFacesBox, &MainWindow::OnTwistedFacesChanged);
+  // Leaving a box whose text is not the value in force (eventFilter).
+  for (QWidget* box : CheckedBoxes()) box->installEventFilter(this);
   const auto on_change = [this](void (MainWindow::*handler)()) {
     return [this, handler] {
       Guarded(handler);
@@ -460,10 +507,8 @@ void MainWindow::Guarded(void (MainWindow::*handler)()) {
 void MainWindow::ReadStartValues() {
   ParseInto(*cBox, params_.c);
   ParseInto(*nBox, params_.n);
-  if (ParseInto(*torusRadiusBox, params_.TorusRadius))
-    params_.TorusRadiusText = torusRadiusBox->text().toStdString();
-  if (ParseInto(*tubeRadiusBox, params_.TubeRadius))
-    params_.TubeRadiusText = tubeRadiusBox->text().toStdString();
+  ParseRadiusInto(*torusRadiusBox, params_.TorusRadius, params_.TorusRadiusText);
+  ParseRadiusInto(*tubeRadiusBox, params_.TubeRadius, params_.TubeRadiusText);
   params_.LayerNumber = layerNumberBox->Value();
 }
 
@@ -501,6 +546,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     RunReportingErrors(dialogs_, [&] { OnKeyPressed(key); });
     return false;  // the focused control still receives the key
   }
+  if (event->type() == QEvent::FocusOut) {
+    const std::vector<QWidget*> boxes = CheckedBoxes();
+    const auto box = std::find(boxes.begin(), boxes.end(), watched);
+    if (box != boxes.end()) OnBoxLeft(**box, static_cast<const QFocusEvent&>(*event));
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -515,11 +565,29 @@ bool MainWindow::ParseInto(QLineEdit& box, std::int32_t& target) {
   const std::optional<std::int32_t> value = ParseInt(box.text().toStdString());
   if (value) target = *value;
   ShowInForce(box, value.has_value(), target);
-  if (!value) {
-    dialogs_.ShowMessage(kMsgMustEnterInteger);
-    return false;
+  SetRefusal(box, value ? nullptr : kMsgMustEnterInteger);
+  return value.has_value();
+}
+
+// The tooltip names the text in force, as typed: the one the file headers show.
+bool MainWindow::ParseRadiusInto(QLineEdit& box, double& target, std::string& text) {
+  const std::optional<double> value = ParseRadius(RadiusSyntax(box));
+  if (value) {
+    target = *value;
+    text = box.text().toStdString();
   }
-  return true;
+  ShowInForce(box, value.has_value(), QString::fromStdString(text));
+  SetRefusal(box, value ? nullptr : kMsgMustEnterNumber);
+  return value.has_value();
+}
+
+void MainWindow::ParseBandCount(QLineEdit& box, std::int32_t size,
+                                const char* (*rule)(std::int32_t, std::int32_t), std::int32_t& target) {
+  const std::optional<std::int32_t> typed = ParseInt(box.text().toStdString());
+  const char* const refusal = typed ? rule(size, *typed) : kMsgMustEnterInteger;
+  if (typed) target = refusal == nullptr ? *typed : 0;
+  ShowInForce(box, refusal == nullptr, target);
+  SetRefusal(box, refusal, typed && refusal != nullptr ? QStringLiteral("0") : QString());
 }
 
 void MainWindow::ShowInForce(QWidget& box, bool text_in_force, std::int32_t value) {
@@ -527,7 +595,10 @@ void MainWindow::ShowInForce(QWidget& box, bool text_in_force, std::int32_t valu
 }
 
 void MainWindow::ShowInForce(QWidget& box, bool text_in_force, const QString& value) {
-  const QString tip = text_in_force ? QString() : QStringLiteral("In force: %1").arg(value);
+  ShowInForceTip(box, text_in_force, text_in_force ? QString() : QStringLiteral("In force: %1").arg(value));
+}
+
+void MainWindow::ShowInForceTip(QWidget& box, bool text_in_force, const QString& tip) {
   if (box.property("invalid").toBool() == !text_in_force && box.toolTip() == tip) return;
   box.setProperty("invalid", !text_in_force);
   auto* frame = box.findChild<QWidget*>(kRefusedFrame, Qt::FindDirectChildrenOnly);
@@ -536,57 +607,113 @@ void MainWindow::ShowInForce(QWidget& box, bool text_in_force, const QString& va
   box.setToolTip(tip);
 }
 
+void MainWindow::ShowSizeTaken(QWidget& box, std::int32_t size) {
+  if (!SizeTakenOtherwise(size)) return;
+  // The frame of a refused text, but the text is a number the batch takes: the box stays in force.
+  auto* frame = box.findChild<QWidget*>(kRefusedFrame, Qt::FindDirectChildrenOnly);
+  if (frame == nullptr) frame = new RefusedFrame(box);
+  frame->setVisible(true);
+  box.setToolTip(QString::fromUtf8(kInForceSizeTaken).arg(Low16(size)).arg(size));
+}
+
+// A band count refused for the size before is checked again against the new one.
 void MainWindow::OnCChanged() {
-  ParseInto(*cBox, params_.c);
+  if (ParseInto(*cBox, params_.c)) ShowSizeTaken(*cBox, params_.c);
   if (torusTypes->Checked(kTorusH) && tilings->Checked(kTilingC7))
     SetNumber(*cDiv4Box, MaxBandCount(params_.c));
+  else if (!RefusalOf(*cDiv4Box).isEmpty())
+    OnCDiv4Changed();
 }
 
 void MainWindow::OnNChanged() {
-  ParseInto(*nBox, params_.n);
+  if (ParseInto(*nBox, params_.n)) ShowSizeTaken(*nBox, params_.n);
   if (torusTypes->Checked(kTorusV) && tilings->Checked(kTilingC7))
     SetNumber(*nDiv4Box, MaxBandCount(params_.n));
+  else if (!RefusalOf(*nDiv4Box).isEmpty())
+    OnNDiv4Changed();
 }
 
 // A file's header shows the radius text of the value in force: the last text that was a number.
 void MainWindow::OnTorusRadiusChanged() {
-  if (ParseInto(*torusRadiusBox, params_.TorusRadius))
-    params_.TorusRadiusText = torusRadiusBox->text().toStdString();
+  ParseRadiusInto(*torusRadiusBox, params_.TorusRadius, params_.TorusRadiusText);
 }
 
 void MainWindow::OnTubeRadiusChanged() {
-  if (ParseInto(*tubeRadiusBox, params_.TubeRadius))
-    params_.TubeRadiusText = tubeRadiusBox->text().toStdString();
+  ParseRadiusInto(*tubeRadiusBox, params_.TubeRadius, params_.TubeRadiusText);
 }
 
 void MainWindow::OnTwistedFacesChanged() { ParseInto(*twistedFacesBox, params_.TwistedFaces); }
 
-void MainWindow::OnCDiv4Changed() {
-  ParseInto(*cDiv4Box, params_.CDiv4);
-  if (const char* refusal = CDiv4Refusal(params_.c, params_.CDiv4)) {
-    dialogs_.ShowMessage(refusal);
-    cDiv4Box->setText("0");
-  }
-}
+void MainWindow::OnCDiv4Changed() { ParseBandCount(*cDiv4Box, params_.c, &CDiv4Refusal, params_.CDiv4); }
 
-void MainWindow::OnNDiv4Changed() {
-  ParseInto(*nDiv4Box, params_.NDiv4);
-  if (const char* refusal = NDiv4Refusal(params_.n, params_.NDiv4)) {
-    dialogs_.ShowMessage(refusal);
-    nDiv4Box->setText("0");
-  }
-}
+void MainWindow::OnNDiv4Changed() { ParseBandCount(*nDiv4Box, params_.n, &NDiv4Refusal, params_.NDiv4); }
 
+// A text that is no number stands for the smallest layer number. A number above the largest is refused and
+// the last one stays in force; leaving the box brings its text into the range (SpinEdit).
 void MainWindow::OnLayerNumberChanged() {
-  const int value = layerNumberBox->Value();
-  if (const char* refusal = LayerNumberRefusal(value)) {
-    dialogs_.ShowMessage(refusal);
-    layerNumberBox->SetValue(kMinLayerNumber);
-  } else {
-    params_.LayerNumber = value;
-    // A text that is no number stands for the smallest layer number.
-    ShowInForce(*layerNumberBox, ParseInt(layerNumberBox->Text().toStdString()).has_value(), value);
+  const std::optional<std::int32_t> typed = ParseInt(layerNumberBox->Text().toStdString());
+  const char* const refusal = typed ? LayerNumberRefusal(*typed) : kMsgMustEnterInteger;
+  if (!typed)
+    params_.LayerNumber = layerNumberBox->Value();
+  else if (refusal == nullptr)
+    params_.LayerNumber = *typed;
+  ShowInForce(*layerNumberBox, refusal == nullptr, params_.LayerNumber);
+  SetRefusal(*layerNumberBox, refusal);
+}
+
+std::vector<QWidget*> MainWindow::CheckedBoxes() const {
+  return {torusRadiusBox, tubeRadiusBox, cBox, nBox, twistedFacesBox, layerNumberBox, cDiv4Box, nDiv4Box};
+}
+
+QString MainWindow::RefusalOf(const QWidget& box) { return box.property(kRefusal).toString(); }
+
+QWidget* MainWindow::FirstBoxNotInForce() const {
+  for (QWidget* box : CheckedBoxes())
+    if (!RefusalOf(*box).isEmpty()) return box;
+  return nullptr;
+}
+
+void MainWindow::SetRefusal(QWidget& box, const char* message, const QString& leave_as) {
+  box.setProperty(kRefusal, message != nullptr ? QString::fromUtf8(message) : QString());
+  box.setProperty(kLeaveAs, message != nullptr ? leave_as : QString());
+  // The summary line tells what is wrong with the box typed into, else with another box; once every box
+  // holds its value in force it says again what it said before.
+  const QWidget* refused = message != nullptr ? &box : FirstBoxNotInForce();
+  if (refused != nullptr) {
+    if (!summary_kept_) summary_kept_.emplace(summary->text(), summary->toolTip());
+    ShowSummary(RefusalOf(*refused));
+  } else if (summary_kept_) {
+    const auto [text, details] = *std::exchange(summary_kept_, std::nullopt);
+    ShowSummary(text, details);
   }
+}
+
+void MainWindow::OnBoxLeft(QWidget& box, const QFocusEvent& event) {
+  // A message box, a menu or another window taking the focus is not the user leaving the box.
+  if (event.reason() == Qt::ActiveWindowFocusReason || event.reason() == Qt::PopupFocusReason) return;
+  if (RefusalOf(box).isEmpty()) return;
+  // A click on OK or Alt+K: OK shows the message itself.
+  const bool to_ok = event.reason() == Qt::MouseFocusReason || event.reason() == Qt::ShortcutFocusReason;
+  if (to_ok && QApplication::focusWidget() == okButton) return;
+  leaving_ = &box;
+  QTimer::singleShot(0, this, [this] { Guarded(&MainWindow::ShowLeavingMessage); });
+}
+
+void MainWindow::ShowLeavingMessage() {
+  if (leaving_ == nullptr) return;
+  // The click that took the focus away ends first: the control it lands on does its work before the
+  // message.
+  if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+    QTimer::singleShot(20, this, [this] { Guarded(&MainWindow::ShowLeavingMessage); });
+    return;
+  }
+  QWidget& box = *std::exchange(leaving_, nullptr);
+  const QString message = RefusalOf(box);
+  if (message.isEmpty() || box.hasFocus() || !isVisible()) return;
+  const QString leave_as = box.property(kLeaveAs).toString();
+  dialogs_.ShowMessage(message.toStdString());
+  auto* edit = qobject_cast<QLineEdit*>(&box);
+  if (edit != nullptr && !leave_as.isEmpty()) edit->setText(leave_as);
 }
 
 // A decimal, not a number of the other boxes' rules, and no message box while the user types: the frame
@@ -693,6 +820,13 @@ void MainWindow::ReadTicks() {
 }
 
 void MainWindow::OnOk() {
+  // A box whose text is not the value in force starts nothing: its message, once, and the focus in it.
+  if (QWidget* box = FirstBoxNotInForce()) {
+    box->setFocus(Qt::OtherFocusReason);
+    leaving_ = nullptr;  // the box the focus left on the way says nothing more
+    dialogs_.ShowMessage(RefusalOf(*box).toStdString());
+    return;
+  }
   ReadTicks();
   RunBatch();
 }
@@ -706,31 +840,42 @@ void MainWindow::RunBatch() {
     // products it leaves out, and why.
     clock.start();
     const BatchPlan plan = PlanBatch(params_, selection_);
-    for (const PlannedProduct& product : plan.products)
-      if (!product.skipped.empty()) skipped.push_back(product.name + ": " + product.skipped);
+    written_again_.clear();
+    std::set<std::string> named;
+    for (const PlannedProduct& product : plan.products) {
+      if (!product.skipped.empty())
+        skipped.push_back(product.name + ": " + product.skipped);
+      else if (const std::string again = plan.WrittenAgain(product.name);
+               !again.empty() && named.insert(product.name).second)
+        written_again_.push_back(again);
+    }
     BatchContext ctx(params_, selection_, ws_, outcome_, *sink_, *this, folderBox->text().toStdString());
     ctx.output = OutputNow();
-    // One file of each product per format.
-    planned_ = plan.FilesWritten() * ctx.output.formats.size();
-    started_ = 0;
-    written_ = 0;
-    bytes_ = 0;
+    // One file of each product per format: "k of N" counts the distinct files, the gauge every file
+    // written, a name written again too.
+    const std::size_t formats = ctx.output.formats.size();
+    planned_ = plan.DistinctFiles() * formats;
+    started_.clear();
+    written_.clear();
     message_.clear();
-    warnings_.clear();
+    // The notes on the values first, as quarnel-batch gives them.
+    warnings_ = plan.notes;
     products_.clear();
     batch_results_ = nullptr;
+    sink_->StartFiles(plan.FilesWritten() * formats);
     outcome = quarnel::RunBatch(ctx);
   } catch (...) {
     // The batch stopped on an error, which the error report shows; the window is idle again.
     ReportEnd(*sink_);
-    sink_->Flush();
+    sink_->EndFiles();
     ShowSummary(ErrorText(std::current_exception()));
     products_.clear();
     preview->FilesChanged();
     throw;
   }
   preview->FilesChanged();
-  sink_->Flush();
+  // The gauge is back at its start with the summary of the batch, ready for the next one.
+  sink_->EndFiles();
   // A refused or shortened batch has shown why; the summary keeps it in view. Only a batch that ran to its
   // end is reported on.
   if (outcome == BatchOutcome::Completed) {
@@ -750,7 +895,9 @@ void MainWindow::Browse() {
   if (!chosen.isEmpty()) folderBox->setText(QDir::toNativeSeparators(chosen));
 }
 
-void MainWindow::OpenFolder() { opener_(Folder()); }
+void MainWindow::OpenFolder() {
+  if (!opener_(Folder())) dialogs_.ShowMessage(kMsgNoFolderOpener);
+}
 
 void MainWindow::ShowSummary(const QString& text, const QString& details) {
   summary->setText(text);
@@ -760,13 +907,20 @@ void MainWindow::ShowSummary(const QString& text, const QString& details) {
 }
 
 void MainWindow::ShowWritten(const std::vector<std::string>& skipped, double seconds) {
-  QString text = Count(written_, "file", "files") + " written to " + Folder() + " (" +
-                 QString::number(static_cast<double>(bytes_) / 1e6, 'f', 1) + " MB) in " +
+  // The files the folder holds: a file written again counts once, at the size it has now.
+  std::uintmax_t bytes = 0;
+  for (const auto& [path, size] : written_) bytes += size;
+  QString text = Count(written_.size(), "file", "files") + " written to " + Folder() + " (" +
+                 QString::number(static_cast<double>(bytes) / 1e6, 'f', 1) + " MB) in " +
                  QString::number(seconds, 'f', 1) + " s";
   // Under it, what the user should look at: the products left out and the warnings, each named in the
   // tooltip.
   QStringList notes;
   QStringList details;
+  if (!written_again_.empty()) {
+    notes << Count(written_again_.size(), kSummaryWrittenAgain, kSummaryWrittenAgainMany);
+    for (const std::string& line : written_again_) details << QString::fromStdString(line);
+  }
   if (!skipped.empty()) {
     notes << Count(skipped.size(), "product skipped", "products skipped");
     for (const std::string& line : skipped) details << QString::fromStdString(line);
@@ -781,12 +935,7 @@ void MainWindow::ShowWritten(const std::vector<std::string>& skipped, double sec
 
 // ---- the preview ----
 
-bool MainWindow::EveryBoxInForce() const {
-  for (const QWidget* box : std::initializer_list<const QWidget*>{
-           torusRadiusBox, tubeRadiusBox, cBox, nBox, twistedFacesBox, layerNumberBox, cDiv4Box, nDiv4Box})
-    if (box->property("invalid").toBool()) return false;
-  return true;
-}
+bool MainWindow::EveryBoxInForce() const { return FirstBoxNotInForce() == nullptr; }
 
 void MainWindow::SchedulePreview() {
   if (!preview->isVisibleTo(this)) return;
@@ -834,7 +983,7 @@ void MainWindow::ShowMessage(const std::string& text) {
 void MainWindow::OpenResults() {
   const ResultsTicks ticks{torusTypes->Checked(kTorusH), torusTypes->Checked(kTorusV),
                            tilings->Checked(kTilingC6), tilings->Checked(kTilingC8)};
-  auto* window = new ResultsWindow(dialogs_, cBox->text().toStdString(), nBox->text().toStdString(), ticks);
+  auto* window = new ResultsWindow(dialogs_, params_.c, params_.n, ticks);
   PlaceResultsWindow(*window);
   if (report_) batch_results_ = window;
 }
@@ -844,8 +993,7 @@ void MainWindow::ShowReport() {
   if (products_.empty()) return;
   ResultsWindow* window = batch_results_;
   if (window == nullptr) {
-    window =
-        new ResultsWindow(dialogs_, cBox->text().toStdString(), nBox->text().toStdString(), std::nullopt);
+    window = new ResultsWindow(dialogs_, params_.c, params_.n, std::nullopt);
     PlaceResultsWindow(*window);
   }
   window->ShowReport(std::move(products_));
@@ -853,13 +1001,15 @@ void MainWindow::ShowReport() {
 }
 
 void MainWindow::PlaceResultsWindow(ResultsWindow& window) {
+  // The closed formulas count one layer: the window says so in a batch of two.
+  window.ShowLayerNumber(params_.LayerNumber);
   // Each new window opens down and to the right of the newest one still open, so that none hides another;
-  // one that would leave the screen opens where the first does.
+  // one that would leave the screen there opens where the first does.
   for (auto it = results_.rbegin(); it != results_.rend(); ++it) {
     if (*it == nullptr || !(*it)->isVisible()) continue;
     const QPoint at = (*it)->pos() + ResultsWindow::kCascade;
-    const QScreen* screen = (*it)->screen();
-    if (screen == nullptr || screen->availableGeometry().contains(QRect(at, window.size()))) window.move(at);
+    FitToScreen(window, window.size(), at);
+    if (window.pos() != at) FitToScreen(window, window.size(), ResultsWindow::kFirstPosition);
     break;
   }
   window.show();
@@ -876,10 +1026,11 @@ bool MainWindow::CloseResultsWindows() {
 }
 
 void MainWindow::FileStarted(const std::string& path) {
-  ++started_;
-  ShowSummary(QStringLiteral("Writing %1 \u2014 %2 of %3")
+  // A name written before is not counted again: "k of N" counts the files the folder will hold.
+  const bool again = !started_.insert(path).second;
+  ShowSummary(QString::fromUtf8(again ? kSummaryWritingAgain : kSummaryWriting)
                   .arg(QString::fromStdString(std::filesystem::path(path).filename().string()))
-                  .arg(started_)
+                  .arg(started_.size())
                   .arg(planned_));
 }
 
@@ -890,10 +1041,10 @@ void MainWindow::ProductBuilt(const std::string& name, const MolecularGraph& gra
 void MainWindow::Warning(const std::string& text) { warnings_.push_back(text); }
 
 void MainWindow::FileWritten(const std::string& path) {
-  ++written_;
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (!error) bytes_ += size;
+  written_[path] = error ? 0 : size;
+  sink_->FileDone();
 }
 
 }  // namespace quarnel

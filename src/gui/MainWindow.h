@@ -9,9 +9,12 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/Batch.h"
@@ -20,6 +23,7 @@
 #include "platform/Dialogs.h"
 
 class QCheckBox;
+class QFocusEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -39,8 +43,9 @@ class MainWindow : public QWidget, public BatchHost {
   Q_OBJECT
 
  public:
-  // Shows a folder to the user in the desktop's file manager.
-  using FolderOpener = std::function<void(const QString& folder)>;
+  // Shows a folder to the user in the desktop's file manager; false when the desktop has no program to
+  // show it with.
+  using FolderOpener = std::function<bool(const QString& folder)>;
   // Asks the user for a folder, starting at `start`; empty when the user cancels.
   using FolderChooser = std::function<QString(QWidget& parent, const QString& start)>;
 
@@ -118,13 +123,42 @@ class MainWindow : public QWidget, public BatchHost {
   void ShowAbout();
   void Exit();
 
-  // Parses the box's whole text into target; on failure shows the message and keeps the old value. Either
-  // way the box shows whether its text is the value in force.
+  // Parses the box's whole text into target; on failure keeps the old value, and the box holds the message
+  // until its text is a number again (SetRefusal). Either way the box shows whether its text is the value in
+  // force. True when it is.
   bool ParseInto(QLineEdit& box, std::int32_t& target);
+  // The same for a radius box, whole or decimal, a point or the locale's decimal comma: the value and the
+  // text in force, which the file headers carry.
+  bool ParseRadiusInto(QLineEdit& box, double& target, std::string& text);
+  // A band count box: an integer that the rule of its size may refuse. A refused count puts 0 in force,
+  // and leaving the box puts 0 in it.
+  void ParseBandCount(QLineEdit& box, std::int32_t size, const char* (*rule)(std::int32_t, std::int32_t),
+                      std::int32_t& target);
   // A box whose text is not the value in force gets a red frame and a tooltip with that value; a box
   // whose text is, neither.
   static void ShowInForce(QWidget& box, bool text_in_force, std::int32_t value);
   static void ShowInForce(QWidget& box, bool text_in_force, const QString& value);
+  // The same with the whole tooltip given, which a box in force may have as well (empty for none).
+  static void ShowInForceTip(QWidget& box, bool text_in_force, const QString& tip);
+
+  // Why the box's text is not the value in force (nullptr: it is), and the text leaving the box puts in it
+  // (empty: the text stays). The summary line shows the message while the user types, no message box: one
+  // comes when the user acts on the value, with OK or by leaving the box.
+  void SetRefusal(QWidget& box, const char* message, const QString& leave_as = {});
+  static QString RefusalOf(const QWidget& box);
+  // The edit boxes with an input check, in their tab order, and the first of them whose text is not the
+  // value in force (nullptr when every box holds it).
+  std::vector<QWidget*> CheckedBoxes() const;
+  QWidget* FirstBoxNotInForce() const;
+  // The focus leaves an edit box: a box not in force shows its message once, when the mouse button that
+  // took the focus away is up, unless a click on OK or Alt+K takes the focus (OK shows it) or the focus
+  // has come back.
+  void OnBoxLeft(QWidget& box, const QFocusEvent& event);
+  void ShowLeavingMessage();
+
+  // A size box whose value the lattice builds from its low 16 bits gets the red frame and a tooltip with
+  // the size built; the preview still follows it.
+  static void ShowSizeTaken(QWidget& box, std::int32_t size);
 
   // The folder of the folder box as an absolute path; the current directory when the box is empty.
   QString Folder() const;
@@ -194,15 +228,21 @@ class MainWindow : public QWidget, public BatchHost {
   std::vector<QPointer<ResultsWindow>> results_;
   FolderOpener opener_;
   FolderChooser chooser_;
-  // The batch that runs: the files its plan writes, the files started and written so far, their bytes,
-  // and the last message it showed.
+  // The batch that runs: the distinct files its plan writes (a name written twice is one file), the files
+  // started so far, those written with their sizes (a file written again counts once, at its last size),
+  // the lines for the names its plan writes more than once, and the last message it showed.
   std::size_t planned_ = 0;
-  std::size_t started_ = 0;
-  std::size_t written_ = 0;
-  std::uintmax_t bytes_ = 0;
+  std::set<std::string> started_;
+  std::map<std::string, std::uintmax_t> written_;
+  std::vector<std::string> written_again_;
   std::string message_;
   // The batch's warnings, in the order it gave them.
   std::vector<std::string> warnings_;
+  // The box whose message shows when the mouse is up, after the focus left it.
+  QPointer<QWidget> leaving_;
+  // What the summary line said before a box's message took its place, given back once every box holds its
+  // value in force.
+  std::optional<std::pair<QString, QString>> summary_kept_;
   // The bond length in force (Å): none while the box is empty, the lattice's own scale.
   std::optional<double> bond_length_;
   // With "Product report" ticked at OK: the products the batch wrote, in order, and the results window its

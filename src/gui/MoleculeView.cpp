@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,17 @@ namespace quarnel {
 
 // How the view draws.
 //
-// Every atom is one primitive: a screen-aligned square (a point sprite, or a triangle around it when the
-// atoms grow larger than the points the driver draws) over its sphere and the halves of its bonds, each half
-// a cylinder from the atom's centre to the middle of the bond. The fragment shader casts the pixel's ray
-// against the sphere and those cylinders, shades the nearest hit and writes its depth. One primitive per
-// atom rather than one per sphere and per cylinder keeps the vertex work of a software renderer small:
-// Mesa's llvmpipe spends most of a frame of 230,000 instanced quads on the instances themselves, and a
+// Every atom is one primitive: a screen-aligned square (a point sprite, or an instance of a triangle around
+// it when the atoms grow larger than the points the driver draws) over its sphere and the halves of its
+// bonds, each half a cylinder from the atom's centre to the middle of the bond. The fragment shader casts the
+// pixel's ray against the sphere and those cylinders, shades the nearest hit and writes its depth. One
+// primitive per atom rather than one per sphere and per cylinder keeps the vertex work of a software renderer
+// small: Mesa's llvmpipe spends most of a frame of 230,000 instanced quads on the instances themselves, and a
 // third of that on 65,000 points. An atom with more bonds than a primitive holds gets further primitives
 // without a sphere for the rest.
+//
+// An image larger than the GL draws at once (its largest framebuffer or viewport) is drawn in tiles, each
+// with the piece of the image's projection that falls on it, and put together.
 
 namespace {
 
@@ -45,6 +49,10 @@ constexpr float kBetweenLayersRadius = 0.5f;  // of a bond's radius
 constexpr float kFieldOfView = 30.0f;         // degrees, the whole height of a fitted view
 constexpr float kFitMargin = 1.06f;
 constexpr int kDenseMargin = 16;  // pixels drawn beyond the view's border in the dense mode
+// The sides of the tiles an image is drawn in when it is larger than the GL draws at once: at most the
+// largest, and halved down to the smallest while the GL cannot make their framebuffers.
+constexpr int kLargestTile = 4096;
+constexpr int kSmallestTile = 64;
 
 // The colors of the bonds, the background (top and bottom) and the light, in the shaders.
 const char* const kVertexShader = R"(#version 330 core
@@ -209,11 +217,14 @@ void main() {
 }
 )";
 
+// The gradient runs over the whole image: uSpan is where the bottom and the top of the viewport stand in its
+// height (0 and 1 for the whole image, less for a tile).
 const char* const kBackgroundVertex = R"(#version 330 core
+uniform vec2 uSpan;
 out float vHeight;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vHeight = p.y * 0.5 + 0.5;
+  vHeight = mix(uSpan.x, uSpan.y, p.y * 0.5 + 0.5);
   gl_Position = vec4(p, 0.0, 1.0);
 }
 )";
@@ -308,8 +319,10 @@ float FitDistance(float radius) {
   return radius / std::sin(kFieldOfView * 0.5f * static_cast<float>(M_PI) / 180.0f);
 }
 
-// `grow` widens the viewport beyond the pixels drawn on each side (see Renderer::Draw).
-Frame MakeFrame(const ViewGeometry& model, const Camera& camera, QSize pixels, QSizeF grow) {
+// The frame of an image of `pixels`, its viewport covering `window` of it: the image's pixels from its top
+// left corner, the whole image or one tile of it, either widened by the margin of Renderer::Draw. Every
+// window of one image gets the matrices of the same view, so that tiles drawn one by one join seamlessly.
+Frame MakeFrame(const ViewGeometry& model, const Camera& camera, QSize pixels, QRect window) {
   Frame f;
   const float radius = std::max(model.radius, model.bond_length) + model.bond_length;
   f.distance = FitDistance(radius);
@@ -323,18 +336,28 @@ Frame MakeFrame(const ViewGeometry& model, const Camera& camera, QSize pixels, Q
   const float half = std::tan(kFieldOfView * 0.5f * static_cast<float>(M_PI) / 180.0f) / camera.zoom;
   float ey = camera.orthographic ? half * f.distance : half;
   if (aspect < 1) ey /= aspect;
-  float ex = ey * aspect;
+  const float ex = ey * aspect;
   f.centre_scale = camera.orthographic ? ey : ey * f.distance;
-  ex *= static_cast<float>(grow.width());
-  ey *= static_cast<float>(grow.height());
-  f.extent = QVector2D(ex, ey);
+  // The window's edges across the image's extents: -ex .. ex from left to right, ey .. -ey from top down.
+  const float w = static_cast<float>(std::max(1, pixels.width()));
+  const float h = static_cast<float>(std::max(1, pixels.height()));
+  const float left = ex * (2.0f * static_cast<float>(window.left()) / w - 1.0f);
+  const float right = ex * (2.0f * static_cast<float>(window.left() + window.width()) / w - 1.0f);
+  const float top = ey * (1.0f - 2.0f * static_cast<float>(window.top()) / h);
+  const float bottom = ey * (1.0f - 2.0f * static_cast<float>(window.top() + window.height()) / h);
+  f.extent = QVector2D((right - left) * 0.5f, (top - bottom) * 0.5f);
   const float n = f.near_plane, fa = f.far_plane;
   if (camera.orthographic) {
-    f.projection.ortho(-ex, ex, -ey, ey, n, fa);
+    f.projection.ortho(left, right, bottom, top, n, fa);
   } else {
-    f.projection.frustum(-ex * n, ex * n, -ey * n, ey * n, n, fa);
+    f.projection.frustum(left * n, right * n, bottom * n, top * n, n, fa);
   }
   return f;
+}
+
+// The frame of the whole image.
+Frame MakeFrame(const ViewGeometry& model, const Camera& camera, QSize pixels) {
+  return MakeFrame(model, camera, pixels, QRect(QPoint(0, 0), pixels));
 }
 
 // The GL objects of one context and the model uploaded into them.
@@ -361,6 +384,7 @@ class Renderer {
         !Link(background_, kBackgroundVertex, kBackgroundFragment, why))
       return false;
     vao_.create();
+    instanced_vao_.create();
     dense_vao_.create();
     empty_vao_.create();
     buffer_.create();
@@ -379,18 +403,24 @@ class Renderer {
     primitives_ = 0;
     max_half_bond_ = 0;
     if (model != nullptr) Pack(*model);
-    vao_.bind();
     buffer_.bind();
     buffer_.allocate(packed_.data(), static_cast<int>(packed_.size() * sizeof(float)));
-    const GLsizei stride = kVec4PerPrimitive * 4 * sizeof(float);
-    for (GLuint k = 0; k < kVec4PerPrimitive; ++k) {
-      gl_->glEnableVertexAttribArray(k);
-      gl_->glVertexAttribPointer(
-          k, 4, GL_FLOAT, GL_FALSE, stride,
-          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(k * 4 * sizeof(float))));
-    }
     buffer_.release();
-    vao_.release();
+    // The same primitives twice: one vertex each for the points, one instance each for the triangles.
+    const GLsizei stride = kVec4PerPrimitive * 4 * sizeof(float);
+    for (QOpenGLVertexArrayObject* vao : {&vao_, &instanced_vao_}) {
+      vao->bind();
+      buffer_.bind();
+      for (GLuint k = 0; k < kVec4PerPrimitive; ++k) {
+        gl_->glEnableVertexAttribArray(k);
+        gl_->glVertexAttribPointer(
+            k, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<const void*>(static_cast<std::uintptr_t>(k * 4 * sizeof(float))));
+        gl_->glVertexAttribDivisor(k, vao == &instanced_vao_ ? 1 : 0);
+      }
+      buffer_.release();
+      vao->release();
+    }
     packed_.clear();
     packed_.shrink_to_fit();
 
@@ -427,28 +457,33 @@ class Renderer {
   // The mean bond's length on the screen, in pixels, at the molecule's centre.
   float BondPixels(const Camera& camera, QSize pixels) const {
     if (model_ == nullptr || pixels.isEmpty()) return 0;
-    const Frame f = MakeFrame(*model_, camera, pixels, QSizeF(1, 1));
+    const Frame f = MakeFrame(*model_, camera, pixels);
     return model_->bond_length * 0.5f * static_cast<float>(pixels.height()) / f.centre_scale;
   }
 
-  // Draws the model into the bound framebuffer of `pixels`, with its bonds or as atoms only; the
-  // milliseconds until the GL had finished.
-  double Draw(const Camera& camera, QSize pixels, bool detailed) {
+  // Draws `tile` of the image of `pixels` (a rectangle of the image's pixels from its top left corner: the
+  // whole image, or one tile of it) into the bound framebuffer, which is of the tile's size, with its bonds
+  // or as atoms only; the milliseconds until the GL had finished.
+  double Draw(const Camera& camera, QSize pixels, QRect tile, bool detailed) {
     QElapsedTimer timer;
     timer.start();
-    gl_->glViewport(0, 0, pixels.width(), pixels.height());
+    gl_->glViewport(0, 0, tile.width(), tile.height());
     gl_->glDisable(GL_DEPTH_TEST);
     gl_->glDepthMask(GL_FALSE);
     background_.bind();
     background_.setUniformValue("uTop", kBackgroundTop);
     background_.setUniformValue("uBottom", kBackgroundBottom);
+    const float height = static_cast<float>(std::max(1, pixels.height()));
+    background_.setUniformValue("uSpan",
+                                QVector2D(1.0f - static_cast<float>(tile.top() + tile.height()) / height,
+                                          1.0f - static_cast<float>(tile.top()) / height));
     empty_vao_.bind();
     gl_->glDrawArrays(GL_TRIANGLES, 0, 3);
     empty_vao_.release();
     background_.release();
 
     if (model_ != nullptr && atoms_ > 0 && !detailed && !pixels.isEmpty()) {
-      DrawDense(camera, pixels);
+      DrawDense(camera, pixels, tile);
     } else if (model_ != nullptr && primitives_ > 0 && !pixels.isEmpty()) {
       gl_->glDepthMask(GL_TRUE);
       gl_->glClearDepthf(1.0f);
@@ -456,13 +491,12 @@ class Renderer {
       gl_->glEnable(GL_DEPTH_TEST);
       gl_->glDepthFunc(GL_LESS);
       // Points whose centre leaves the viewport are dropped whole: the viewport reaches half the largest
-      // point beyond the pixels on every side, so that atoms at the border are cut rather than lost.
+      // point beyond the pixels on every side, so that atoms at the border, of the image or of a tile, are
+      // cut rather than lost. Triangles are cut at the border by the GL itself.
       const bool triangles = NeedsTriangles(camera, pixels);
-      const int margin = triangles ? 0 : static_cast<int>(std::ceil(max_point_ * 0.5f));
-      const QSize viewport(pixels.width() + 2 * margin, pixels.height() + 2 * margin);
-      const Frame f = MakeFrame(*model_, camera, pixels,
-                                QSizeF(static_cast<double>(viewport.width()) / pixels.width(),
-                                       static_cast<double>(viewport.height()) / pixels.height()));
+      const int margin = triangles ? 0 : PointMargin();
+      const QRect viewport = tile.adjusted(-margin, -margin, margin, margin);
+      const Frame f = MakeFrame(*model_, camera, pixels, viewport);
       gl_->glViewport(-margin, -margin, viewport.width(), viewport.height());
       molecule_.bind();
       molecule_.setUniformValue("uModelView", f.model_view);
@@ -474,15 +508,76 @@ class Renderer {
       const float reach = std::max(model_->radius, model_->bond_length);
       molecule_.setUniformValue("uFog", QVector2D(f.distance - reach * 0.3f, f.distance + reach));
       molecule_.setUniformValue("uFogColor", (kBackgroundTop + kBackgroundBottom) * 0.5f);
-      gl_->glEnable(GL_PROGRAM_POINT_SIZE);
-      vao_.bind();
-      gl_->glDrawArrays(triangles ? GL_TRIANGLES : GL_POINTS, 0, primitives_ * (triangles ? 3 : 1));
-      vao_.release();
+      if (triangles) {
+        // One instance per primitive, its three corners reading the same primitive.
+        instanced_vao_.bind();
+        gl_->glDrawArraysInstanced(GL_TRIANGLES, 0, 3, primitives_);
+        instanced_vao_.release();
+      } else {
+        gl_->glEnable(GL_PROGRAM_POINT_SIZE);
+        vao_.bind();
+        gl_->glDrawArrays(GL_POINTS, 0, primitives_);
+        vao_.release();
+      }
       molecule_.release();
       gl_->glDisable(GL_DEPTH_TEST);
     }
     gl_->glFinish();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  }
+
+  // How far the viewport of the detailed atoms reaches beyond the pixels drawn: half the largest point.
+  int PointMargin() const { return static_cast<int>(std::ceil(max_point_ * 0.5f)); }
+
+  // The largest tile the GL draws at once: its framebuffer within the largest renderbuffer and texture,
+  // its viewport, the margin on every side included, within the largest viewport; and no larger than
+  // kLargestTile, so that a large image never needs a framebuffer of its whole size.
+  int TileSide() const {
+    GLint renderbuffer = 0, texture = 0;
+    GLint viewport[2] = {0, 0};
+    gl_->glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    gl_->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    gl_->glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    const int margin = std::max(PointMargin(), kDenseMargin);
+    const int side = std::min({static_cast<int>(renderbuffer), static_cast<int>(texture),
+                               static_cast<int>(viewport[0]) - 2 * margin,
+                               static_cast<int>(viewport[1]) - 2 * margin, kLargestTile});
+    return std::max(side, kSmallestTile);
+  }
+
+  // The image of `pixels`, drawn in one piece where the GL can draw it so and in tiles where it cannot (nor
+  // more than `largest_tile` on a side, when that is above 0); `ms` gets the milliseconds the drawing took.
+  // A null image when the GL cannot give a framebuffer even for small tiles, or there is no memory for the
+  // image.
+  QImage Image(const Camera& camera, QSize pixels, bool detailed, int largest_tile, double* ms) {
+    QImage image(pixels, QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    int side = TileSide();
+    if (largest_tile > 0) side = std::min(side, largest_tile);
+    for (;;) {
+      *ms = 0;
+      bool drawn = true;
+      for (int y = 0; y < pixels.height() && drawn; y += side) {
+        for (int x = 0; x < pixels.width() && drawn; x += side) {
+          const QRect tile(x, y, std::min(side, pixels.width() - x), std::min(side, pixels.height() - y));
+          QOpenGLFramebufferObject target(tile.size(), QOpenGLFramebufferObject::Depth);
+          drawn = target.isValid() && target.bind();
+          if (!drawn) break;
+          *ms += Draw(camera, pixels, tile, detailed);
+          const QImage piece = target.toImage().convertToFormat(QImage::Format_RGB32);
+          target.release();
+          drawn = piece.size() == tile.size();
+          if (!drawn) break;
+          for (int row = 0; row < tile.height(); ++row)
+            std::memcpy(image.scanLine(y + row) + static_cast<std::size_t>(x) * 4, piece.constScanLine(row),
+                        static_cast<std::size_t>(tile.width()) * 4);
+        }
+      }
+      if (drawn) return image;
+      // The GL cannot make a framebuffer of that size (its memory, say): smaller tiles.
+      if (side <= kSmallestTile) return {};
+      side = std::max(kSmallestTile, side / 2);
+    }
   }
 
   // A framebuffer of `pixels` with a depth buffer, kept from frame to frame while the size stays.
@@ -506,7 +601,7 @@ class Renderer {
     return true;
   }
 
-  void DrawDense(const Camera& camera, QSize pixels) {
+  void DrawDense(const Camera& camera, QSize pixels, QRect tile) {
     gl_->glDepthMask(GL_TRUE);
     gl_->glClearDepthf(1.0f);
     gl_->glClear(GL_DEPTH_BUFFER_BIT);
@@ -514,10 +609,8 @@ class Renderer {
     gl_->glDepthFunc(GL_LESS);
     // The points are small: a margin of a few pixels keeps the atoms at the border.
     const int margin = kDenseMargin;
-    const QSize viewport(pixels.width() + 2 * margin, pixels.height() + 2 * margin);
-    const Frame f = MakeFrame(*model_, camera, pixels,
-                              QSizeF(static_cast<double>(viewport.width()) / pixels.width(),
-                                     static_cast<double>(viewport.height()) / pixels.height()));
+    const QRect viewport = tile.adjusted(-margin, -margin, margin, margin);
+    const Frame f = MakeFrame(*model_, camera, pixels, viewport);
     gl_->glViewport(-margin, -margin, viewport.width(), viewport.height());
     dense_.bind();
     dense_.setUniformValue("uModelView", f.model_view);
@@ -539,7 +632,7 @@ class Renderer {
 
   // Whether the largest primitive, at its nearest, can be larger than the points the driver draws.
   bool NeedsTriangles(const Camera& camera, QSize pixels) const {
-    const Frame f = MakeFrame(*model_, camera, pixels, QSizeF(1, 1));
+    const Frame f = MakeFrame(*model_, camera, pixels);
     const float bound = std::max(kAtomRadius, max_half_bond_ + kBondRadius) * model_->bond_length;
     const float nearest = std::max(f.distance - model_->radius - bound, 0.05f * f.distance);
     const float per_unit = camera.orthographic ? 1.0f / f.extent.y() : 1.15f / (f.extent.y() * nearest);
@@ -613,6 +706,7 @@ class Renderer {
   QOpenGLShaderProgram dense_;
   QOpenGLShaderProgram background_;
   QOpenGLVertexArrayObject vao_;
+  QOpenGLVertexArrayObject instanced_vao_;
   QOpenGLVertexArrayObject dense_vao_;
   QOpenGLBuffer dense_buffer_{QOpenGLBuffer::VertexBuffer};
   GLsizei atoms_ = 0;
@@ -694,6 +788,7 @@ struct MoleculeView::Private {
   bool widget_bonds = true;  // the widget's last frame drew the bonds
   bool frame_bonds = true;   // the last frame, of the widget or of Render
   QSize frame_pixels;
+  int tile_limit = 0;  // SetTileLimit
 };
 
 MoleculeView::MoleculeView(QWidget* parent) : QOpenGLWidget(parent), d_(std::make_unique<Private>()) {
@@ -746,7 +841,7 @@ void MoleculeView::FitTo(QSize pixels) {
   if (model != nullptr && !model->atoms.empty()) {
     // The atoms' extent across the view, turned as it will be shown: centred, and filling the view.
     if (pixels.isEmpty()) pixels = QSize(640, 480);
-    const Frame f = MakeFrame(*model, d_->camera, pixels, QSizeF(1, 1));
+    const Frame f = MakeFrame(*model, d_->camera, pixels);
     const float reach = kAtomRadius * model->bond_length;
     float lo_x = 1e30f, hi_x = -1e30f, lo_y = 1e30f, hi_y = -1e30f;
     const QMatrix4x4& m = f.model_view;
@@ -775,6 +870,8 @@ void MoleculeView::SetOrthographic(bool orthographic) {
 }
 
 bool MoleculeView::Orthographic() const { return d_->camera.orthographic; }
+
+void MoleculeView::SetTileLimit(int side) { d_->tile_limit = std::max(0, side); }
 
 bool MoleculeView::GlAvailable() const { return d_->widget != nullptr || d_->offscreen != nullptr; }
 
@@ -840,23 +937,13 @@ QImage MoleculeView::Render(QSize size) {
   // A fitted view fits the image; the camera the user set is kept as it is.
   const Camera shown = d_->camera;
   if (d_->fitted) FitTo(size);
-  QImage image;
-  GLint largest = 0;
-  current->functions()->glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
-  if (size.width() <= largest && size.height() <= largest) {
-    if (*uploaded != d_->model.get() || renderer->Model() != d_->model.get()) {
-      d_->upload_ms = renderer->Upload(d_->model.get());
-      *uploaded = d_->model.get();
-    }
-    QOpenGLFramebufferObject target(size, QOpenGLFramebufferObject::Depth);
-    if (target.isValid() && target.bind()) {
-      d_->frame_bonds = DrawsBonds(renderer->BondPixels(d_->camera, size));
-      d_->frame_pixels = size;
-      d_->frame_ms = renderer->Draw(d_->camera, size, d_->frame_bonds);
-      image = target.toImage().convertToFormat(QImage::Format_RGB32);
-      target.release();
-    }
+  if (*uploaded != d_->model.get() || renderer->Model() != d_->model.get()) {
+    d_->upload_ms = renderer->Upload(d_->model.get());
+    *uploaded = d_->model.get();
   }
+  d_->frame_bonds = DrawsBonds(renderer->BondPixels(d_->camera, size));
+  d_->frame_pixels = size;
+  const QImage image = renderer->Image(d_->camera, size, d_->frame_bonds, d_->tile_limit, &d_->frame_ms);
   d_->camera = shown;
   if (current == context())
     doneCurrent();
@@ -920,7 +1007,7 @@ void MoleculeView::paintGL() {
   d_->frame_pixels = drawn;
   QElapsedTimer timer;
   timer.start();
-  r.Draw(d_->camera, drawn, d_->frame_bonds);
+  r.Draw(d_->camera, drawn, QRect(QPoint(0, 0), drawn), d_->frame_bonds);
   if (reduced != nullptr) {
     QOpenGLExtraFunctions* gl = context()->extraFunctions();
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, reduced->handle());
@@ -989,7 +1076,7 @@ void MoleculeView::mouseMoveEvent(QMouseEvent* event) {
     d_->fitted = false;
     Interacting();
   } else if (event->buttons() & (Qt::RightButton | Qt::MiddleButton)) {
-    const Frame f = MakeFrame(*d_->model, d_->camera, size(), QSizeF(1, 1));
+    const Frame f = MakeFrame(*d_->model, d_->camera, size());
     const float per_pixel = 2.0f * f.centre_scale / static_cast<float>(std::max(1, height()));
     d_->camera.pan +=
         QVector2D(static_cast<float>(now.x() - from.x()), static_cast<float>(from.y() - now.y())) * per_pixel;
@@ -1022,10 +1109,10 @@ void MoleculeView::wheelEvent(QWheelEvent* event) {
   const float steps = static_cast<float>(event->angleDelta().y()) / 120.0f;
   if (d_->model == nullptr || steps == 0) return;
   // Zooms about the point under the pointer: it stays where it is.
-  const Frame before = MakeFrame(*d_->model, d_->camera, size(), QSizeF(1, 1));
+  const Frame before = MakeFrame(*d_->model, d_->camera, size());
   const float factor = std::pow(1.15f, steps);
   d_->camera.zoom = std::clamp(d_->camera.zoom * factor, 0.05f, 400.0f);
-  const Frame after = MakeFrame(*d_->model, d_->camera, size(), QSizeF(1, 1));
+  const Frame after = MakeFrame(*d_->model, d_->camera, size());
   const QPointF p = event->position();
   const float w = static_cast<float>(std::max(1, width())), h = static_cast<float>(std::max(1, height()));
   const QVector2D ndc(2.0f * static_cast<float>(p.x()) / w - 1.0f,

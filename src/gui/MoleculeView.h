@@ -30,8 +30,16 @@ class MoleculeView : public QOpenGLWidget {
   void SetOrthographic(bool orthographic);
   bool Orthographic() const;
 
-  // The view as it stands, rendered anew at `size` pixels; a null image when OpenGL is not available.
+  // The view as it stands, rendered anew at `size` pixels, whatever the size: the same picture as the
+  // widget's, scaled. A null image when OpenGL is not available or cannot draw it (no memory for it).
   QImage Render(QSize size);
+  // The largest side Render draws in one piece; larger images are drawn in tiles. 0, the start: as large as
+  // the GL allows (at most 4096 pixels). Tests set a small one to draw a small image in tiles.
+  void SetTileLimit(int side);
+
+  // The size the view asks for when its window opens: larger than its smallest, as the window's screen
+  // allows.
+  QSize sizeHint() const override { return {600, 450}; }
 
   // Whether an OpenGL context could be made; known once the widget has been shown (or Render was called).
   bool GlAvailable() const;

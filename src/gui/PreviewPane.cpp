@@ -19,6 +19,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -144,9 +145,13 @@ class PreviewBuilder {
 
 namespace {
 
-// The view's size: the window is of a fixed size, and so is the view.
+// The view takes the room the window gives the pane, down to its smallest size; an image is at first of the
+// size the view had when the window was of a fixed size.
 constexpr int kViewWidth = 440;
 constexpr int kViewHeight = 340;
+constexpr QSize kSmallestView(320, 240);
+// The legend's entries, side by side as far as the pane's width allows.
+constexpr int kLegendEntryWidth = kViewWidth / 2 - 8;
 constexpr int kMaxImageSide = 8192;
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
@@ -235,7 +240,9 @@ void PreviewPane::BuildControls() {
 
   // The view, or in its place the line that says why there is none.
   viewArea = new QStackedWidget(this);
-  viewArea->setFixedSize(kViewWidth, kViewHeight);
+  viewArea->setObjectName("swView");
+  viewArea->setMinimumSize(kSmallestView);
+  viewArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   noGl = new QLabel(viewArea);
   noGl->setObjectName("stNoGl");
   noGl->setAlignment(Qt::AlignCenter);
@@ -256,15 +263,17 @@ void PreviewPane::BuildControls() {
   counts = new QLabel(this);
   counts->setObjectName("stCounts");
   counts->setTextFormat(Qt::PlainText);
-  counts->setFixedWidth(kViewWidth);
+  // As wide as the view, whatever it says: a long line is cut at the pane's border.
+  counts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   counts->setMinimumHeight(counts->fontMetrics().lineSpacing());
   bondLengths = new QLabel(this);
   bondLengths->setObjectName("stBondLengths");
   bondLengths->setTextFormat(Qt::PlainText);
-  bondLengths->setFixedWidth(kViewWidth);
+  bondLengths->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   bondLengths->setMinimumHeight(bondLengths->fontMetrics().lineSpacing());
 
-  // The colors of the atoms, two to a line; the legend's height does not change the window's.
+  // The colors of the atoms, as many to a line as the pane's width holds; the legend's height does not
+  // change the window's.
   legend = new QListWidget(this);
   legend->setObjectName("lwLegend");
   legend->setFocusPolicy(Qt::NoFocus);
@@ -272,8 +281,9 @@ void PreviewPane::BuildControls() {
   legend->setFlow(QListView::LeftToRight);
   legend->setWrapping(true);
   legend->setResizeMode(QListView::Adjust);
-  legend->setGridSize(QSize(kViewWidth / 2 - 8, legend->fontMetrics().lineSpacing() + 6));
-  legend->setFixedSize(kViewWidth, 3 * (legend->fontMetrics().lineSpacing() + 6) + 6);
+  legend->setGridSize(QSize(kLegendEntryWidth, legend->fontMetrics().lineSpacing() + 6));
+  legend->setFixedHeight(3 * (legend->fontMetrics().lineSpacing() + 6) + 6);
+  legend->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
   fitButton = MakeButton("btFit", QStringLiteral("Fit"), this);
   orthographicBox = new QCheckBox(QStringLiteral("Orthographic"), this);
@@ -296,21 +306,21 @@ void PreviewPane::BuildControls() {
   imageButtons->addWidget(imageHeight);
   imageButtons->addStretch();
 
+  // The view takes every pixel the window gives the pane.
   auto* right = new QVBoxLayout;
   right->setSpacing(4);
-  right->addWidget(viewArea);
+  right->addWidget(viewArea, 1);
   right->addWidget(counts);
   right->addWidget(bondLengths);
   right->addWidget(legend);
   right->addLayout(viewButtons);
   right->addLayout(imageButtons);
-  right->addStretch();
 
   auto* pane = new QHBoxLayout(this);
   pane->setContentsMargins(0, 16, 12, 8);
   pane->setSpacing(12);
   pane->addLayout(list);
-  pane->addLayout(right);
+  pane->addLayout(right, 1);
 
   saveDialog = new QFileDialog(this);
   saveDialog->setObjectName("SaveImageDialog");
@@ -347,6 +357,16 @@ void PreviewPane::ShowPlan(const GenParams& params, const Selection& selection) 
   int kept_occurrence = 0;
   for (int row = 0; row < products->currentRow(); ++row)
     if (products->item(row)->text().toStdString() == kept) ++kept_occurrence;
+  // What kind of product it is, whatever its sizes: the walk step that makes it and its place among that
+  // step's products (the RH torus's C6 step makes R1 to R4).
+  std::string kept_step;
+  int kept_place = 0;
+  const int current = products->currentRow();
+  if (!kept.empty() && current >= 0 && static_cast<std::size_t>(current) < steps_.size()) {
+    kept_step = steps_[static_cast<std::size_t>(current)];
+    for (int row = 0; row < current; ++row)
+      if (steps_[static_cast<std::size_t>(row)] == kept_step) ++kept_place;
+  }
 
   const BatchPlan plan = PlanBatch(params, selection);
   params_ = params;
@@ -366,10 +386,32 @@ void PreviewPane::ShowPlan(const GenParams& params, const Selection& selection) 
       item->setToolTip(Utf8(kPreviewSkipped).arg(Utf8(product.skipped)));
       continue;
     }
-    // Written, with what the batch will warn of ("H001.hin has no atoms (n = 0)").
-    if (!product.warning.empty()) item->setToolTip(Utf8(product.warning));
+    // Written, with what the batch will warn of ("H001.hin has no atoms (n = 0)"). A name two rows write
+    // (the tube of the H and the V row) says so at each place, and its later places are in italics: the
+    // file holds what the last one writes.
+    QString tip = Utf8(plan.WrittenAgain(product.name));
+    if (!product.warning.empty()) tip += (tip.isEmpty() ? "" : "\n") + Utf8(product.warning);
+    item->setToolTip(tip);
+    const QList<QListWidgetItem*> same = products->findItems(item->text(), Qt::MatchExactly);
+    if (std::any_of(same.begin(), same.end(), [item](const QListWidgetItem* other) {
+          return other != item && (other->flags() & Qt::ItemIsEnabled);
+        })) {
+      QFont font = item->font();
+      font.setItalic(true);
+      item->setFont(font);
+    }
     if (first_written < 0) first_written = row;
     if (product.name == kept && selected < 0 && occurrence++ == kept_occurrence) selected = row;
+  }
+  steps_.clear();
+  for (const PlannedProduct& product : plan.products) steps_.push_back(product.step);
+  // New sizes give the product a new name: the same kind of product is selected, where the batch writes it.
+  if (selected < 0 && !kept_step.empty()) {
+    int place = 0;
+    for (int row = 0; row < products->count() && selected < 0; ++row) {
+      if (steps_[static_cast<std::size_t>(row)] != kept_step) continue;
+      if (place++ == kept_place && (products->item(row)->flags() & Qt::ItemIsEnabled)) selected = row;
+    }
   }
   if (selected < 0) {
     // The kept name at another place, or else the first product written.
@@ -550,7 +592,11 @@ void PreviewPane::SaveImage() {
   if (!path) return;
   const QImage image = view->Render(QSize(imageWidth->value(), imageHeight->value()));
   if (image.isNull()) {
-    dialogs_.ShowMessage(kPreviewImageNoGl);
+    // Any size the boxes take is drawn, in tiles where the GL needs them, unless memory runs out.
+    dialogs_.ShowMessage(
+        view->GlAvailable()
+            ? Utf8(kPreviewImageNotDrawn).arg(imageWidth->value()).arg(imageHeight->value()).toStdString()
+            : std::string(kPreviewImageNoGl));
     return;
   }
   QImageWriter writer(Utf8(*path), "png");

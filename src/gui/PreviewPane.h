@@ -60,7 +60,8 @@ class PreviewPane : public QWidget {
   PreviewPane& operator=(const PreviewPane&) = delete;
 
   // Lists the products of the batch of these values and ticks and builds the selected one anew; a product
-  // still in the list stays selected, otherwise the first one the batch writes is.
+  // still in the list stays selected, and at other sizes the same kind of product is (the one the same
+  // step of the batch makes); otherwise the first one the batch writes is.
   void ShowPlan(const GenParams& params, const Selection& selection);
   // The values in the window's boxes are not all numbers: the list and the view stay as they are.
   void ShowWaiting();
@@ -114,8 +115,9 @@ class PreviewPane : public QWidget {
   void OpenInViewer();
 
   Dialogs& dialogs_;
-  // The products in the list, as the plan gives them.
+  // The products in the list, as the plan gives them, and the step of the plan that makes each one.
   QListWidget* products = nullptr;
+  std::vector<std::string> steps_;
   QStackedWidget* viewArea = nullptr;
   MoleculeView* view = nullptr;
   QLabel* noGl = nullptr;

@@ -1,5 +1,7 @@
 #include "gui/QtProgressSink.h"
 
+#include <algorithm>
+
 namespace quarnel {
 
 QtProgressSink::QtProgressSink(QLabel& status, QProgressBar& gauge, Clock clock)
@@ -18,20 +20,56 @@ void QtProgressSink::SetStatus(const std::string& text) {
   if (shown == status_.text()) return;
   status_.setText(shown);
   status_.repaint();
+  // In a batch of files the status changes with every loop, and a loop ends inside the bar: the gauge
+  // keeps to its frames.
+  if (files_ > 1) {
+    if (FrameDue()) PaintNow();
+    return;
+  }
   last_paint_ = clock_();
   // The gauge is brought up to date with the new text.
   PaintNow();
 }
 
-void QtProgressSink::SetProgress(int percent) {
-  if (percent == gauge_.value()) return;
+void QtProgressSink::SetProgress(int percent) { Show(GaugeValue(percent)); }
+
+int QtProgressSink::GaugeValue(int percent) const {
+  // (files done + percent/100) / files of the bar's range, to the nearest step; the loops that run after
+  // the last file (products left out) stay at the end.
+  const auto files = static_cast<std::int64_t>(files_);
+  const auto done = static_cast<std::int64_t>(std::min(files_done_, files_));
+  const std::int64_t hundredths = std::min(100 * done + std::clamp(percent, 0, 100), 100 * files);
+  const std::int64_t span = static_cast<std::int64_t>(gauge_.maximum()) - gauge_.minimum();
+  return gauge_.minimum() + static_cast<int>((hundredths * span + 50 * files) / (100 * files));
+}
+
+void QtProgressSink::Show(int value) {
+  if (value == gauge_.value()) return;
   // Held, the bar takes the value without painting it before setValue returns.
   if (!held_) {
     gauge_.setUpdatesEnabled(false);
     held_ = true;
   }
-  gauge_.setValue(percent);
-  if (percent == gauge_.maximum() || percent == gauge_.minimum() || FrameDue()) PaintNow();
+  gauge_.setValue(value);
+  if (value == gauge_.maximum() || value == gauge_.minimum() || FrameDue()) PaintNow();
+}
+
+void QtProgressSink::StartFiles(std::size_t files) {
+  files_ = std::max<std::size_t>(files, 1);
+  files_done_ = 0;
+  Show(gauge_.minimum());
+}
+
+void QtProgressSink::FileDone() {
+  ++files_done_;
+  Show(GaugeValue(0));
+}
+
+void QtProgressSink::EndFiles() {
+  files_ = 1;
+  files_done_ = 0;
+  Show(gauge_.minimum());
+  Flush();
 }
 
 void QtProgressSink::Repaint() {

@@ -4,11 +4,19 @@
 // reports from its inner loop changes the gauge far more often than anyone can see, and painting each
 // change made the window's batch fifty times slower than the headless one. A new status text, a gauge
 // at its end (100) and a gauge back at 0 are painted at once, so the last picture of every loop is seen.
+//
+// The percentages are those of each loop of a generator or writer. Outside a batch of files the gauge
+// shows them as they are; in a batch (StartFiles) it shows the batch: a file's loops fill the file's share
+// of the bar, (files done + percent/100) / files, so that the bar runs once from 0 to 100 over the batch
+// and its ends are the batch's. A loop then ends inside the bar, and a new status (every loop starts and
+// ends with one) no longer paints the gauge along: in a batch the gauge is painted once a frame and at
+// the batch's ends only.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -36,7 +44,20 @@ class QtProgressSink final : public ProgressSink {
   // After a batch: the screen shows what the widgets hold, and the gauge paints itself again.
   void Flush();
 
+  // A batch that writes `files` files starts: the gauge shows its progress, from its start. A batch
+  // without a file shows every loop on the whole bar.
+  void StartFiles(std::size_t files);
+  // A file of the batch is written: the loops after it fill the next share.
+  void FileDone();
+  // The batch has ended: the gauge is back at its start, on the screen at once, and shows the loops as
+  // they are again.
+  void EndFiles();
+
  private:
+  // The gauge value for a loop's percentage, in the share of the file being written.
+  int GaugeValue(int percent) const;
+  // Gives the gauge a new value, painted at once at the gauge's ends and otherwise once its frame has come.
+  void Show(int value);
   // Paints the gauge now if the screen does not show its value.
   void PaintNow();
   bool FrameDue() const;
@@ -53,6 +74,9 @@ class QtProgressSink final : public ProgressSink {
   // The gauge's own painting is held while it holds a value the screen does not show: a held gauge is not
   // marked for painting, so painting the status line does not paint it along.
   bool held_ = false;
+  // The files of the batch, 1 outside a batch, and how many of them are written.
+  std::size_t files_ = 1;
+  std::size_t files_done_ = 0;
   // Repaint calls since the clock was last looked at.
   static constexpr int kRepaintsPerLook = 64;
   int repaints_ = 0;

@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -20,6 +19,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "gui/ScreenFit.h"
+#include "indices/WienerHosoya.h"
 #include "output/SafeFile.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"
@@ -66,6 +67,23 @@ class ReportOrder final : public QSortFilterProxyModel {
   }
 };
 
+// What a cell shows of a value: a number with a fraction (a bond length, an angle, an index) to 6 significant
+// digits, for reading ("0.075" for 0.07499999999999996); integers, exact digits and texts as they are. The
+// sorting and the CSV keep the exact value.
+QString CellText(const ReportField& field) {
+  const QString exact = QString::fromStdString(field.text);
+  bool decimal = false;
+  exact.toDouble(&decimal);
+  const bool digits =
+      std::all_of(exact.begin(), exact.end(), [](QChar c) { return c.isDigit() || c == '-'; });
+  if (!field.number || !decimal || digits) return exact;
+  return QString::number(*field.number, 'g', 6);
+}
+
+// The widest a column is sized to, in characters: a longer text (a large product's Hosoya polynomial) is cut
+// short in its cell and shown whole in its tooltip.
+constexpr int kWidestColumn = 32;
+
 // "H8201c6.hin, V8201c6.hin", the products from `first` on.
 QString NamesFrom(const std::vector<std::string>& names, std::size_t first) {
   QStringList list;
@@ -75,15 +93,14 @@ QString NamesFrom(const std::vector<std::string>& names, std::size_t first) {
 
 }  // namespace
 
-ResultsWindow::ResultsWindow(Dialogs& dialogs, const std::string& c_text, const std::string& n_text,
+ResultsWindow::ResultsWindow(Dialogs& dialogs, std::int32_t c, std::int32_t n,
                              const std::optional<ResultsTicks>& ticks)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       dialogs_(dialogs),
       chooser_(&RunDialog) {
   setObjectName("SpecOut");
-  setWindowTitle(QStringLiteral("Results \u2014 c = %1, n = %2")
-                     .arg(QString::fromStdString(c_text), QString::fromStdString(n_text)));
+  setWindowTitle(QStringLiteral("Results \u2014 c = %1, n = %2").arg(c).arg(n));
   setAttribute(Qt::WA_DeleteOnClose);
   move(kFirstPosition);
 
@@ -98,14 +115,29 @@ ResultsWindow::ResultsWindow(Dialogs& dialogs, const std::string& c_text, const 
   saveDialog = MakeSaveDialog("SaveDialog1", {"Text Files(*.txt)", "All Files(*.*)"}, "txt", this);
 
   if (ticks) {
-    lines = new QPlainTextEdit(tabs);
+    // The lines under a status line, which says what they count where that is not plain.
+    linesTab = new QWidget(tabs);
+    linesTab->setObjectName("tsLines");
+    linesStatus = new QLabel(linesTab);
+    linesStatus->setObjectName("stLines");
+    linesStatus->setTextFormat(Qt::PlainText);
+    linesStatus->setWordWrap(true);
+    linesStatus->setContentsMargins(6, 4, 6, 4);
+    linesStatus->hide();
+    lines = new QPlainTextEdit(linesTab);
     lines->setObjectName("Memo1");
     lines->setLineWrapMode(QPlainTextEdit::NoWrap);
-    tabs->addTab(lines, QStringLiteral("Wiener number and Hosoya polynomial"));
-    ShowLines(c_text, n_text, *ticks);
+    auto* column = new QVBoxLayout(linesTab);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(linesStatus);
+    column->addWidget(lines, 1);
+    tabs->addTab(linesTab, QString::fromUtf8(kLinesTab));
+    ShowLines(c, n, *ticks);
+    ShowLinesStatus();
     FitLines();
   } else {
-    resize(kSmallest);
+    FitToScreen(*this, kSmallest, pos());
   }
 }
 
@@ -131,28 +163,45 @@ void ResultsWindow::FitLines() {
   QSize wanted(width + margins + 2 * metrics.averageCharWidth() + std::max(0, around.width()),
                height + margins + metrics.lineSpacing() / 2 + std::max(0, around.height()));
   wanted = wanted.expandedTo(kSmallest);
-  if (const QScreen* screen = this->screen()) {
-    const QSize room = screen->availableGeometry().size() * 9 / 10;
+  if (const QRect area = AvailableArea(*this, pos()); !area.isEmpty()) {
+    const QSize room = area.size() * 9 / 10;
     // Lines wider than the screen scroll sideways: the scroll bar takes its height under the last line.
     if (wanted.width() > room.width()) wanted.rheight() += lines->horizontalScrollBar()->sizeHint().height();
     if (wanted.height() > room.height()) wanted.rwidth() += lines->verticalScrollBar()->sizeHint().width();
     wanted = wanted.boundedTo(room);
   }
-  resize(wanted);
+  FitToScreen(*this, wanted, pos());
 }
 
-void ResultsWindow::ShowLines(const std::string& c_text, const std::string& n_text,
-                              const ResultsTicks& ticks) {
+void ResultsWindow::ShowLines(std::int32_t c, std::int32_t n, const ResultsTicks& ticks) {
   QFont font = lines->font();
   font.setPointSize(12);
   lines->setFont(font);
-  // A text that is not an integer goes to the error report; the window still opens, empty.
-  RunReportingErrors(dialogs_, [&] {
-    QStringList text;
-    for (const std::string& line : ResultsLinesFromText(c_text, n_text, ticks))
-      text << QString::fromStdString(line);
-    lines->setPlainText(text.join('\n'));
-  });
+  QStringList text;
+  for (const std::string& line : ResultsLines(c, n, ticks)) text << QString::fromStdString(line);
+  lines->setPlainText(text.join('\n'));
+}
+
+void ResultsWindow::ShowLayerNumber(int layers) {
+  layers_ = layers;
+  if (lines == nullptr) return;
+  ShowLinesStatus();
+  tabs->setTabText(tabs->indexOf(linesTab), QString::fromUtf8(layers_ >= 2 ? kLinesTabOneLayer : kLinesTab));
+  // Room for the status line, before the window is shown.
+  if (!isVisible()) FitLines();
+}
+
+void ResultsWindow::ShowLinesStatus() {
+  if (lines == nullptr) return;
+  // The lines as computed, before the user edits them: whether a formula covers every combination.
+  QStringList status;
+  if (layers_ >= 2) status << QString::fromUtf8(kLinesOfOneLayer);
+  if (lines->toPlainText().contains(QString::fromLatin1(kNotDefined)))
+    status << QString::fromUtf8(kLinesNotDefined);
+  if (!status.isEmpty())
+    status << QString::fromUtf8(reportTab != nullptr ? kLinesInTheReport : kLinesTickTheReport);
+  linesStatus->setText(status.join(' '));
+  linesStatus->setVisible(!status.isEmpty());
 }
 
 bool ResultsWindow::AskToSave() {
@@ -197,6 +246,10 @@ void ResultsWindow::BuildReportTab() {
   reportStatus->setObjectName("stReport");
   reportStatus->setTextFormat(Qt::PlainText);
   reportStatus->setWordWrap(true);
+  // Two lines, whatever it says: a longer text (the products not reported) does not push the table down,
+  // and its tooltip has it whole.
+  reportStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  reportStatus->setFixedHeight(2 * reportStatus->fontMetrics().lineSpacing());
   reportGauge = new QProgressBar(reportTab);
   reportGauge->setObjectName("pbReport");
   reportGauge->setRange(0, 100);
@@ -205,6 +258,12 @@ void ResultsWindow::BuildReportTab() {
   cancelButton->setObjectName("btCancelReport");
   cancelButton->setAutoDefault(false);
   connect(cancelButton, &QPushButton::clicked, this, [this] { CancelReport(); });
+  // Gone when the computation ends, and their room kept: the table stays where it is.
+  for (QWidget* w : std::initializer_list<QWidget*>{reportGauge, cancelButton}) {
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+  }
   auto* progress = new QHBoxLayout;
   progress->addWidget(reportGauge, 1);
   progress->addWidget(cancelButton);
@@ -226,6 +285,7 @@ void ResultsWindow::BuildReportTab() {
   reportTable->horizontalHeader()->setSortIndicatorClearable(true);
   reportTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   reportTable->setSortingEnabled(true);
+  reportTable->setWordWrap(false);
   reportTable->resizeColumnsToContents();
 
   saveCsvButton = new QPushButton(QStringLiteral("Save as CSV\u2026"), reportTab);
@@ -262,16 +322,10 @@ void ResultsWindow::FitReport(std::size_t products) {
   QSize wanted(std::max(lines != nullptr ? width() : 0, columns + margins.left() + margins.right()),
                std::max(lines != nullptr ? height() + bar : 0, bar + around + rows));
   wanted = wanted.expandedTo(kSmallest);
-  const QScreen* screen = this->screen();
-  if (screen == nullptr) {
-    resize(wanted);
-    return;
-  }
-  const QRect room = screen->availableGeometry();
-  resize(wanted.boundedTo(room.size() * 9 / 10));
+  if (const QRect area = AvailableArea(*this, pos()); !area.isEmpty())
+    wanted = wanted.boundedTo(area.size() * 9 / 10);
   // A wider window moves left, and a taller one up, as far as it needs to stay on the screen.
-  move(std::max(room.left(), std::min(x(), room.right() + 1 - frameGeometry().width())),
-       std::max(room.top(), std::min(y(), room.bottom() + 1 - frameGeometry().height())));
+  FitToScreen(*this, wanted, pos());
 }
 
 void ResultsWindow::ShowReport(std::vector<WrittenProduct> products) {
@@ -280,6 +334,7 @@ void ResultsWindow::ShowReport(std::vector<WrittenProduct> products) {
   // A window of the report alone still names its tab.
   if (lines == nullptr) tabs->setTabBarAutoHide(false);
   tabs->setCurrentIndex(tabs->addTab(reportTab, QStringLiteral("Product report")));
+  ShowLinesStatus();
   FitReport(products.size());
   ReportRunner::Listener listener;
   listener.Started = [this](std::size_t index) { OnProductStarted(index); };
@@ -298,16 +353,19 @@ void ResultsWindow::OnProductStarted(std::size_t index) {
   // A cancelled computation says so until it has stopped.
   if (!cancelButton->isEnabled()) return;
   const std::vector<std::string>& names = runner_->Names();
-  reportStatus->setText(QString::fromUtf8(kReportComputing)
-                            .arg(QString::fromStdString(names[index]))
-                            .arg(index + 1)
-                            .arg(names.size()));
+  ShowReportStatus(QString::fromUtf8(kReportComputing)
+                       .arg(QString::fromStdString(names[index]))
+                       .arg(index + 1)
+                       .arg(names.size()));
 }
 
 void ResultsWindow::OnProductReported(ProductReport report) {
   QList<QStandardItem*> row;
   for (const ReportField& field : ReportFields(report)) {
-    auto* cell = new QStandardItem(QString::fromStdString(field.text));
+    const QString exact = QString::fromStdString(field.text);
+    auto* cell = new QStandardItem(CellText(field));
+    // The exact value, or the whole text, at hand where the cell may show less.
+    if (cell->text() != exact || !field.number) cell->setToolTip(exact);
     if (field.number) {
       cell->setData(*field.number, kNumberRole);
       cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -316,7 +374,20 @@ void ResultsWindow::OnProductReported(ProductReport report) {
   }
   reportRows->appendRow(row);
   reports_.push_back(std::move(report));
-  reportTable->resizeColumnsToContents();
+  // The columns fit the first row, once, and the names column every product's name, known from the start:
+  // later rows do not move them, nor undo the user's widths. A cell that does not fit is cut short.
+  if (reportRows->rowCount() == 1) {
+    reportTable->resizeColumnsToContents();
+    QHeaderView& header = *reportTable->horizontalHeader();
+    const QFontMetrics metrics = reportTable->fontMetrics();
+    int names = 0;
+    for (const std::string& name : runner_->Names())
+      names = std::max(names, metrics.horizontalAdvance(QString::fromStdString(name)));
+    header.resizeSection(0, std::max(header.sectionSize(0), names + 2 * metrics.averageCharWidth()));
+    const int widest = kWidestColumn * metrics.averageCharWidth();
+    for (int column = 0; column < header.count(); ++column)
+      if (header.sectionSize(column) > widest) header.resizeSection(column, widest);
+  }
 }
 
 void ResultsWindow::OnReportEnded(ReportRunner::Ending ending, const std::exception_ptr& error) {
@@ -326,14 +397,14 @@ void ResultsWindow::OnReportEnded(ReportRunner::Ending ending, const std::except
   const QString total = QString::number(names.size());
   switch (ending) {
     case ReportRunner::Ending::Done:
-      reportStatus->setText(QString::fromUtf8(kReportDone).arg(reported, total));
+      ShowReportStatus(QString::fromUtf8(kReportDone).arg(reported, total));
       break;
     case ReportRunner::Ending::Cancelled:
-      reportStatus->setText(
+      ShowReportStatus(
           QString::fromUtf8(kReportCancelled).arg(reported, total, NamesFrom(names, reports_.size())));
       break;
     case ReportRunner::Ending::Failed:
-      reportStatus->setText(
+      ShowReportStatus(
           QString::fromUtf8(kReportStopped).arg(reported, total, NamesFrom(names, reports_.size())));
       break;
   }
@@ -344,11 +415,16 @@ void ResultsWindow::OnReportEnded(ReportRunner::Ending ending, const std::except
   if (error) RunReportingErrors(dialogs_, [&] { std::rethrow_exception(error); });
 }
 
+void ResultsWindow::ShowReportStatus(const QString& text) {
+  reportStatus->setText(text);
+  reportStatus->setToolTip(text);
+}
+
 void ResultsWindow::CancelReport() {
   if (!runner_) return;
   runner_->Cancel();
   cancelButton->setEnabled(false);
-  reportStatus->setText(QString::fromUtf8(kReportCancelling));
+  ShowReportStatus(QString::fromUtf8(kReportCancelling));
 }
 
 void ResultsWindow::SaveReport() {

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -38,17 +39,20 @@ class ResultsWindow : public QWidget {
   // Runs the save dialog and gives the chosen file name, or nothing when the user cancels it.
   using SaveChooser = std::function<std::optional<std::string>(QFileDialog& dialog)>;
 
-  // Computes the lines from the c and n texts as they stand in the main window and the ticks; a text that
-  // is not an integer goes to the error report and the window opens empty. Without ticks the window has
-  // no lines, only the report ShowReport fills.
-  ResultsWindow(Dialogs& dialogs, const std::string& c_text, const std::string& n_text,
-                const std::optional<ResultsTicks>& ticks);
+  // Computes the lines from c and n, the values in force in the main window, and the ticks; the title shows
+  // the same values. Without ticks the window has no lines, only the report ShowReport fills.
+  ResultsWindow(Dialogs& dialogs, std::int32_t c, std::int32_t n, const std::optional<ResultsTicks>& ticks);
   // Cancels a report still being computed and waits for it.
   ~ResultsWindow() override;
 
   // Puts another way of choosing the file in the place of the save dialogs, of the lines and of the report
   // (tests answer it themselves).
   void SetSaveChooser(SaveChooser chooser) { chooser_ = std::move(chooser); }
+
+  // The batch's layer number, before the window is shown: with two layers the status line over the lines,
+  // and their tab's title, say that the closed formulas are those of one layer. The lines stay as they are
+  // (and so does their file).
+  void ShowLayerNumber(int layers);
 
   // Adds the "Product report" tab, shows it, and starts computing the report of the products, in their
   // order; each row appears as its report is finished. Once per window.
@@ -63,11 +67,14 @@ class ResultsWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void ShowLines(const std::string& c_text, const std::string& n_text, const ResultsTicks& ticks);
+  void ShowLines(std::int32_t c, std::int32_t n, const ResultsTicks& ticks);
   // Sizes the window to show every line without scrolling, within the screen.
   void FitLines();
   // The smallest size it opens at, for few lines or none.
   static constexpr QSize kSmallest{533, 137};
+  // The status line over the lines: that they count one layer of a two-layer batch, that a line "Not
+  // defined" has no formula, and where the computed values are. Hidden when there is nothing to say.
+  void ShowLinesStatus();
   // The save question; true when the window may close.
   bool AskToSave();
 
@@ -80,12 +87,18 @@ class ResultsWindow : public QWidget {
   void OnProductReported(ProductReport report);
   void OnReportEnded(ReportRunner::Ending ending, const std::exception_ptr& error);
   void CancelReport();
+  // The line over the report's table: what is computed, or how the computation ended.
+  void ShowReportStatus(const QString& text);
   // "Save as CSV…": the rows finished so far, in the products' order, whatever the table's order.
   void SaveReport();
 
   QTabWidget* tabs;
-  // The lines, which the user may edit before saving them; none in a window of the report alone.
+  // The lines, which the user may edit before saving them, in their tab under its status line; none in a
+  // window of the report alone.
+  QWidget* linesTab = nullptr;
+  QLabel* linesStatus = nullptr;
   QPlainTextEdit* lines = nullptr;
+  int layers_ = 1;
   QFileDialog* saveDialog;
   // The report tab, once ShowReport has added it: where the computation is, the table and its save.
   QWidget* reportTab = nullptr;

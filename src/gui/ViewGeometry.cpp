@@ -13,14 +13,15 @@ namespace {
 // entry are made of. Atoms of one C7 band differ by how many pentagons they touch, so the bands show.
 using Signature = std::vector<std::uint32_t>;
 
-std::string Label(const Signature& sizes) {
-  if (sizes.empty()) return "no rings";
-  std::string label;
+// "5, 5, 7", or "no" for no rings: the legend's label without its " rings".
+std::string Sizes(const Signature& sizes) {
+  if (sizes.empty()) return "no";
+  std::string text;
   for (std::size_t k = 0; k < sizes.size(); ++k) {
-    if (k > 0) label += ", ";
-    label += std::to_string(sizes[k]);
+    if (k > 0) text += ", ";
+    text += std::to_string(sizes[k]);
   }
-  return label + " rings";
+  return text;
 }
 
 // The color of the ring size the atom touches most often; where sizes tie, the mix of their colors.
@@ -110,7 +111,7 @@ ViewGeometry BuildViewGeometry(const MolecularGraph& graph, const FaceCensus& fa
     for (const auto& [sizes, number] : numbers) {
       entries[number].first_layer = Mix(sizes);
       entries[number].second_layer = SecondLayerTint(entries[number].first_layer);
-      labels[number] = Label(sizes);
+      labels[number] = Sizes(sizes);
     }
   } else {
     entries.push_back({NoRingColor(), SecondLayerTint(NoRingColor()), 0});
@@ -171,17 +172,26 @@ ViewGeometry BuildViewGeometry(const MolecularGraph& graph, const FaceCensus& fa
   else if (view.radius > 0)
     view.bond_length = view.radius / 8;
 
-  // The legend, by ring sizes; the atoms on no ring last.
+  // The legend, by ring sizes; the atoms on no ring last. Ring sizes of one color share its row, where the
+  // first of them stands: the atoms of a tube's rims, on one or two hexagons, are those of its hexagons.
   if (census) {
+    const auto add = [&](std::uint32_t number) {
+      const Entry& entry = entries[number];
+      if (entry.atoms == 0) return;
+      for (LegendEntry& row : view.legend)
+        if (Rgb{row.r, row.g, row.b} == entry.first_layer) {
+          row.label += " / " + labels[number];
+          row.atoms += entry.atoms;
+          return;
+        }
+      view.legend.push_back(
+          {labels[number], entry.first_layer.r, entry.first_layer.g, entry.first_layer.b, entry.atoms});
+    };
     for (const auto& [sizes, number] : numbers)
-      if (!sizes.empty() && entries[number].atoms > 0)
-        view.legend.push_back({labels[number], entries[number].first_layer.r, entries[number].first_layer.g,
-                               entries[number].first_layer.b, entries[number].atoms});
+      if (!sizes.empty()) add(number);
     const auto none = numbers.find(Signature{});
-    if (none != numbers.end() && entries[none->second].atoms > 0)
-      view.legend.push_back({labels[none->second], entries[none->second].first_layer.r,
-                             entries[none->second].first_layer.g, entries[none->second].first_layer.b,
-                             entries[none->second].atoms});
+    if (none != numbers.end()) add(none->second);
+    for (LegendEntry& row : view.legend) row.label += " rings";
   } else {
     view.legend.push_back({labels[0], entries[0].first_layer.r, entries[0].first_layer.g,
                            entries[0].first_layer.b, entries[0].atoms});

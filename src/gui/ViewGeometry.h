@@ -31,7 +31,9 @@ struct BondInstance {
 };
 
 // One color of the legend: the sizes of the rings the atoms of that color sit on, one per ring ("5, 5, 7
-// rings"), or why the atoms have no ring color ("no ring census: self-bonds").
+// rings"), each set of sizes of that color where there are several ("6 / 6, 6 / 6, 6, 6 rings": the atoms
+// of a hexagonal tube, its rims' atoms on one or two hexagons), or why the atoms have no ring color ("no
+// ring census: self-bonds").
 struct LegendEntry {
   std::string label;
   float r, g, b;
@@ -43,9 +45,10 @@ struct ViewGeometry {
   // The distinct bonds, without self-bonds or repeats: atom by atom, each atom's bonds to higher atoms in
   // the order of SimpleAdjacency.
   std::vector<BondInstance> bonds;
-  // In ascending order of ring sizes, compared size by size ("4 + 8 rings" before "5 rings"), then the atoms
-  // on no ring. The color is that of the first layer; the second layer's atoms have it tinted. The counts
-  // add up to the atoms. With no ring census, one entry for every atom.
+  // One entry per color, in ascending order of ring sizes, compared size by size ("4, 8, 8 rings" before "5,
+  // 5, 7 rings"; an entry of several sets where its first one stands), then the atoms on no ring. The color
+  // is that of the first layer; the second layer's atoms have it tinted. The counts add up to the atoms.
+  // With no ring census, one entry for every atom.
   std::vector<LegendEntry> legend;
   // The box around the atoms, for fitting the view; and the mean bond length, for sizing spheres and
   // cylinders.

@@ -75,14 +75,12 @@ void AllAxialBonds(const IndexGrid& grid, std::uint16_t n, std::uint16_t c, Bond
 
 }  // namespace
 
-void EmbedTube(std::uint16_t c, std::uint16_t n, std::int32_t r, std::int32_t L, AtomPositions& points,
+void EmbedTube(std::uint16_t c, std::uint16_t n, double radius, double length, AtomPositions& points,
                ProgressSink& sink) {
   points.n = n;
   points.c = c;
   points.Points.resize(static_cast<std::size_t>(n) * c + 2);
   ReportStart(sink);
-  const double radius = static_cast<double>(r);
-  const double length = static_cast<double>(L);
   std::size_t k = 0;
   double z = 0;
   for (std::uint32_t j = 1; j <= n; ++j) {

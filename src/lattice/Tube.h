@@ -20,7 +20,7 @@ namespace quarnel {
 // Places ring j at height (j-1)*L/n on a circle of radius r around the z axis, position i at angle
 // (i-1)*2pi/c from the x axis; both angle and height are summed step by step. The gauge runs up to 100
 // once per ring.
-void EmbedTube(std::uint16_t c, std::uint16_t n, std::int32_t r, std::int32_t L, AtomPositions& points,
+void EmbedTube(std::uint16_t c, std::uint16_t n, double r, double L, AtomPositions& points,
                ProgressSink& sink);
 
 // Lays atom numbers on the tube grid: n*(c+1) cells, the closing column repeating the first.

@@ -1,5 +1,9 @@
 #include "platform/IntParse.h"
 
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
 namespace quarnel {
 
 namespace {
@@ -44,6 +48,25 @@ std::optional<std::int32_t> ParseInt(std::string_view text) {
     if (value > limit) return std::nullopt;
   }
   return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::optional<double> ParseRadius(std::string_view text) {
+  if (const std::optional<std::int32_t> whole = ParseInt(text)) return static_cast<double>(*whole);
+  std::size_t pos = 0;
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  // A digit or the point comes first: no second sign, no "inf" or "nan".
+  const std::string_view rest = text.substr(pos);
+  if (rest.empty() || !((rest[0] >= '0' && rest[0] <= '9') || rest[0] == '.')) return std::nullopt;
+  double value = 0;
+  const char* const end = rest.data() + rest.size();
+  const auto [stop, error] = std::from_chars(rest.data(), end, value);
+  if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+  return negative ? -value : value;
 }
 
 }  // namespace quarnel

@@ -6,6 +6,8 @@ namespace quarnel {
 
 // Input checks, as the user types or on the command line.
 inline const char* const kMsgMustEnterInteger = "Must enter integer value !";
+// A radius box or option whose text is not a number, whole or decimal.
+inline const char* const kMsgMustEnterNumber = "Must enter a number !";
 inline const char* const kMsgCDiv4TooLarge = "Value must be smaller than c div 4 !";
 inline const char* const kMsgNDiv4TooLarge = "Value must be smaller than n div 4 !";
 inline const char* const kMsgLayerTooLarge = "Value must be smaller or equal to 2 !";
@@ -14,6 +16,24 @@ inline const char* const kMsgLayerTooLarge = "Value must be smaller or equal to 
 inline const char* const kMsgLatticeTooManyCells = "Lattice too large: (c+1)*(n+1) must not exceed 65535 !";
 inline const char* const kMsgLatticeTooManyBonds = "Lattice too large: c*n must not exceed 32767 !";
 inline const char* const kMsgNotEnoughMemory = "Not enough memory !";
+
+// What a batch tells of its values and its files: a size the lattice is built from the low 16 bits of,
+// after "n = 65542" and before "6" ("n = 65542 is taken as 6: sizes are 16-bit"), and at its box (%1 the
+// size built, %2 the size given); a name two rows write, after the name and between the rows ("TU1640.hin,
+// written for H and for V").
+inline const char* const kNoteSizeTakenAs = " is taken as ";
+inline const char* const kNoteSizesAre16Bit = ": sizes are 16-bit";
+inline const char* const kInForceSizeTaken = "In force: %1 (sizes are 16-bit: %2 is taken as %1)";
+inline const char* const kNoteWrittenFor = ", written for ";
+inline const char* const kNoteAndFor = " and for ";
+
+// The main window's summary line: the file being written (a name written before: "again") and what the
+// batch wrote, and the folder that cannot be shown.
+inline const char* const kSummaryWriting = "Writing %1 \u2014 %2 of %3";
+inline const char* const kSummaryWritingAgain = "Writing %1 again \u2014 %2 of %3";
+inline const char* const kSummaryWrittenAgain = "product written again";
+inline const char* const kSummaryWrittenAgainMany = "products written again";
+inline const char* const kMsgNoFolderOpener = "No program to open folders is installed";
 
 // The product report of quarnel-batch (--report).
 inline const char* const kMsgReportEnding =
@@ -36,6 +56,16 @@ inline const char* const kReportCancelled = "Cancelled \u2014 products reported:
 inline const char* const kReportStopped =
     "Stopped by an error \u2014 products reported: %1 of %2; not reported: %3";
 
+// The status line over the results window's lines, and the title of their tab in a two-layer batch: the
+// closed formulas count one layer, and only the report computes the files' own values.
+inline const char* const kLinesOfOneLayer = "Two layers: these lines are the closed formulas of one layer.";
+inline const char* const kLinesNotDefined =
+    "Where a line reads \"Not defined\", no closed formula covers the sizes.";
+inline const char* const kLinesInTheReport = "The Product report tab has the values computed from the files.";
+inline const char* const kLinesTickTheReport = "Tick Product report for the values computed from the files.";
+inline const char* const kLinesTab = "Wiener number and Hosoya polynomial";
+inline const char* const kLinesTabOneLayer = "Wiener number and Hosoya polynomial (one layer)";
+
 // The preview pane of the main window: the products of the current values and ticks, the 3-D view of the
 // selected one, its image and the viewers it opens in.
 inline const char* const kPreviewNoGl = "No 3-D preview: OpenGL is not available (%1)";
@@ -55,6 +85,8 @@ inline const char* const kPreviewOpensIn = "Opens %1 in %2";
 inline const char* const kPreviewNothingSelected = "Select a product first";
 inline const char* const kPreviewViewerFailed = "Cannot start %1 on \"%2\" !";
 inline const char* const kPreviewImageNoGl = "The image cannot be drawn: OpenGL is not available !";
+inline const char* const kPreviewImageNotDrawn =
+    "The image of %1 \u00d7 %2 pixels cannot be drawn: not enough memory for it !";
 inline const char* const kPreviewImageNotSaved = "Cannot save the image \"%1\": %2 !";
 
 // The main window's choice of what is written of each product: the formats and the mean bond length.

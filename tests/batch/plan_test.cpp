@@ -194,6 +194,77 @@ TEST_F(Plan, NothingTickedIsAnEmptyPlan) {
   }
 }
 
+// A name two rows write (the tube of H and V, the untiled twisted toruses of two twisting rows) is one file
+// in the folder: the plan counts it once and names the rows that write it, as the window lists them.
+TEST_F(Plan, NamesWrittenTwiceAreOneFileWithTheRowsThatWriteThem) {
+  params = Values(8, 20, 2, 1);
+  const BatchPlan plan = PlanBatch(params, selection);
+  std::vector<std::string> lines;
+  for (const PlannedProduct& p : plan.products) {
+    const std::string line = plan.WrittenAgain(p.name);
+    if (!line.empty() && std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+  }
+  EXPECT_THAT(lines,
+              ::testing::ElementsAre("TU820.hin, written for H and for V",
+                                     "TWH2S8201.hin, written for H twist, H cut and for H twist, V cut",
+                                     "TWH2D8201.hin, written for H twist, H cut and for H twist, V cut",
+                                     "TWV2S8201.hin, written for V twist, H cut and for V twist, V cut",
+                                     "TWV2D8201.hin, written for V twist, H cut and for V twist, V cut"));
+  EXPECT_EQ(plan.DistinctFiles(), plan.FilesWritten() - lines.size());
+  EXPECT_EQ(plan.WrittenAgain("H8201.hin"), "");
+  EXPECT_EQ(plan.WrittenAgain("nothing.hin"), "");
+  ASSERT_EQ(Run(), BatchOutcome::Completed);
+  EXPECT_EQ(FilesOnDisk().size(), plan.DistinctFiles());
+
+  // One row of each pair: every name once.
+  selection.torus[kTorusV] = false;
+  selection.twisting[kTwistHV] = false;
+  selection.twisting[kTwistVV] = false;
+  const BatchPlan single = PlanBatch(params, selection);
+  EXPECT_EQ(single.DistinctFiles(), single.FilesWritten());
+  for (const PlannedProduct& p : single.products) EXPECT_EQ(single.WrittenAgain(p.name), "") << p.name;
+}
+
+// A size the lattice builds from its low 16 bits is noted in the plan, c before n, also when the size it
+// builds is refused; a plan without a ticked row has nothing to note.
+TEST_F(Plan, NotesASizeTakenFromItsLow16Bits) {
+  const struct {
+    std::int32_t c;
+    std::int32_t n;
+    std::vector<std::string> notes;
+    bool refused;
+  } cases[] = {
+      {4, 65542, {"n = 65542 is taken as 6: sizes are 16-bit"}, false},
+      {65542, 6, {"c = 65542 is taken as 6: sizes are 16-bit"}, false},
+      {-65532,
+       65540,
+       {"c = -65532 is taken as 4: sizes are 16-bit", "n = 65540 is taken as 4: sizes are 16-bit"},
+       false},
+      {100000, 4, {"c = 100000 is taken as 34464: sizes are 16-bit"}, true},
+      {-1, 0, {"c = -1 is taken as 65535: sizes are 16-bit"}, true},
+      {65535, 0, {}, true},
+      {0, 65535, {}, true},
+      {4, 6, {}, false},
+  };
+  for (const auto& k : cases) {
+    params = Values(k.c, k.n, 2, 1);
+    SCOPED_TRACE(Label(params));
+    const BatchPlan plan = PlanBatch(params, selection);
+    EXPECT_EQ(plan.notes, k.notes);
+    EXPECT_EQ(SizeNotes(params, selection), k.notes);
+    EXPECT_EQ(plan.refusal.empty(), !k.refused);
+  }
+  params = Values(4, 65542, 2, 1);
+  const Selection tube_only = [] {
+    Selection s;
+    s.tube = true;
+    s.tiling.fill(true);
+    return s;
+  }();
+  EXPECT_TRUE(PlanBatch(params, tube_only).notes.empty());
+  EXPECT_TRUE(SizeNotes(params, tube_only).empty());
+}
+
 // One case for every reason, each on the first product of its step.
 TEST(PlanReasons, NameTheFirstRuleTheValuesBreak) {
   struct Case {

@@ -200,7 +200,9 @@ TEST_F(BatchProgram, TheDefaultBandCountFitsTheLatticeAsBuilt) {
   // $100B4 is 65716, whose low 16 bits build the lattice of c = 180: the default band count is that of 180.
   const ProgramOutput hex = RunProgram("-c '$100B4' -n 182 --torus H --tiling C7 --dir " + dir.string());
   EXPECT_EQ(hex.status, 0);
-  EXPECT_EQ(hex.out, (dir / "H1801821.hin").string() + "\n" + (dir / "H1801821c7g45.hin").string() + "\n");
+  EXPECT_EQ(hex.out, "quarnel-batch: warning: c = 65716 is taken as 180: sizes are 16-bit\n" +
+                         (dir / "H1801821.hin").string() + "\n" + (dir / "H1801821c7g45.hin").string() +
+                         "\n");
   const std::string from_hex = Read("H1801821c7g45.hin");
   std::filesystem::remove(dir / "H1801821c7g45.hin");
   const ProgramOutput plain = RunProgram("-c 180 -n 182 --torus H --tiling C7 --quiet --dir " + dir.string());
@@ -238,6 +240,48 @@ TEST_F(BatchProgram, AFileWithoutAtomsIsWrittenWithAWarning) {
       for (const std::string& name : k.listed) listed += dir.string() + "/" + name + "\n";
       EXPECT_EQ(testing::ReadFile(out), listed) << plan;
       EXPECT_EQ(FilesOnDisk().size(), *plan == '\0' ? k.listed.size() : 0u) << plan;
+    }
+  }
+  std::filesystem::remove(err);
+  std::filesystem::remove(out);
+}
+
+// A size past 16 bits builds the lattice of its low 16 bits: the batch and its plan say so once on standard
+// error, before anything else, and list what they list without it.
+TEST_F(BatchProgram, ASizeTakenFromItsLow16BitsIsWarnedOf) {
+  const std::filesystem::path err = dir.parent_path() / (dir.filename().string() + ".err");
+  const std::filesystem::path out = dir.parent_path() / (dir.filename().string() + ".out");
+  const std::string taken_n = "quarnel-batch: warning: n = 65542 is taken as 6: sizes are 16-bit\n";
+  const struct {
+    std::string args;
+    int status;
+    std::vector<std::string> listed;
+    std::string errors;
+  } cases[] = {
+      {"-c 4 -n 65542 --torus H", 0, {"H461.hin"}, taken_n},
+      {"-c 65542 -n '$10006' --torus H,V --tube",
+       0,
+       {"TU66.hin", "H661.hin", "TU66.hin", "V661.hin"},
+       "quarnel-batch: warning: c = 65542 is taken as 6: sizes are 16-bit\n" + taken_n},
+      {"-c 100000 -n 4 --torus H",
+       1,
+       {},
+       "quarnel-batch: warning: c = 100000 is taken as 34464: sizes are 16-bit\n"
+       "quarnel-batch: Lattice too large: (c+1)*(n+1) must not exceed 65535 !\n"},
+      {"-c 4 -n 6 --torus H", 0, {"H461.hin"}, ""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.args);
+    for (const char* plan : {"", " --plan"}) {
+      std::filesystem::remove_all(dir);
+      std::filesystem::create_directories(dir);
+      const ProgramOutput r =
+          RunRedirected("--dir " + dir.string() + "/ " + k.args + plan, ">'" + out.string() + "'", err);
+      EXPECT_EQ(r.status, k.status) << plan;
+      EXPECT_EQ(r.out, k.errors) << plan;
+      std::string listed;
+      for (const std::string& name : k.listed) listed += dir.string() + "/" + name + "\n";
+      EXPECT_EQ(testing::ReadFile(out), listed) << plan;
     }
   }
   std::filesystem::remove(err);

@@ -93,7 +93,11 @@ TEST(CommandLine, BadValuesNameTheOptionAndTheText) {
   const Case cases[] = {
       {{"-c", ""}, "quarnel-batch: -c \"\": Must enter integer value !"},
       {{"-n", "3a"}, "quarnel-batch: -n \"3a\": Must enter integer value !"},
-      {{"--torus-radius", "3a"}, "quarnel-batch: --torus-radius \"3a\": Must enter integer value !"},
+      {{"--torus-radius", "3a"}, "quarnel-batch: --torus-radius \"3a\": Must enter a number !"},
+      {{"--torus-radius", "abc"}, "quarnel-batch: --torus-radius \"abc\": Must enter a number !"},
+      {{"--tube-radius", "2,5"}, "quarnel-batch: --tube-radius \"2,5\": Must enter a number !"},
+      {{"--tube-radius", "inf"}, "quarnel-batch: --tube-radius \"inf\": Must enter a number !"},
+      {{"--torus-radius", "1e999"}, "quarnel-batch: --torus-radius \"1e999\": Must enter a number !"},
       {{"--layers", "abc"}, "quarnel-batch: --layers \"abc\": Must enter integer value !"},
       {{"--layers", "2147483648"}, "quarnel-batch: --layers \"2147483648\": Must enter integer value !"},
       {{"--layers", "3"}, "quarnel-batch: --layers 3: Value must be smaller or equal to 2 !"},
@@ -154,6 +158,18 @@ TEST(CommandLine, PlanIsAFlagAndIsInTheUsage) {
   EXPECT_EQ(no_folder.status, 2);
   EXPECT_THAT(no_folder.message, HasSubstr("quarnel-batch: --dir needs a value\n"));
   EXPECT_THAT(UsageText(), HasSubstr("  --plan "));
+}
+
+// A radius is a whole number in the integer syntax or a decimal one with a point; its text goes into the
+// file headers as given.
+TEST(CommandLine, RadiiTakeDecimals) {
+  const ParsedCommandLine p = Parse({"--torus-radius", "2.5", "--tube-radius", "-.25"});
+  ASSERT_EQ(p.status, 0) << p.message;
+  EXPECT_EQ(p.request.params.TorusRadius, 2.5);
+  EXPECT_EQ(p.request.params.TorusRadiusText, "2.5");
+  EXPECT_EQ(p.request.params.TubeRadius, -0.25);
+  EXPECT_EQ(p.request.params.TubeRadiusText, "-.25");
+  EXPECT_EQ(Parse({"--tube-radius", "$a"}).request.params.TubeRadius, 10);
 }
 
 TEST(CommandLine, LayerBelowOneIsBroughtBackToOne) {

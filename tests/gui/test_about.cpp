@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "gui/AboutWindow.h"
@@ -17,6 +18,7 @@
 #include "platform/Dialogs.h"
 #include "support/GuiTestMain.h"
 #include "support/GuiTestUtil.h"
+#include "support/TestScreen.h"
 
 namespace quarnel::testing {
 
@@ -208,6 +210,38 @@ class AboutWindowTest : public QObject {
     QTest::mouseClick(Child<QPushButton>(fmain, "btAbout"), Qt::LeftButton);
     QVERIFY(modal);
     QVERIFY(seen.isNull());
+  }
+
+  // Over its owner, and inside the screen where the owner stands at its border: the whole window in view.
+  void opensOverItsOwnerInsideTheScreen_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("owner");  // where the owner's frame stands
+    QTest::newRow("owner in the middle") << QRect(0, 0, 1600, 1000) << QPoint(500, 300);
+    QTest::newRow("owner at the bottom right corner") << QRect(0, 0, 1280, 800) << QPoint(1100, 700);
+    QTest::newRow("owner off the top left, panels there") << QRect(48, 32, 1232, 768) << QPoint(-200, -100);
+  }
+
+  void opensOverItsOwnerInsideTheScreen() {
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, owner);
+    const TestScreen desk(screen);
+    QWidget main;
+    main.resize(400, 300);
+    main.move(owner);
+    main.show();
+    AboutWindow box(dialogs_, &main);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY2(screen.contains(box.frameGeometry()), qPrintable(QString("%1,%2").arg(box.x()).arg(box.y())));
+    // Centred over the owner (give or take its frame), as far as the screen allows: moved inside it no more
+    // than it takes.
+    const QSize size = box.frameGeometry().size();
+    const QPoint centred = main.frameGeometry().center() - QPoint(size.width() / 2, size.height() / 2);
+    const QPoint expected(
+        std::clamp(centred.x(), screen.left(), screen.left() + screen.width() - size.width()),
+        std::clamp(centred.y(), screen.top(), screen.top() + screen.height() - size.height()));
+    QVERIFY2((box.frameGeometry().topLeft() - expected).manhattanLength() <= 8,
+             qPrintable(QString("%1,%2").arg(box.frameGeometry().x()).arg(box.frameGeometry().y())));
   }
 
   void theTimerDrivesTheShowOnItsOwn() {

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -25,6 +26,7 @@
 #include "support/GuiReferenceBatch.h"
 #include "support/GuiTestMain.h"
 #include "support/GuiTestUtil.h"
+#include "support/TestScreen.h"
 
 namespace quarnel::testing {
 namespace {
@@ -32,6 +34,7 @@ namespace {
 using Shown = std::vector<std::string>;
 
 const std::string kInteger = "message: Must enter integer value !";
+const std::string kNumber = "message: Must enter a number !";
 
 // The window with the closing step of its batches counted instead of opening a results window. It records
 // the summary line as it stands, and how often it was painted, when each file is started.
@@ -104,6 +107,19 @@ class MainWindowTest : public QObject {
     return files;
   }
 
+  // The text of a box, an edit box or the layer number's.
+  QString TextOf(const QWidget* box) const {
+    const auto* edit = qobject_cast<const QLineEdit*>(box);
+    return edit != nullptr ? edit->text() : LayerNumber()->Text();
+  }
+
+  // Empties the box and types the text into it, one key at a time.
+  static void ClearAndType(QWidget* box, const QString& text) {
+    TypeOver(box, "");
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
+  }
+
   // c = 2, n = 4 and "H Torus": the batch writes H241.hin.
   void SetUpSmallHTorus() {
     TypeOver(Box("e_c"), "2");
@@ -151,9 +167,8 @@ class MainWindowTest : public QObject {
   void controlsAsTheWindowDefinesThem() {
     QCOMPARE(w_->objectName(), QString("FMain"));
     QCOMPARE(w_->windowTitle(), QString("Quarnel"));
-    QVERIFY(!(w_->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(w_->windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(w_->windowFlags() & Qt::WindowMinimizeButtonHint);
-    QCOMPARE(w_->minimumSize(), w_->maximumSize());
 
     struct Box {
       const char* name;
@@ -292,74 +307,223 @@ class MainWindowTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Box("e_dir")));
   }
 
-  void clearingABoxShowsOneMessageAndKeepsTheValue() {
+  // Clearing a box before typing a new number raises no message box, which would take the next key: the
+  // summary line says what is wrong while the box is empty, and what it said before once the box holds a
+  // number again.
+  void clearingABoxShowsItsMessageInTheSummary() {
     // The H torus shows c in its file name: H<c>41.hin for n = 4.
     TypeOver(Box("e_n"), "4");
     ClickTick(TorusTypes(), kTorusH);
     QLineEdit* c = Box("e_c");
     TypeOver(c, "12");
-    QVERIFY(dialogs_.shown.empty());
     QCOMPARE(EnterBatch(), QStringList{"H1241.hin"});
+    const QString written = Summary()->text();
     QTest::keyClick(c, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(c, Qt::Key_Backspace);
     QCOMPARE(c->text(), QString(""));
-    QCOMPARE(dialogs_.Take(), Shown{kInteger});
-    QCOMPARE(EnterBatch(), QStringList{"H1241.hin"});
+    QCOMPARE(dialogs_.Take(), Shown{});
+    QCOMPARE(Summary()->text(), QString("Must enter integer value !"));
+    QCOMPARE(c->toolTip(), QString("In force: 12"));
     QTest::keyClicks(c, "8");
+    QCOMPARE(c->text(), QString("8"));
+    QCOMPARE(Summary()->text(), written);
     QCOMPARE(EnterBatch(), QStringList{"H841.hin"});
     QVERIFY(dialogs_.shown.empty());
+  }
+
+  void okWithABoxNotInForceStartsNothing_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("how");  // OK's button, Enter on the window or Alt+K
+    const QString integer = "Must enter integer value !";
+    QTest::newRow("a letter after c, the button") << "e_c"
+                                                  << "1x" << integer << "button";
+    QTest::newRow("a letter after c, Enter") << "e_c"
+                                             << "1x" << integer << "enter";
+    QTest::newRow("a letter after c, Alt+K") << "e_c"
+                                             << "1x" << integer << "alt+k";
+    QTest::newRow("n past 32 bits") << "e_n"
+                                    << "2147483648" << integer << "enter";
+    QTest::newRow("a blank after the twisted faces") << "e_tt"
+                                                     << "5 " << integer << "button";
+    QTest::newRow("a radius with two points") << "e_Tube_Radius"
+                                              << "1.5."
+                                              << "Must enter a number !"
+                                              << "alt+k";
+    QTest::newRow("a band count above c div 4") << "e_c_div_4"
+                                                << "3"
+                                                << "Value must be smaller than c div 4 !"
+                                                << "button";
+    QTest::newRow("a layer number above 2") << "seLayerNumber"
+                                            << "3"
+                                            << "Value must be smaller or equal to 2 !"
+                                            << "enter";
+    QTest::newRow("a layer number that is no number") << "seLayerNumber"
+                                                      << "x" << integer << "alt+k";
+  }
+
+  // A box whose text is not the value in force stops OK, whichever way it is given: nothing is written and
+  // no results window opens; the box's own message comes once, the focus goes into the box, and the box
+  // keeps the text typed. (c = 10, n = 4, the H torus with C6 and "Wiener number and": a batch writes
+  // files and opens the results.)
+  void okWithABoxNotInForceStartsNothing() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, how);
+    TypeOver(Box("e_c"), "10");
+    TypeOver(Box("e_n"), "4");
+    ClickTick(TorusTypes(), kTorusH);
+    ClickTick(Tilings(), kTilingC6);
+    ClickBox(CheckBox("chbWH"));
+    auto* widget = Child<QWidget>(*w_, box);
+    TypeOver(widget, typed);
+    QCOMPARE(dialogs_.Take(), Shown{});
+    QCOMPARE(Summary()->text(), message);
+    if (how == "button") {
+      QTest::mouseClick(Button("btOK"), Qt::LeftButton);
+    } else if (how == "enter") {
+      PressOnWindow(Qt::Key_Return);
+    } else {
+      QTest::keyClick(w_->windowHandle(), Qt::Key_K, Qt::AltModifier);
+      QTRY_VERIFY(!dialogs_.shown.empty());  // the button's click comes after a moment
+    }
+    // A message the focus leaving the box would bring has come by now.
+    QTest::qWait(50);
+    QCOMPARE(dialogs_.Take(), Shown{"message: " + message.toStdString()});
+    QCOMPARE(FilesIn("."), QStringList());
+    QCOMPARE(w_->results_opened, 0);
+    QCOMPARE(QApplication::focusWidget(), widget);
+    QCOMPARE(TextOf(widget), typed);
+    QCOMPARE(Summary()->text(), message);
+  }
+
+  void leavingABoxNotInForceShowsItsMessageOnce_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");  // in the summary line while the box holds the text
+    QTest::addColumn<QString>("shown");    // in a message box when the box is left; empty for none
+    QTest::addColumn<QString>("left");     // the box's text then
+    const QString integer = "Must enter integer value !";
+    QTest::newRow("c emptied") << "e_c"
+                               << "" << integer << integer << "";
+    QTest::newRow("a lone sign in n") << "e_n"
+                                      << "-" << integer << integer << "-";
+    QTest::newRow("a letter after the torus radius") << "e_Torus_Radii"
+                                                     << "2.5x"
+                                                     << "Must enter a number !"
+                                                     << "Must enter a number !"
+                                                     << "2.5x";
+    QTest::newRow("a lone dollar in the twisted faces") << "e_tt"
+                                                        << "$" << integer << integer << "$";
+    QTest::newRow("a band count above c div 4") << "e_c_div_4"
+                                                << "3"
+                                                << "Value must be smaller than c div 4 !"
+                                                << "Value must be smaller than c div 4 !"
+                                                << "0";
+    // The next control after n div 4 is OK's button.
+    QTest::newRow("a band count above n div 4") << "e_n_div_4"
+                                                << "6"
+                                                << "Value must be smaller than n div 4 !"
+                                                << "Value must be smaller than n div 4 !"
+                                                << "0";
+    QTest::newRow("a layer number that is no number") << "seLayerNumber"
+                                                      << "x" << integer << integer << "x";
+    // The layer number box brings a number into its range when it is left: that number is in force.
+    QTest::newRow("a layer number above 2") << "seLayerNumber"
+                                            << "3"
+                                            << "Value must be smaller or equal to 2 !"
+                                            << ""
+                                            << "2";
+  }
+
+  // Typing raises no message box; leaving the box with Tab, or with a click elsewhere, shows its message
+  // once, and the focus stays where the user put it. A refused band count becomes 0 then (c = 10,
+  // n = 20: c div 4 is 2, n div 4 is 5).
+  void leavingABoxNotInForceShowsItsMessageOnce() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QFETCH(QString, left);
+    TypeOver(Box("e_c"), "10");
+    TypeOver(Box("e_n"), "20");
+    auto* widget = Child<QWidget>(*w_, box);
+    ClearAndType(widget, typed);
+    QCOMPARE(TextOf(widget), typed);
+    QCOMPARE(dialogs_.Take(), Shown{});
+    QCOMPARE(Summary()->text(), message);
+    QTest::keyClick(widget, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    QVERIFY(next != widget);
+    QTest::qWait(50);
+    QCOMPARE(dialogs_.Take(), shown.isEmpty() ? Shown{} : Shown{"message: " + shown.toStdString()});
+    QCOMPARE(QApplication::focusWidget(), next);
+    QCOMPARE(TextOf(widget), left);
+    if (left != typed) {
+      QCOMPARE(Summary()->text(), QString());
+      return;
+    }
+    // Back in the box and out again with a click on the folder field: the message once more.
+    widget->setFocus(Qt::OtherFocusReason);
+    QLineEdit* folder = Box("e_dir");
+    QTest::mouseClick(folder, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(folder));
+    QTest::qWait(50);
+    QCOMPARE(dialogs_.Take(), Shown{"message: " + shown.toStdString()});
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(folder));
   }
 
   void typedNumbers_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("value");
-    QTest::addColumn<int>("messages");  // texts on the way that are not integers yet
     QTest::newRow("dollar hex") << "e_c"
-                                << "$10" << 16 << 1;
+                                << "$10" << 16;
     QTest::newRow("0x hex") << "e_n"
-                            << "0x1F" << 31 << 1;
+                            << "0x1F" << 31;
     QTest::newRow("x hex") << "e_tt"
-                           << "X1a" << 26 << 1;
+                           << "X1a" << 26;
     QTest::newRow("negative") << "e_c"
-                              << "-7" << -7 << 1;
+                              << "-7" << -7;
     QTest::newRow("leading blanks") << "e_n"
-                                    << "  5" << 5 << 2;
-    QTest::newRow("blank after") << "e_c"
-                                 << "5 " << 5 << 1;
-    QTest::newRow("overflow") << "e_tt"
-                              << "2147483648" << 214748364 << 1;
+                                    << "  5" << 5;
     QTest::newRow("largest") << "e_tt"
-                             << "2147483647" << 2147483647 << 0;
+                             << "2147483647" << 2147483647;
     QTest::newRow("tube radius") << "e_Tube_Radius"
-                                 << "-2" << -2 << 1;
+                                 << "-2" << -2;
   }
 
   // The number typed is the one the batch builds with: its files are those of a batch given that number.
   // On c = 26, n = 4 with "H Torus" and "H twist, H cut" the sizes and the twisted faces up to 26 show in
-  // the file names, the radii in the atoms' places.
+  // the file names, the radii in the atoms' places. The texts on the way that are no number yet raise no
+  // message box.
   void typedNumbers() {
     QFETCH(QString, box);
     QFETCH(QString, typed);
     QFETCH(int, value);
-    QFETCH(int, messages);
     TypeOver(Box("e_c"), "26");
     TypeOver(Box("e_n"), "4");
     ClickTick(TorusTypes(), kTorusH);
     ClickTick(TwistingTypes(), kTwistHH);
     QCOMPARE(dialogs_.Take(), Shown{});
     TypeOver(Box(box), typed);
-    QCOMPARE(dialogs_.Take(), Shown(static_cast<std::size_t>(messages), kInteger));
+    QCOMPARE(dialogs_.Take(), Shown{});
 
     GenParams expected;
     expected.c = 26;
     expected.n = 4;
-    std::int32_t& number = box == "e_c"    ? expected.c
-                           : box == "e_n"  ? expected.n
-                           : box == "e_tt" ? expected.TwistedFaces
-                                           : expected.TubeRadius;
-    number = value;
-    if (box == "e_Tube_Radius") expected.TubeRadiusText = typed.toStdString();
+    if (box == "e_c") {
+      expected.c = value;
+    } else if (box == "e_n") {
+      expected.n = value;
+    } else if (box == "e_tt") {
+      expected.TwistedFaces = value;
+    } else {
+      expected.TubeRadius = value;
+      expected.TubeRadiusText = typed.toStdString();
+    }
     Selection ticks;
     ticks.torus[kTorusH] = true;
     ticks.twisting[kTwistHH] = true;
@@ -372,23 +536,107 @@ class MainWindowTest : public QObject {
     QCOMPARE(dialogs_.Take(), reference.shown);
   }
 
-  // The header shows the radius text of the value in force: a refused text never reaches a file, a number
-  // typed in another way goes in as typed.
+  // The header shows the radius text of the value in force: a refused text never reaches a file (OK
+  // refuses it), a number typed in another way goes in as typed.
   void radiusTextInForceGoesIntoTheNextFile() {
+    SetUpSmallHTorus();
     TypeOver(Box("e_Torus_Radii"), "3a");
     TypeOver(Box("e_Tube_Radius"), "1 ");
-    QCOMPARE(dialogs_.Take(), (Shown{kInteger, kInteger}));
-    SetUpSmallHTorus();
-    Box("e_n")->setFocus();
+    QCOMPARE(dialogs_.Take(), Shown{});
     PressOnWindow(Qt::Key_Return);
-    // The atoms stand where the numbers in force, 3 and 1, put them, and the header says so.
-    QCOMPARE(ReadAll("H241.hin"), Fixture());
-    RemoveFilesIn(".");
+    QCOMPARE(dialogs_.Take(), Shown{kNumber});
+    QCOMPARE(FilesIn("."), QStringList());
     TypeOver(Box("e_Torus_Radii"), "$3");
-    QCOMPARE(dialogs_.Take(), Shown{kInteger});  // the lone "$"
+    TypeOver(Box("e_Tube_Radius"), "1");
     PressOnWindow(Qt::Key_Return);
     QByteArray expected = Fixture();
     expected.replace("; Torus Radius: 3\r\n", "; Torus Radius: $3\r\n");
+    QCOMPARE(ReadAll("H241.hin"), expected);
+    QVERIFY(dialogs_.shown.empty());
+  }
+
+  void radiiTakeDecimals_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    // H241's rings, at 4 and 2 in the fixture: the torus radius plus and less the tube radius, six decimals.
+    QTest::addColumn<QString>("outer");
+    QTest::addColumn<QString>("inner");
+    QTest::addColumn<QString>("in_force");  // a refused text: the radius text in force, the last typed
+    QTest::newRow("a point") << "e_Torus_Radii"
+                             << "C"
+                             << "2.5"
+                             << "3.500000"
+                             << "1.500000"
+                             << "";
+    QTest::newRow("the locale's decimal comma") << "e_Torus_Radii"
+                                                << "de_DE"
+                                                << "2,5"
+                                                << "3.500000"
+                                                << "1.500000"
+                                                << "";
+    QTest::newRow("a point where the locale has a comma") << "e_Tube_Radius"
+                                                          << "de_DE"
+                                                          << "0.5"
+                                                          << "3.500000"
+                                                          << "2.500000"
+                                                          << "";
+    QTest::newRow("a whole number in hexadecimal") << "e_Tube_Radius"
+                                                   << "de_DE"
+                                                   << "$1"
+                                                   << "4.000000"
+                                                   << "2.000000"
+                                                   << "";
+    // Refused: OK says why and writes nothing.
+    QTest::newRow("a comma where the locale has a point") << "e_Torus_Radii"
+                                                          << "C"
+                                                          << "2,5"
+                                                          << ""
+                                                          << ""
+                                                          << "2";
+    QTest::newRow("beyond what a double holds") << "e_Torus_Radii"
+                                                << "C"
+                                                << "1e999"
+                                                << ""
+                                                << ""
+                                                << "1e99";
+    QTest::newRow("not a number") << "e_Tube_Radius"
+                                  << "de_DE"
+                                  << "nan"
+                                  << ""
+                                  << ""
+                                  << "1";
+  }
+
+  // A radius box takes a decimal number, with a point or the decimal comma of its locale: the atoms stand on
+  // that radius, and the header carries the text as typed.
+  void radiiTakeDecimals() {
+    QFETCH(QString, box);
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(QString, outer);
+    QFETCH(QString, inner);
+    QFETCH(QString, in_force);
+    SetUpSmallHTorus();
+    QLineEdit* radius = Box(box);
+    radius->setLocale(QLocale(locale));
+    TypeOver(radius, typed);
+    QCOMPARE(dialogs_.Take(), Shown{});
+    PressOnWindow(Qt::Key_Return);
+    if (outer.isEmpty()) {
+      QVERIFY(radius->property("invalid").toBool());
+      QCOMPARE(radius->toolTip(), "In force: " + in_force);
+      QCOMPARE(dialogs_.Take(), Shown{kNumber});
+      QCOMPARE(FilesIn("."), QStringList());
+      return;
+    }
+    QVERIFY(!radius->property("invalid").toBool());
+    QByteArray expected = Fixture();
+    const QByteArray header = box == "e_Torus_Radii" ? "; Torus Radius: " : "; Tube Radius: ";
+    expected.replace(header + (box == "e_Torus_Radii" ? "3" : "1") + "\r\n",
+                     header + typed.toUtf8() + "\r\n");
+    expected.replace("4.000000", outer.toLatin1());
+    expected.replace("2.000000", inner.toLatin1());
     QCOMPARE(ReadAll("H241.hin"), expected);
     QVERIFY(dialogs_.shown.empty());
   }
@@ -406,6 +654,10 @@ class MainWindowTest : public QObject {
                                           << "3a"
                                           << "3"
                                           << "3";
+    QTest::newRow("the radius text in force") << "e_Tube_Radius"
+                                              << "$1.5"
+                                              << "$1"
+                                              << "1.5";
     QTest::newRow("blank after") << "e_tt"
                                  << "5 "
                                  << "5"
@@ -438,8 +690,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!widget->property("invalid").toBool());
     QCOMPARE(widget->toolTip(), QString());
     QCOMPARE(RedPixels(*widget), 0);
-    // The boxes' messages are as they were.
-    for (const std::string& shown : dialogs_.Take()) QCOMPARE(shown, kInteger);
+    QCOMPARE(dialogs_.Take(), Shown{});
   }
 
   void c7BoxOffersTheLargestBandCount_data() {
@@ -476,7 +727,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(bands_box->text(), QString("2"));
     QVERIFY(dialogs_.shown.empty());
     QCOMPARE(EnterBatch(), files("2"));
+    // Too many bands: 0 is in force, and the box keeps the text until it is left.
     TypeOver(bands_box, "3");
+    QCOMPARE(dialogs_.Take(), Shown{});
+    QCOMPARE(bands_box->text(), QString("3"));
+    QCOMPARE(bands_box->toolTip(), QString("In force: 0"));
+    QCOMPARE(EnterBatch(), QStringList());
+    QCOMPARE(dialogs_.Take(), Shown{message.toStdString()});
+    QTest::keyClick(bands_box, Qt::Key_Tab);
+    QTest::qWait(50);
     QCOMPARE(dialogs_.Take(), Shown{message.toStdString()});
     QCOMPARE(bands_box->text(), QString("0"));
     QCOMPARE(EnterBatch(), files("0"));
@@ -497,7 +756,6 @@ class MainWindowTest : public QObject {
     ClickTick(TorusTypes(), kTorusH);
     ClickTick(Tilings(), kTilingC7);
     TypeOver(Box("e_c"), "-7");
-    QCOMPARE(dialogs_.Take(), Shown{kInteger});  // the lone "-"
     QCOMPARE(Box("e_c_div_4")->text(), QString("-1"));
     QVERIFY(dialogs_.shown.empty());  // the offer passes its own check
   }
@@ -591,10 +849,12 @@ class MainWindowTest : public QObject {
   void layerNumber() {
     SetUpSmallHTorus();
     SpinEdit* se = LayerNumber();
+    // Above the range: refused, 1 stays in force; Enter says so and runs nothing.
     TypeOver(se, "3");
+    QCOMPARE(dialogs_.Take(), Shown{});
+    QCOMPARE(se->toolTip(), QString("In force: 1"));
+    QCOMPARE(EnterBatch(), QStringList());
     QCOMPARE(dialogs_.Take(), Shown{"message: Value must be smaller or equal to 2 !"});
-    QCOMPARE(se->Text(), QString("1"));
-    QCOMPARE(EnterBatch(), QStringList{"H241.hin"});
 
     TypeOver(se, "2");
     QCOMPARE(EnterBatch(), QStringList{"H242.hin"});
@@ -605,10 +865,12 @@ class MainWindowTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Box("e_c_div_4")));
     QCOMPARE(se->Text(), QString("1"));
     QCOMPARE(EnterBatch(), QStringList{"H241.hin"});
-    // Not a number: the minimum.
+    // Not a number: the minimum is in force, but OK waits for a number.
     TypeOver(se, "2");
     TypeOver(se, "x");
-    QCOMPARE(EnterBatch(), QStringList{"H241.hin"});
+    QCOMPARE(se->toolTip(), QString("In force: 1"));
+    QCOMPARE(EnterBatch(), QStringList());
+    QCOMPARE(dialogs_.Take(), Shown{kInteger});
     QCOMPARE(se->Text(), QString("x"));
     // The arrows stay within 1..2.
     QTest::keyClick(se, Qt::Key_Up);
@@ -918,7 +1180,10 @@ class MainWindowTest : public QObject {
 
     // Open folder shows that folder, as a full path.
     QStringList opened;
-    w_->SetFolderOpener([&](const QString& f) { opened << f; });
+    w_->SetFolderOpener([&](const QString& f) {
+      opened << f;
+      return true;
+    });
     QTest::mouseClick(Button("btOpenFolder"), Qt::LeftButton);
     QCOMPARE(opened, QStringList{absolute});
     QVERIFY(dialogs_.shown.empty());
@@ -952,6 +1217,77 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(Button("btExit"), Qt::LeftButton);
     QCOMPARE(closed.count(), 1);
     QVERIFY(!w_->isVisible());
+  }
+
+  // ---- the window's size and place ----
+
+  // The window opens inside the screen at the size it asks for, where the screen holds it, and shows every
+  // control whole.
+  void opensInsideTheScreenShowingEverything_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::newRow("1600 x 1000") << QRect(0, 0, 1600, 1000);
+    QTest::newRow("1280 x 800, a panel at the top") << QRect(0, 28, 1280, 772);
+    QTest::newRow("1280 x 800, a panel at the left") << QRect(64, 0, 1216, 800);
+  }
+
+  void opensInsideTheScreenShowingEverything() {
+    QFETCH(QRect, screen);
+    const TestScreen desk(screen);
+    MainWindow w(dialogs_);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY2(screen.contains(w.frameGeometry()), qPrintable(QString("%1,%2 %3x%4")
+                                                                .arg(w.frameGeometry().x())
+                                                                .arg(w.frameGeometry().y())
+                                                                .arg(w.frameGeometry().width())
+                                                                .arg(w.frameGeometry().height())));
+    const QSize frame = w.frameGeometry().size() - w.size();
+    if (screen.width() >= w.sizeHint().width() + frame.width() &&
+        screen.height() >= w.sizeHint().height() + frame.height())
+      QCOMPARE(w.size(), w.sizeHint());
+    for (const QWidget* control : w.findChildren<QWidget*>()) {
+      if (!control->isVisibleTo(&w) || control->isWindow()) continue;
+      const QRect at(control->mapTo(&w, QPoint(0, 0)), control->size());
+      QVERIFY2(w.rect().contains(at),
+               qPrintable(control->objectName() + " " + control->metaObject()->className()));
+    }
+  }
+
+  // The user may make the window larger (or maximize it): the preview takes the room, and the controls on
+  // the left keep their places and sizes.
+  void aLargerWindowGivesThePreviewTheRoom() {
+    QVERIFY(w_->minimumSize() != w_->maximumSize());
+    const char* const controls[] = {
+        "e_dir",    "btBrowse", "btOpenFolder", "cblTorusType", "cblTwistingType",  "cblTillingType",
+        "chbTube",  "chbWH",    "chbReport",    "gbTorusRadii", "gbTorusDimension", "gbLayer_and_group",
+        "stStatus", "btOK",     "btHelp",       "btAbout",      "btExit",           "btPreview",
+        "gbFiles"};
+    const auto places = [&] {
+      std::vector<QRect> out;
+      for (const char* name : controls) {
+        const auto* control = Child<QWidget>(*w_, name);
+        out.emplace_back(control->mapTo(w_.get(), QPoint(0, 0)), control->size());
+      }
+      return out;
+    };
+    const std::vector<QRect> before = places();
+    const QSize pane = Child<QWidget>(*w_, "PreviewPane")->size();
+    const QSize view = Child<QWidget>(*w_, "swView")->size();
+    const QSize larger = w_->size() + QSize(300, 200);
+    w_->resize(larger);
+    QTRY_COMPARE(w_->size(), larger);
+    QCOMPARE(Child<QWidget>(*w_, "PreviewPane")->size(), pane + QSize(300, 200));
+    // All of it but what the list of products takes to reach the width it asks for.
+    const QSize grown = Child<QWidget>(*w_, "swView")->size() - view;
+    QVERIFY2(grown.width() >= 290 && grown.height() == 200,
+             qPrintable(QString("%1 x %2").arg(grown.width()).arg(grown.height())));
+    QCOMPARE(places(), before);
+    QCOMPARE(Gauge()->width(), w_->width());
+    QCOMPARE(Gauge()->geometry().bottom(), w_->rect().bottom());
+    // No smaller than what the controls and the smallest view need.
+    w_->resize(200, 200);
+    QTRY_COMPARE(w_->size(), w_->minimumSize());
+    QCOMPARE(places(), before);
   }
 };
 

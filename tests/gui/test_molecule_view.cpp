@@ -11,6 +11,8 @@
 #include <memory>
 #include <set>
 
+#include "batch/Items.h"
+#include "batch/Preview.h"
 #include "gui/MoleculeView.h"
 #include "gui/ViewGeometry.h"
 #include "lattice/Faces.h"
@@ -68,6 +70,31 @@ int DistinctColors(const QImage& image) {
   return static_cast<int>(colors.size());
 }
 
+// How far two images of one size are apart: the share of pixels whose colors differ by more than a faint
+// edge does in any channel, and the mean difference over every channel, 0 to 255.
+struct ImageDistance {
+  double far_pixels = 0;
+  double mean = 0;
+};
+
+ImageDistance Distance(const QImage& a, const QImage& b) {
+  ImageDistance d;
+  double sum = 0;
+  qint64 far = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+      const int dr = std::abs(p.red() - q.red()), dg = std::abs(p.green() - q.green()),
+                db = std::abs(p.blue() - q.blue());
+      sum += dr + dg + db;
+      if (std::max({dr, dg, db}) > 64) ++far;
+    }
+  const double pixels = static_cast<double>(a.width()) * a.height();
+  d.far_pixels = static_cast<double>(far) / pixels;
+  d.mean = sum / (3 * pixels);
+  return d;
+}
+
 }  // namespace
 
 class MoleculeViewTest : public QObject {
@@ -84,6 +111,65 @@ class MoleculeViewTest : public QObject {
       return false;
     }
     return true;
+  }
+
+  // Colors by the ring sizes of each atom, the second layer tinted, and the legend counting them: one row
+  // per color, listing every set of ring sizes of that color, in ascending order, the atoms on no ring last.
+  void CheckColorsAndLegend(const MolecularGraph& graph, const FaceCensus& faces, const ViewGeometry& view) {
+    std::map<std::vector<std::uint32_t>, std::uint32_t> count;
+    std::map<std::vector<std::uint32_t>, Rgb> color;
+    for (std::size_t k = 0; k < graph.atoms.size(); ++k) {
+      std::vector<std::uint32_t> sizes = faces.atom_rings[k];
+      std::sort(sizes.begin(), sizes.end());
+      ++count[sizes];
+      // The color of the size met most often; tied sizes mixed.
+      std::map<std::uint32_t, int> times;
+      int most = 0;
+      for (std::uint32_t size : sizes) most = std::max(most, ++times[size]);
+      Rgb mix{0, 0, 0};
+      float tied = 0;
+      for (const auto& [size, n] : times)
+        if (n == most) {
+          mix.r += RingColor(size).r, mix.g += RingColor(size).g, mix.b += RingColor(size).b;
+          tied += 1;
+        }
+      if (tied > 0) mix = {mix.r / tied, mix.g / tied, mix.b / tied};
+      if (sizes.empty()) mix = NoRingColor();
+      color[sizes] = mix;
+      const Rgb want_color = k < graph.layer_atoms ? mix : SecondLayerTint(mix);
+      QVERIFY2(Near(Rgb{view.atoms[k].r, view.atoms[k].g, view.atoms[k].b}, want_color),
+               qPrintable(QString("atom %1").arg(k + 1)));
+    }
+    struct Row {
+      Rgb color;
+      std::string label;
+      std::uint32_t atoms;
+    };
+    std::vector<Row> rows;
+    const auto add = [&](const std::vector<std::uint32_t>& sizes, std::uint32_t atoms) {
+      std::string label;
+      for (std::uint32_t size : sizes) label += (label.empty() ? "" : ", ") + std::to_string(size);
+      if (sizes.empty()) label = "no";
+      for (Row& row : rows)
+        if (Near(row.color, color[sizes])) {
+          row.label += " / " + label;
+          row.atoms += atoms;
+          return;
+        }
+      rows.push_back({color[sizes], label, atoms});
+    };
+    for (const auto& [sizes, atoms] : count)  // ascending, as the legend
+      if (!sizes.empty()) add(sizes, atoms);
+    if (count.count({}) != 0) add({}, count[{}]);
+    QCOMPARE(view.legend.size(), rows.size());
+    std::uint32_t total = 0;
+    for (std::size_t entry = 0; entry < rows.size(); ++entry) {
+      QCOMPARE(view.legend[entry].label, rows[entry].label + " rings");
+      QCOMPARE(view.legend[entry].atoms, rows[entry].atoms);
+      QVERIFY(Near(Rgb{view.legend[entry].r, view.legend[entry].g, view.legend[entry].b}, rows[entry].color));
+      total += view.legend[entry].atoms;
+    }
+    QCOMPARE(total, static_cast<std::uint32_t>(graph.atoms.size()));
   }
 
  private slots:
@@ -145,41 +231,8 @@ class MoleculeViewTest : public QObject {
     QVERIFY(got == want);
     QVERIFY(Near(view.bond_length, static_cast<float>(length / static_cast<double>(want.size()))));
 
-    // Colors by the ring sizes of each atom, the second layer tinted, and the legend counting them.
-    std::map<std::vector<std::uint32_t>, std::uint32_t> count;
-    for (std::size_t k = 0; k < graph.atoms.size(); ++k) {
-      std::vector<std::uint32_t> sizes = faces.atom_rings[k];
-      std::sort(sizes.begin(), sizes.end());
-      ++count[sizes];
-      // The color of the size met most often; tied sizes mixed.
-      std::map<std::uint32_t, int> times;
-      int most = 0;
-      for (std::uint32_t size : sizes) most = std::max(most, ++times[size]);
-      Rgb mix{0, 0, 0};
-      float tied = 0;
-      for (const auto& [size, n] : times)
-        if (n == most) {
-          mix.r += RingColor(size).r, mix.g += RingColor(size).g, mix.b += RingColor(size).b;
-          tied += 1;
-        }
-      if (tied > 0) mix = {mix.r / tied, mix.g / tied, mix.b / tied};
-      if (sizes.empty()) mix = NoRingColor();
-      const Rgb want_color = k < graph.layer_atoms ? mix : SecondLayerTint(mix);
-      QVERIFY2(Near(Rgb{view.atoms[k].r, view.atoms[k].g, view.atoms[k].b}, want_color),
-               qPrintable(QString("atom %1").arg(k + 1)));
-    }
-    QCOMPARE(view.legend.size(), count.size());
-    std::size_t entry = 0;
-    std::uint32_t total = 0;
-    for (const auto& [sizes, atoms] : count) {  // ascending, as the legend
-      std::string label;
-      for (std::uint32_t size : sizes) label += (label.empty() ? "" : ", ") + std::to_string(size);
-      QCOMPARE(view.legend[entry].label, label + " rings");
-      QCOMPARE(view.legend[entry].atoms, atoms);
-      total += view.legend[entry].atoms;
-      ++entry;
-    }
-    QCOMPARE(total, static_cast<std::uint32_t>(graph.atoms.size()));
+    CheckColorsAndLegend(graph, faces, view);
+    if (QTest::currentTestFailed()) return;
 
     // The centre of the box around the atoms, and the sphere around it.
     double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
@@ -223,6 +276,42 @@ class MoleculeViewTest : public QObject {
     }
     QCOMPARE(got, labels);
     QCOMPARE(counts, atoms);
+  }
+
+  // Products whose atoms sit on sets of ring sizes of one color, as the batch builds them: each color is one
+  // row of the legend, naming every set (a tube's rims: atoms on one or two rings).
+  void LegendRowsDifferInColor_data() {
+    QTest::addColumn<int>("torus");
+    QTest::addColumn<int>("tiling");  // -1: none
+    QTest::addColumn<QString>("product");
+    QTest::newRow("tube") << static_cast<int>(kTorusH) << -1 << "TU820.hin";
+    QTest::newRow("hexagonal tube") << static_cast<int>(kTorusV) << static_cast<int>(kTilingC6)
+                                    << "TUV820.hin";
+    QTest::newRow("RV torus, C8") << static_cast<int>(kTorusRV) << static_cast<int>(kTilingC8)
+                                  << "R1V8201c8.hin";
+  }
+
+  void LegendRowsDifferInColor() {
+    QFETCH(int, torus);
+    QFETCH(int, tiling);
+    QFETCH(QString, product);
+    GenParams params;
+    params.c = 8;
+    params.n = 20;
+    Selection selection;
+    selection.torus[static_cast<std::size_t>(torus)] = true;
+    if (tiling >= 0) selection.tiling[static_cast<std::size_t>(tiling)] = true;
+    selection.tube = true;
+    const std::optional<MolecularGraph> graph = BuildPreview(params, selection, product.toStdString());
+    QVERIFY(graph.has_value());
+    const FaceCensus faces = TraceFaces(*graph);
+    const ViewGeometry view = BuildViewGeometry(*graph, faces);
+    for (std::size_t i = 0; i < view.legend.size(); ++i)
+      for (std::size_t j = i + 1; j < view.legend.size(); ++j)
+        QVERIFY2(!Near(Rgb{view.legend[i].r, view.legend[i].g, view.legend[i].b},
+                       Rgb{view.legend[j].r, view.legend[j].g, view.legend[j].b}),
+                 qPrintable(QString::fromStdString(view.legend[i].label + " and " + view.legend[j].label)));
+    CheckColorsAndLegend(*graph, faces, view);
   }
 
   void RingColorsAreDistinctAndTheSecondLayerLighter() {
@@ -327,19 +416,20 @@ class MoleculeViewTest : public QObject {
     QVERIFY(view.LastFrameDetailed());
     QVERIFY(near != far);
     QVERIFY(DistinctColors(near) > 50);
-    // The bonds are light grey: many pixels of near grey, which the atoms-only view has none of.
-    auto greys = [](const QImage& image) {
+    // The bonds are grey: many drawn pixels that are not of the atoms' green, which the atoms-only view has
+    // next to none of.
+    auto bonds = [&background](const QImage& image) {
       int count = 0;
       for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
+          if (image.pixel(x, y) == background.pixel(x, y)) continue;
           const QColor p = image.pixelColor(x, y);
-          const int hi = std::max({p.red(), p.green(), p.blue()}),
-                    lo = std::min({p.red(), p.green(), p.blue()});
-          if (hi - lo < 12 && hi > 90 && hi < 215 && p.blue() <= p.red() + 12) ++count;
+          if (p.green() <= std::max(p.red(), p.blue()) + 2) ++count;
         }
       return count;
     };
-    QVERIFY2(greys(near) > 500, qPrintable(QString::number(greys(near))));
+    QVERIFY2(bonds(near) > 500 && bonds(far) < 100,
+             qPrintable(QString("%1 near, %2 far").arg(bonds(near)).arg(bonds(far))));
     view.Fit();
     QCOMPARE(view.Render(size), far);
     QVERIFY(!view.LastFrameDetailed());
@@ -425,6 +515,48 @@ class MoleculeViewTest : public QObject {
     QVERIFY(view.Render(size) != fitted);
     view.Fit();
     QCOMPARE(view.Render(size), fitted);
+  }
+
+  // An image of any size the pane's boxes take is the picture of a small one, scaled: every atom and bond
+  // whole, however large the atoms grow on it (larger than the GL's points, they are drawn as triangles)
+  // and whether it is drawn in one piece or, beyond what the GL draws at once, in tiles put together.
+  void LargeImagesAreTheSmallPictureScaled_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("orthographic");
+    QTest::addColumn<int>("tile");  // the largest tile; 0: the GL's own limit
+    QTest::newRow("perspective, large atoms") << QSize(2400, 1800) << false << 0;
+    QTest::newRow("orthographic, large atoms") << QSize(2400, 1800) << true << 0;
+    QTest::newRow("perspective, large atoms in tiles") << QSize(2400, 1800) << false << 700;
+    QTest::newRow("orthographic, points in tiles") << QSize(960, 720) << true << 150;
+  }
+
+  void LargeImagesAreTheSmallPictureScaled() {
+    QFETCH(QSize, size);
+    QFETCH(bool, orthographic);
+    QFETCH(int, tile);
+    MoleculeView view;
+    if (!Ready(view)) return;
+    view.SetModel(Geometry(Torus(8, 20, 1, Tiling::C6)));
+    view.SetOrthographic(orthographic);
+    const QSize small(320, 240);
+    const QImage expected = view.Render(small);
+    QVERIFY(view.LastFrameDetailed());
+    view.SetTileLimit(tile);
+    const QImage large = view.Render(size);
+    QCOMPARE(large.size(), size);
+    QVERIFY(view.LastFrameDetailed());
+    const ImageDistance d =
+        Distance(large.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), expected);
+    QVERIFY2(
+        d.far_pixels < 0.05 && d.mean < 8,
+        qPrintable(
+            QString("%1% of the pixels far apart, %2 apart on average").arg(100 * d.far_pixels).arg(d.mean)));
+    // In tiles or in one piece, the same image.
+    if (tile > 0) {
+      view.SetTileLimit(0);
+      const ImageDistance whole = Distance(large, view.Render(size));
+      QVERIFY2(whole.far_pixels < 0.001, qPrintable(QString::number(whole.far_pixels)));
+    }
   }
 
   void WithoutAModelOnlyTheBackgroundIsDrawn() {

@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "gui/Gauge.h"
@@ -215,6 +216,79 @@ class PlatformQtTest : public QObject {
              qPrintable(QString("%1 paints in %2 frames").arg(gauge.paints.size()).arg(frames)));
     ReportStep(sink, 100, 100);
     QCOMPARE(gauge.Shown(), 100);
+  }
+
+  // In a batch of files the gauge shows the batch: each file's loops fill its share of the bar, the write
+  // running from the share's start to its end, the bar ends at 100 with the last file, painted at once,
+  // and goes back to 0 with the batch's end. Between the ends a value waits for its frame as outside a
+  // batch; a batch without a file, and every loop after a batch, fill the whole bar.
+  void progressFillsTheShareOfEachFileOfABatch() {
+    ProgressWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QApplication::processEvents();
+    std::int64_t now = 1000;
+    GaugePaints gauge(w.gauge, now);
+    QtProgressSink sink(*w.status, *w.gauge, [&] { return now; });
+    constexpr int kFiles = 4;
+    constexpr int kShare = 100 / kFiles;
+    sink.StartFiles(kFiles);
+    QCOMPARE(w.gauge->value(), 0);
+    for (int file = 0; file < kFiles; ++file) {
+      const QString at = QString("file %1").arg(file);
+      // Building the product: two quick loops, each to 100 and back to 0, within one frame. The new
+      // status of each loop does not paint the gauge along: at most the frame that was due, and the bar's
+      // start.
+      const std::size_t before_build = gauge.paints.size();
+      for (int loop = 0; loop < 2; ++loop) {
+        ReportStart(sink);
+        for (std::uint32_t s = 1; s <= 10; ++s) {
+          ReportStep(sink, s, 10);
+          QVERIFY2(w.gauge->value() >= kShare * file && w.gauge->value() <= kShare * (file + 1),
+                   qPrintable(at));
+        }
+        QCOMPARE(w.gauge->value(), kShare * (file + 1));
+        ReportEnd(sink);
+        QCOMPARE(w.gauge->value(), kShare * file);
+      }
+      const auto inside = std::count_if(gauge.paints.begin() + static_cast<std::ptrdiff_t>(before_build),
+                                        gauge.paints.end(), [](const auto& p) { return p.value != 0; });
+      QVERIFY2(inside <= 1, qPrintable(at));
+      // Writing it: 300 steps of a millisecond, from the share's start to its end, painted once a frame.
+      ReportStart(sink);
+      int before = w.gauge->value();
+      std::int64_t last_paint = -QtProgressSink::kFrameMs;
+      for (std::uint32_t s = 1; s <= 300; ++s) {
+        ++now;
+        const std::size_t paints = gauge.paints.size();
+        ReportStep(sink, s, 300);
+        QVERIFY2(w.gauge->value() >= before && w.gauge->value() <= kShare * (file + 1), qPrintable(at));
+        before = w.gauge->value();
+        if (gauge.paints.size() > paints) {
+          QVERIFY2(now - last_paint >= QtProgressSink::kFrameMs || w.gauge->value() == 100, qPrintable(at));
+          last_paint = now;
+        }
+      }
+      QCOMPARE(w.gauge->value(), kShare * (file + 1));
+      ReportEnd(sink);
+      sink.FileDone();
+      QCOMPARE(w.gauge->value(), kShare * (file + 1));
+    }
+    QCOMPARE(gauge.Shown(), 100);
+    // A product left out after the last file keeps the bar at its end.
+    ReportStep(sink, 50, 100);
+    QCOMPARE(w.gauge->value(), 100);
+    sink.EndFiles();
+    QCOMPARE(w.gauge->value(), 0);
+    QCOMPARE(gauge.Shown(), 0);
+    // After the batch a loop has the whole bar again, and so has each loop of a batch without a file.
+    ReportStep(sink, 50, 100);
+    QCOMPARE(w.gauge->value(), 50);
+    ReportEnd(sink);
+    sink.StartFiles(0);
+    ReportStep(sink, 30, 100);
+    QCOMPARE(w.gauge->value(), 30);
+    sink.EndFiles();
+    QCOMPARE(gauge.Shown(), 0);
   }
 
   // The gauge looks as any progress bar of its size and palette, at its ends (drawn from its copies) as in

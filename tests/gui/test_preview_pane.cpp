@@ -377,6 +377,56 @@ class PreviewPaneTest : public QObject {
     QVERIFY(WaitForModel("H8201.hin"));
   }
 
+  // A new size renames every product: the selection stays on the same kind of product (the same step of the
+  // batch, at the same place among its products), and where the batch no longer writes it, goes to the
+  // first product written.
+  void keepsTheSameKindOfProductAtOtherSizes_data() {
+    QTest::addColumn<Lattice>("lattice");
+    QTest::addColumn<QString>("picked");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("selected");
+    const Lattice h{8, 20, 1, 0, {kTorusH}, {kTilingC6, kTilingC8}, {}, true};
+    QTest::newRow("n") << h << "H8201c8.hin"
+                       << "e_n"
+                       << "24"
+                       << "H8241c8.hin";
+    QTest::newRow("c, the hexagonal tube") << h << "TUH820.hin"
+                                           << "e_c"
+                                           << "10"
+                                           << "TUH1020.hin";
+    QTest::newRow("layers") << h << "H8201c6.hin"
+                            << "seLayerNumber"
+                            << "2"
+                            << "H8202c6.hin";
+    QTest::newRow("the third variant of a step")
+        << Lattice{8, 20, 1, 0, {kTorusRH}, {kTilingC6}, {}, false} << "R3H8201c6.hin"
+        << "e_n"
+        << "24"
+        << "R3H8241c6.hin";
+    QTest::newRow("no longer written") << h << "H8201c6.hin"
+                                       << "e_n"
+                                       << "21"
+                                       << "TU821.hin";
+  }
+
+  void keepsTheSameKindOfProductAtOtherSizes() {
+    QFETCH(Lattice, lattice);
+    QFETCH(QString, picked);
+    QFETCH(QString, box);
+    QFETCH(QString, value);
+    QFETCH(QString, selected);
+    Enter(lattice);
+    QVERIFY(WaitForRefresh());
+    QVERIFY2(Pick(picked), qPrintable(Listed().join(' ')));
+    TypeOver(Child<QWidget>(*w_, box), value);
+    QVERIFY(WaitForRefresh());
+    QVERIFY2(Products()->currentItem() != nullptr, qPrintable(Listed().join(' ')));
+    QCOMPARE(Products()->currentItem()->text(), selected);
+    QVERIFY(WaitForModel(selected));
+    QVERIFY(dialogs_.shown.empty());
+  }
+
   // Typing starts the pause and the list follows only after it; a box whose text is no number stops it,
   // and the pane says it waits.
   void refreshesAfterThePauseAndNotOnAnInvalidValue() {
@@ -393,7 +443,7 @@ class PreviewPaneTest : public QObject {
     QVERIFY(WaitForModel("H8241.hin"));
 
     QTest::keyClicks(n, "x");
-    QCOMPARE(dialogs_.Take(), Shown{"message: Must enter integer value !"});
+    QCOMPARE(dialogs_.Take(), Shown{});
     QVERIFY(!Pause()->isActive());
     QVERIFY(!Pane()->Building());
     QCOMPARE(Counts()->text(), QString(kPreviewWaiting));
@@ -409,14 +459,15 @@ class PreviewPaneTest : public QObject {
     QVERIFY(WaitForModel("H10241.hin"));
   }
 
-  // Preview hides the pane, and the window is as narrow as it was without it; nothing is built while it is
-  // hidden, and showing it again lists the values as they stand.
+  // Preview hides the pane, and the window is as narrow as the controls, and no wider; nothing is built while
+  // it is hidden, and showing it again lists the values as they stand, the window as wide as it was.
   void previewButtonHidesThePane() {
     const int wide = w_->width();
     QTest::mouseClick(Button("btPreview"), Qt::LeftButton);
     QVERIFY(!Pane()->isVisible());
     QTRY_VERIFY(w_->width() < wide - Pane()->width() / 2);
-    QCOMPARE(w_->minimumSize(), w_->maximumSize());
+    QCOMPARE(w_->maximumWidth(), w_->width());
+    QCOMPARE(w_->minimumWidth(), w_->width());
     Enter({8, 20, 1, 0, {kTorusH}, {}, {}, false});
     QVERIFY(!Pause()->isActive());
     QCOMPARE(Listed(), QStringList());
@@ -425,6 +476,7 @@ class PreviewPaneTest : public QObject {
     QCOMPARE(Listed(), QStringList{"H8201.hin"});
     QVERIFY(WaitForModel("H8201.hin"));
     QTRY_COMPARE(w_->width(), wide);
+    QVERIFY(w_->maximumWidth() > wide);
   }
 
   void saveImageWritesThePngOfTheChosenSize() {

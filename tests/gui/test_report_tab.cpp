@@ -10,11 +10,15 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -23,6 +27,8 @@
 #include "gui/CheckListBox.h"
 #include "gui/MainWindow.h"
 #include "gui/ResultsWindow.h"
+#include "indices/Results.h"
+#include "platform/Messages.h"
 #include "report/ProductReport.h"
 #include "support/FakeDialogs.h"
 #include "support/GuiTestMain.h"
@@ -103,10 +109,24 @@ std::vector<ProductReport> DirectReports(const ProductCollector& products) {
   return reports;
 }
 
+// Whether a value's text is a number with a fraction, "1.4142135623730951" or "2.5e-07" (not "true", nor
+// the digits of an integer).
+bool HasFraction(const ReportField& field) {
+  bool decimal = false;
+  QString::fromStdString(field.text).toDouble(&decimal);
+  return field.number && decimal && field.text.find_first_of(".eE") != std::string::npos;
+}
+
+// A cell as the table should show it: a number with a fraction to 6 significant digits, every other value
+// as its text.
+QString ShownText(const ReportField& field) {
+  return HasFraction(field) ? QString::number(*field.number, 'g', 6) : QString::fromStdString(field.text);
+}
+
 // The cells of one report as the table should show them.
 QStringList CellsOf(const ProductReport& report) {
   QStringList cells;
-  for (const ReportField& field : ReportFields(report)) cells << QString::fromStdString(field.text);
+  for (const ReportField& field : ReportFields(report)) cells << ShownText(field);
   return cells;
 }
 
@@ -288,7 +308,8 @@ class ReportTabTest : public QObject {
     QVERIFY(tabs->tabBar()->isVisibleTo(r));
     if (setup.indices) {
       QCOMPARE(tabs->count(), 2);
-      QCOMPARE(tabs->widget(0), static_cast<QWidget*>(Child<QPlainTextEdit>(*r, "Memo1")));
+      QCOMPARE(tabs->widget(0), Child<QWidget>(*r, "tsLines"));
+      QVERIFY(tabs->widget(0)->isAncestorOf(Child<QPlainTextEdit>(*r, "Memo1")));
       QVERIFY(Child<QPlainTextEdit>(*r, "Memo1")->toPlainText().startsWith("TH6,8C6: "));
       // The lines are still asked about when the window closes.
       dialogs_.answers.assign({Answer::No});
@@ -365,6 +386,87 @@ class ReportTabTest : public QObject {
     QCOMPARE(TableRows(r), by_name);
   }
 
+  // Numbers with a fraction are shown rounded for reading, the exact value in the cell's tooltip; the order
+  // of a click on their column is that of the exact values, and the CSV holds them exact
+  // (savesTheReportAsCsv). The columns fit the first row once and stay as they are while the other rows come
+  // in.
+  void showsNumbersRoundedAndKeepsTheColumns() {
+    const Setup setup{"8", "20", {kTorusH, kTorusV}, {kTilingC6, kTilingC8}, {}, true, 2};
+    const std::vector<ProductReport> reports = DirectReports(Collect(setup));
+    QVERIFY(reports.size() >= 4);
+    // The columns' widths once the first row is in, taken as soon as the window has handled it.
+    std::vector<int> first_widths;
+    const auto widths = [](const QTableView* table) {
+      std::vector<int> out;
+      for (int column = 0; column < table->horizontalHeader()->count(); ++column)
+        out.push_back(table->horizontalHeader()->sectionSize(column));
+      return out;
+    };
+    QMetaObject::Connection watch;
+    const auto watch_rows = [&](ResultsWindow* r) {
+      QTableView* table = Table(r);
+      watch = connect(
+          table->model(), &QAbstractItemModel::rowsInserted, this,
+          [&, table] {
+            if (first_widths.empty()) first_widths = widths(table);
+          },
+          Qt::QueuedConnection);
+    };
+    ResultsWindow* r = nullptr;
+    // The window opens as the batch ends: the rows are watched from the moment it is there.
+    QTimer::singleShot(0, this, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<ResultsWindow*>(top)) watch_rows(r = window);
+    });
+    ResultsWindow* opened = Batch(setup);
+    QVERIFY(opened != nullptr);
+    if (r == nullptr) watch_rows(r = opened);
+    WaitForTheEnd(r);
+    disconnect(watch);
+    QCOMPARE(TableRows(r), RowsOf(reports));
+
+    int rounded = 0;
+    const QAbstractItemModel& model = *Table(r)->model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+      const std::vector<ReportField> fields = ReportFields(reports[static_cast<std::size_t>(row)]);
+      for (int column = 0; column < model.columnCount(); ++column) {
+        const ReportField& field = fields[static_cast<std::size_t>(column)];
+        const QString cell = model.index(row, column).data().toString();
+        if (!HasFraction(field)) continue;
+        // At most 6 significant digits, and as near to the exact value as 6 digits go.
+        QString digits = cell.section(QRegularExpression("[eE]"), 0, 0);
+        digits.remove('.').remove('-');
+        while (digits.startsWith('0')) digits.remove(0, 1);
+        QVERIFY2(digits.size() <= 6, qPrintable(cell));
+        QVERIFY2(std::abs(cell.toDouble() - *field.number) <= 5e-6 * std::abs(*field.number),
+                 qPrintable(cell + " for " + QString::fromStdString(field.text)));
+        if (cell != QString::fromStdString(field.text)) {
+          ++rounded;
+          QCOMPARE(model.index(row, column).data(Qt::ToolTipRole).toString(),
+                   QString::fromStdString(field.text));
+        }
+      }
+    }
+    QVERIFY2(rounded > 0, "no value of these products has more than 6 digits");
+    QVERIFY(!first_widths.empty());
+    QCOMPARE(widths(Table(r)), first_widths);
+  }
+
+  // The gauge and Cancel go when the computation ends, and the table stays where it is.
+  void theTableStaysWhereItIsWhenTheComputationEnds() {
+    ResultsWindow* r = Batch(kLarge);
+    QVERIFY(r != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(r));
+    auto* cancel = Child<QPushButton>(*r, "btCancelReport");
+    QVERIFY(cancel->isVisibleTo(r));
+    const QRect computing(Table(r)->mapTo(r, QPoint(0, 0)), Table(r)->size());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    WaitForTheEnd(r);
+    QVERIFY(!Child<QProgressBar>(*r, "pbReport")->isVisibleTo(r));
+    QCoreApplication::processEvents();
+    QCOMPARE(QRect(Table(r)->mapTo(r, QPoint(0, 0)), Table(r)->size()), computing);
+  }
+
   // "Save as CSV…" writes the report's CSV text, in the products' order whatever the table's; a file that
   // cannot be written is reported and the report stays, to be saved elsewhere.
   void savesTheReportAsCsv() {
@@ -429,6 +531,55 @@ class ReportTabTest : public QObject {
     QVERIFY(!tabs->tabBar()->isVisibleTo(r));
     QCOMPARE(Child<QPlainTextEdit>(*r, "Memo1")->toPlainText(),
              QString("TH4,6C6: 1 + 3x^1 + 5x^2 + 5x^3 + 4x^4 + 4x^5 + 2x^6\nWiener = 912"));
+  }
+
+  // The lines are the closed formulas of one layer: in a two-layer batch their tab says so, and where a
+  // line reads "Not defined" its status line says where the computed value is. The lines themselves stay
+  // as they are, and so does their file.
+  void theLinesSayWhatTheyCount_data() {
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QStringList>("status");  // empty: no status line
+    QTest::addColumn<QString>("tab");
+    QTest::newRow("two layers, with the report")
+        << Setup{"16", "40", {kTorusH}, {kTilingC6}, {}, false, 2, 0, true, true}
+        << QStringList{kLinesOfOneLayer, kLinesInTheReport} << QString(kLinesTabOneLayer);
+    QTest::newRow("two layers, the lines alone")
+        << Setup{"16", "40", {kTorusH}, {kTilingC6}, {}, false, 2, 0, true, false}
+        << QStringList{kLinesOfOneLayer, kLinesTickTheReport} << QString(kLinesTabOneLayer);
+    QTest::newRow("not defined, with the report")
+        << Setup{"6", "8", {kTorusH}, {kTilingC8}, {}, false, 1, 0, true, true}
+        << QStringList{kLinesNotDefined, kLinesInTheReport} << QString(kLinesTab);
+    QTest::newRow("one layer, every formula")
+        << Setup{"4", "6", {kTorusH}, {kTilingC6}, {}, false, 1, 0, true, true} << QStringList{}
+        << QString(kLinesTab);
+  }
+
+  void theLinesSayWhatTheyCount() {
+    QFETCH(Setup, setup);
+    QFETCH(QStringList, status);
+    QFETCH(QString, tab);
+    ResultsWindow* r = Batch(setup);
+    QVERIFY(r != nullptr);
+    if (setup.report) WaitForTheEnd(r);
+    QVERIFY(QTest::qWaitForWindowExposed(r));
+    auto* tabs = Child<QTabWidget>(*r, "pcResults");
+    auto* lines_tab = Child<QWidget>(*r, "tsLines");
+    QCOMPARE(tabs->tabText(tabs->indexOf(lines_tab)), tab);
+    tabs->setCurrentWidget(lines_tab);
+    const auto* line = Child<QLabel>(*r, "stLines");
+    QCOMPARE(line->isVisibleTo(r), !status.isEmpty());
+    if (!status.isEmpty()) QCOMPARE(line->text(), status.join(' '));
+    // The lines are those of the formulas, whatever the layers.
+    GenParams params;
+    Selection selection;
+    setup.Into(params, selection);
+    QStringList lines;
+    for (const std::string& text : ResultsLines(
+             params.c, params.n, {true, false, selection.tiling[kTilingC6], selection.tiling[kTilingC8]}))
+      lines << QString::fromStdString(text);
+    QCOMPARE(Child<QPlainTextEdit>(*r, "Memo1")->toPlainText(), lines.join('\n'));
+    // All of them in view under the status line.
+    QTRY_COMPARE(Child<QPlainTextEdit>(*r, "Memo1")->verticalScrollBar()->maximum(), 0);
   }
 
   // Cancel stops the computation where it is: the reports finished are shown, the rest named as not

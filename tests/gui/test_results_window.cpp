@@ -13,11 +13,13 @@
 
 #include "batch/Items.h"
 #include "gui/CheckListBox.h"
+#include "gui/HelpViewer.h"
 #include "gui/MainWindow.h"
 #include "gui/ResultsWindow.h"
 #include "support/FakeDialogs.h"
 #include "support/GuiTestMain.h"
 #include "support/GuiTestUtil.h"
+#include "support/TestScreen.h"
 
 namespace quarnel::testing {
 
@@ -186,17 +188,19 @@ class ResultsWindowTest : public QObject {
     QCOMPARE(Lines(r)->toPlainText(), QString("TH6,8C8: Not defined\nWiener = -1"));
   }
 
-  void aTextThatIsNoIntegerIsReportedAndTheWindowOpensEmpty() {
-    ResultsWindow* first = Batch("4", "6", {kTorusH}, {kTilingC6});
-    QVERIFY(first != nullptr);
-    first->close();  // Cancel: stays
-    TypeOver(Child<QLineEdit>(*w_, "e_c"), "3a");
-    dialogs_.shown.clear();
-    ResultsWindow* r = Ok();
-    QCOMPARE(dialogs_.Take(), Shown{"error: '3a' is not a valid integer value"});
+  // The title and the lines show the values in force, whatever the syntax they were typed in; a text that
+  // is not the value in force stops OK, and no window opens.
+  void theWindowShowsTheValuesInForce() {
+    ResultsWindow* r = Batch("$4", " 6", {kTorusH}, {kTilingC6});
     QVERIFY(r != nullptr);
-    QVERIFY(r->isVisible());
-    QCOMPARE(Lines(r)->toPlainText(), QString());
+    QCOMPARE(r->windowTitle(), QString::fromUtf8("Results \u2014 c = 4, n = 6"));
+    QCOMPARE(Lines(r)->toPlainText(),
+             QString("TH4,6C6: 1 + 3x^1 + 5x^2 + 5x^3 + 4x^4 + 4x^5 + 2x^6\nWiener = 912"));
+    r->close();  // Cancel: stays
+    TypeOver(Child<QLineEdit>(*w_, "e_c"), "1x");
+    dialogs_.shown.clear();
+    QCOMPARE(Ok(), nullptr);
+    QCOMPARE(dialogs_.Take(), Shown{"message: Must enter integer value !"});
   }
 
   void cancelOrACancelledDialogKeepsTheWindowAndAsksAgain() {
@@ -320,6 +324,48 @@ class ResultsWindowTest : public QObject {
     QVERIFY(!AllLinesInView(r));
     r->resize(900, 500);
     QTRY_COMPARE(r->size(), QSize(900, 500));
+  }
+
+  // A window of many long lines and a long report, as large as the screen allows, opens inside it, frame
+  // and all; the next one, which would leave the screen down and to the right of it, where the first one
+  // did. The help opens inside the screen too.
+  void opensInsideTheScreen_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::newRow("1600 x 1000") << QRect(0, 0, 1600, 1000);
+    QTest::newRow("1280 x 800, a panel at the top") << QRect(0, 28, 1280, 772);
+    QTest::newRow("1024 x 600, a panel at the left") << QRect(56, 0, 968, 600);
+  }
+
+  void opensInsideTheScreen() {
+    QFETCH(QRect, screen);
+    const TestScreen desk(screen);
+    // Every product of c = 40, n = 60, and their report.
+    for (const char* list : {"cblTorusType", "cblTillingType", "cblTwistingType"}) {
+      auto* items = Child<CheckListBox>(*w_, list);
+      ClickTick(items, items->Count() - 1);
+    }
+    ClickBox(Child<QCheckBox>(*w_, "chbTube"));
+    ClickBox(Child<QCheckBox>(*w_, "chbReport"));
+    ResultsWindow* first = Batch("40", "60", {kTorusH, kTorusV}, {kTilingC6, kTilingC8});
+    QVERIFY(first != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(first));
+    // As large as the report asks, up to nine tenths of the screen.
+    QVERIFY2(first->height() >= screen.height() * 9 / 10 - 40, qPrintable(QString::number(first->height())));
+    QVERIFY2(screen.contains(first->frameGeometry()), qPrintable(QString("%1,%2 %3x%4")
+                                                                     .arg(first->frameGeometry().x())
+                                                                     .arg(first->frameGeometry().y())
+                                                                     .arg(first->frameGeometry().width())
+                                                                     .arg(first->frameGeometry().height())));
+    ResultsWindow* second = Ok();
+    QVERIFY(second != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(second));
+    QVERIFY(screen.contains(second->frameGeometry()));
+    QCOMPARE(second->pos(), first->pos());
+
+    HelpViewer help;
+    QVERIFY(help.Open(kHelpFile, kHelpIndex));
+    QVERIFY(QTest::qWaitForWindowExposed(&help));
+    QVERIFY(screen.contains(help.frameGeometry()));
   }
 
   void endingTheProgramAsksEveryOpenWindowNewestFirst() {
