@@ -19,13 +19,15 @@ void QtProgressSink::SetStatus(const std::string& text) {
   const QString shown = QString::fromStdString(text);
   if (shown == status_.text()) return;
   status_.setText(shown);
-  status_.repaint();
-  // In a batch of files the status changes with every loop, and a loop ends inside the bar: the gauge
-  // keeps to its frames.
+  // In a batch of files the status changes with every loop, many times a frame, and a loop ends inside
+  // the bar: the status line and the gauge keep to the frames, and each paint of the window costs a
+  // redraw of the whole window where it holds an OpenGL view.
   if (files_ > 1) {
+    status_pending_ = true;
     if (FrameDue()) PaintNow();
     return;
   }
+  status_.repaint();
   last_paint_ = clock_();
   // The gauge is brought up to date with the new text.
   PaintNow();
@@ -77,7 +79,7 @@ void QtProgressSink::Repaint() {
   // times a frame.
   if (++repaints_ < kRepaintsPerLook) return;
   repaints_ = 0;
-  if (gauge_.value() != shown_ && FrameDue()) PaintNow();
+  if ((gauge_.value() != shown_ || status_pending_) && FrameDue()) PaintNow();
 }
 
 void QtProgressSink::Flush() {
@@ -88,6 +90,11 @@ void QtProgressSink::Flush() {
 bool QtProgressSink::FrameDue() const { return clock_() - last_paint_ >= kFrameMs; }
 
 void QtProgressSink::PaintNow() {
+  if (status_pending_) {
+    status_pending_ = false;
+    status_.repaint();
+    last_paint_ = clock_();
+  }
   // A gauge back at the value on the screen needs no paint: an inner loop that runs to 100 many times a
   // frame costs one paint.
   if (gauge_.value() == shown_) return;

@@ -74,6 +74,9 @@ class QtProgressSink final : public ProgressSink {
   // The gauge's own painting is held while it holds a value the screen does not show: a held gauge is not
   // marked for painting, so painting the status line does not paint it along.
   bool held_ = false;
+  // A status text of a batch of files that the screen does not show yet: it is painted with the next
+  // frame.
+  bool status_pending_ = false;
   // The files of the batch, 1 outside a batch, and how many of them are written.
   std::size_t files_ = 1;
   std::size_t files_done_ = 0;
