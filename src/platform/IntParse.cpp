@@ -19,16 +19,26 @@ int DigitValue(char ch, int base) {
   return v < base ? v : -1;
 }
 
+// Where a number starts after the leading blanks and at most one sign, and whether that sign is a minus.
+struct NumberStart {
+  std::size_t pos = 0;
+  bool negative = false;
+};
+
+NumberStart SkipBlanksAndSign(std::string_view text) {
+  NumberStart start;
+  while (start.pos < text.size() && text[start.pos] == ' ') ++start.pos;
+  if (start.pos < text.size() && (text[start.pos] == '+' || text[start.pos] == '-')) {
+    start.negative = text[start.pos] == '-';
+    ++start.pos;
+  }
+  return start;
+}
+
 }  // namespace
 
 std::optional<std::int32_t> ParseInt(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size() && text[pos] == ' ') ++pos;
-  bool negative = false;
-  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-    negative = text[pos] == '-';
-    ++pos;
-  }
+  auto [pos, negative] = SkipBlanksAndSign(text);
   int base = 10;
   const std::string_view rest = text.substr(pos);
   if (!rest.empty() && (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X')) {
@@ -52,13 +62,7 @@ std::optional<std::int32_t> ParseInt(std::string_view text) {
 
 std::optional<double> ParseRadius(std::string_view text) {
   if (const std::optional<std::int32_t> whole = ParseInt(text)) return static_cast<double>(*whole);
-  std::size_t pos = 0;
-  while (pos < text.size() && text[pos] == ' ') ++pos;
-  bool negative = false;
-  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-    negative = text[pos] == '-';
-    ++pos;
-  }
+  const auto [pos, negative] = SkipBlanksAndSign(text);
   // A digit or the point comes first: no second sign, no "inf" or "nan".
   const std::string_view rest = text.substr(pos);
   if (rest.empty() || !((rest[0] >= '0' && rest[0] <= '9') || rest[0] == '.')) return std::nullopt;
