@@ -132,6 +132,13 @@ class RefusedFrame final : public QWidget {
   }
 };
 
+// Shows or hides the red frame over a box, making it the first time it is shown.
+void ShowRefusedFrame(QWidget& box, bool shown) {
+  auto* frame = box.findChild<QWidget*>(kRefusedFrame, Qt::FindDirectChildrenOnly);
+  if (shown && frame == nullptr) frame = new RefusedFrame(box);
+  if (frame != nullptr) frame->setVisible(shown);
+}
+
 // The text of the error that ends a batch, as the error report shows it.
 QString ErrorText(const std::exception_ptr& error) {
   try {
@@ -595,24 +602,17 @@ void MainWindow::ShowInForce(QWidget& box, bool text_in_force, std::int32_t valu
 }
 
 void MainWindow::ShowInForce(QWidget& box, bool text_in_force, const QString& value) {
-  ShowInForceTip(box, text_in_force, text_in_force ? QString() : QStringLiteral("In force: %1").arg(value));
-}
-
-void MainWindow::ShowInForceTip(QWidget& box, bool text_in_force, const QString& tip) {
+  const QString tip = text_in_force ? QString() : QStringLiteral("In force: %1").arg(value);
   if (box.property("invalid").toBool() == !text_in_force && box.toolTip() == tip) return;
   box.setProperty("invalid", !text_in_force);
-  auto* frame = box.findChild<QWidget*>(kRefusedFrame, Qt::FindDirectChildrenOnly);
-  if (!text_in_force && frame == nullptr) frame = new RefusedFrame(box);
-  if (frame != nullptr) frame->setVisible(!text_in_force);
+  ShowRefusedFrame(box, !text_in_force);
   box.setToolTip(tip);
 }
 
 void MainWindow::ShowSizeTaken(QWidget& box, std::int32_t size) {
   if (!SizeTakenOtherwise(size)) return;
   // The frame of a refused text, but the text is a number the batch takes: the box stays in force.
-  auto* frame = box.findChild<QWidget*>(kRefusedFrame, Qt::FindDirectChildrenOnly);
-  if (frame == nullptr) frame = new RefusedFrame(box);
-  frame->setVisible(true);
+  ShowRefusedFrame(box, true);
   box.setToolTip(QString::fromUtf8(kInForceSizeTaken).arg(Low16(size)).arg(size));
 }
 

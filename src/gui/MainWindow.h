@@ -138,8 +138,6 @@ class MainWindow : public QWidget, public BatchHost {
   // whose text is, neither.
   static void ShowInForce(QWidget& box, bool text_in_force, std::int32_t value);
   static void ShowInForce(QWidget& box, bool text_in_force, const QString& value);
-  // The same with the whole tooltip given, which a box in force may have as well (empty for none).
-  static void ShowInForceTip(QWidget& box, bool text_in_force, const QString& tip);
 
   // Why the box's text is not the value in force (nullptr: it is), and the text leaving the box puts in it
   // (empty: the text stays). The summary line shows the message while the user types, no message box: one
