@@ -21,6 +21,14 @@ struct OutputChoice {
   ExportOptions options;
   // The writer of the other formats (ComposeExport); needed only when one is chosen.
   ExportComposer compose;
+  // False: no file is written. Every product is built as for its files (its second layer, the scale) and
+  // handed to a host that wants products, under the name of its first file.
+  bool write_files = true;
 };
+
+// The order of every distinct bond of a product's molecule (SimpleAdjacency order) as its files write it:
+// aromatic or single, as the structure file says; with `doubles` (a Kekulé structure, KekuleDoubleBonds)
+// single and double instead.
+BondOrders ProductBondOrders(const MolecularGraph& graph, const std::vector<bool>* doubles);
 
 }  // namespace quarnel

@@ -27,15 +27,16 @@ class SilentHost final : public BatchHost {
 
 // The batch's walk for these values and ticks on records of its own, with `mark` setting what it is for
 // (the plan, or the preview target) in the context.
+// The host, when given, hears the warnings of the one file a walk writes (WriteProductFile).
 void WalkWithoutWriting(const GenParams& params, const Selection& selection,
-                        const std::function<void(BatchContext&)>& mark) {
+                        const std::function<void(BatchContext&)>& mark, BatchHost* host = nullptr) {
   GenParams own = params;  // the C7 steps write G
   Workspace ws;
   // Every step sets the outcome before its generator reads it, so the walk may start from any.
   Outcome outcome = Outcome::Ok;
   NullProgressSink quiet;
-  SilentHost host;
-  BatchContext ctx(own, selection, ws, outcome, quiet, host);
+  SilentHost silent;
+  BatchContext ctx(own, selection, ws, outcome, quiet, host != nullptr ? *host : silent);
   mark(ctx);
   RunTickedSteps(ctx);
 }
@@ -117,10 +118,30 @@ BatchPlan PlanBatch(const GenParams& params, const Selection& selection) {
 std::optional<MolecularGraph> BuildPreview(const GenParams& params, const Selection& selection,
                                            const std::string& name, const std::atomic<bool>* cancel) {
   if (!LatticeLimitMessage(params, selection).empty()) return std::nullopt;
-  PreviewTarget target{name, cancel, std::nullopt};
+  PreviewTarget target;
+  target.name = name;
+  target.cancel = cancel;
   WalkWithoutWriting(params, selection, [&](BatchContext& ctx) { ctx.preview = &target; });
   if (cancel != nullptr && cancel->load()) return std::nullopt;
   return std::move(target.graph);
+}
+
+bool WriteProductFile(const GenParams& params, const Selection& selection, const OutputChoice& output,
+                      const std::string& name, std::size_t occurrence, Format format, const std::string& path,
+                      BatchHost& host) {
+  if (!LatticeLimitMessage(params, selection).empty()) return false;
+  PreviewTarget target;
+  target.name = name;
+  target.occurrence = occurrence;
+  target.file = PreviewTarget::File{format, path};
+  WalkWithoutWriting(
+      params, selection,
+      [&](BatchContext& ctx) {
+        ctx.preview = &target;
+        ctx.output = output;
+      },
+      &host);
+  return target.written;
 }
 
 }  // namespace quarnel

@@ -123,6 +123,7 @@ class ProductFiles {
 
   // The molecule the files list, for the host that reads it.
   const MolecularGraph& Graph() {
+    Prepare();
     if (!graph_) graph_ = ProductGraph(ctx_, product_);
     return *graph_;
   }
@@ -130,7 +131,8 @@ class ProductFiles {
  private:
   bool Tube() const { return product_.shape == Shape::Tube; }
 
-  // Before the first file: the second layer, and the scale with its copies of the layers.
+  // Before the first file, or the molecule of a product that is not written: the second layer, and the
+  // scale with its copies of the layers.
   void Prepare() {
     if (prepared_) return;
     prepared_ = true;
@@ -153,6 +155,7 @@ class ProductFiles {
       p.z *= scale;
     }
     graph_->surface.torus_radius *= scale;
+    graph_->scale = scale;
     const Workspace& ws = ctx_.ws;
     layer1_ = Scaled(Tube() ? ws.TubePoints : ws.Layer1, scale);
     if (!Tube() && TwoLayers(ctx_, product_)) layer2_ = Scaled(ws.Layer2, scale);
@@ -184,15 +187,12 @@ class ProductFiles {
     if (!graph_) graph_ = ProductGraph(ctx_, product_);
     ExportOptions options = ctx_.output.options;
     options.bonds = BondStyle::Aromatic;
-    BondOrders orders(SimpleAdjacency(*graph_).Bonds(), graph_->aromatic ? kAromatic : kSingle);
     const bool kekule = ctx_.output.bonds
                             ? *ctx_.output.bonds == BondStyle::Kekule
                             : format == Format::Mol2 || format == Format::Cml || format == Format::Sdf;
-    if (graph_->aromatic && kekule)
-      if (const std::vector<bool>* doubles = Matching(path)) {
-        for (std::size_t k = 0; k < orders.size(); ++k) orders[k] = (*doubles)[k] ? kDouble : kSingle;
-        options.bonds = BondStyle::Kekule;
-      }
+    const std::vector<bool>* doubles = graph_->aromatic && kekule ? Matching(path) : nullptr;
+    if (doubles != nullptr) options.bonds = BondStyle::Kekule;
+    const BondOrders orders = ProductBondOrders(*graph_, doubles);
     ExportTitle title;
     title.name = FileNameIn(product_.name, Format::Hin);
     if (title.name.size() > 4) title.name.resize(title.name.size() - 4);
@@ -265,6 +265,13 @@ class ProductFiles {
 
 }  // namespace
 
+BondOrders ProductBondOrders(const MolecularGraph& graph, const std::vector<bool>* doubles) {
+  BondOrders orders(SimpleAdjacency(graph).Bonds(), graph.aromatic ? kAromatic : kSingle);
+  if (doubles != nullptr)
+    for (std::size_t k = 0; k < orders.size(); ++k) orders[k] = (*doubles)[k] ? kDouble : kSingle;
+  return orders;
+}
+
 std::string ProductPath(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   return dir.back() == '/' ? dir + name : dir + "/" + name;
@@ -319,13 +326,30 @@ void BuildAndWrite(BatchContext& ctx, const Product& product, const LayerBuild& 
     return;
   }
   if (ctx.preview != nullptr) {
+    PreviewTarget& target = *ctx.preview;
+    bool found = false;
+    if (product.name == target.name) {
+      if (target.occurrence == 0)
+        found = true;
+      else
+        --target.occurrence;
+    }
+    if (found && target.file) {
+      ProductFiles(ctx, product, build).Write(target.file->format, target.file->path);
+      target.written = true;
+      return;
+    }
     // Every product before the one looked for is built whole, its second layer too, as the batch builds it.
     if (TwoLayers(ctx, product)) BuildSecondLayer(ctx, product, build);
-    if (product.name == ctx.preview->name) ctx.preview->graph = ProductGraph(ctx, product);
+    if (found) target.graph = ProductGraph(ctx, product);
     return;
   }
   if (const std::string warning = NoAtomsWarning(atoms, first); !warning.empty()) ctx.host.Warning(warning);
   ProductFiles files(ctx, product, build);
+  if (!ctx.output.write_files) {
+    if (ctx.host.WantsProducts()) ctx.host.ProductBuilt(first, files.Graph());
+    return;
+  }
   bool listed = false;
   try {
     for (const Format format : formats) {

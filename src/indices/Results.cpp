@@ -10,12 +10,10 @@ namespace {
 using Operation = void (*)(std::int32_t, std::int32_t, IndexResult&);
 
 void AddCombination(const char* torus, const char* tiling, Operation operation, std::int32_t c,
-                    std::int32_t n, std::vector<std::string>& lines) {
-  IndexResult record;
-  operation(c, n, record);
-  lines.push_back(std::string(torus) + std::to_string(c) + "," + std::to_string(n) + tiling + ": " +
-                  record.hosoya);
-  lines.push_back("Wiener = " + WienerToText(record.wiener));
+                    std::int32_t n, std::vector<ResultsValue>& values) {
+  ResultsValue value{torus, tiling, {}};
+  operation(c, n, value.result);
+  values.push_back(std::move(value));
 }
 
 std::int32_t Convert(std::string_view text) {
@@ -36,15 +34,25 @@ std::string ConversionMessage(std::string_view text) {
 
 ConversionError::ConversionError(std::string_view text) : Error(ConversionMessage(text)) {}
 
-std::vector<std::string> ResultsLines(std::int32_t c, std::int32_t n, const ResultsTicks& ticks) {
-  std::vector<std::string> lines;
+std::vector<ResultsValue> ResultsValues(std::int32_t c, std::int32_t n, const ResultsTicks& ticks) {
+  std::vector<ResultsValue> values;
   if (ticks.HTorus) {
-    if (ticks.C6) AddCombination("TH", "C6", &HosoyaTHC6, c, n, lines);
-    if (ticks.C8) AddCombination("TH", "C8", &HosoyaTHC8, c, n, lines);
+    if (ticks.C6) AddCombination("TH", "C6", &HosoyaTHC6, c, n, values);
+    if (ticks.C8) AddCombination("TH", "C8", &HosoyaTHC8, c, n, values);
   }
   if (ticks.VTorus) {
-    if (ticks.C6) AddCombination("TV", "C6", &HosoyaTVC6, c, n, lines);
-    if (ticks.C8) AddCombination("TV", "C8", &HosoyaTVC8, c, n, lines);
+    if (ticks.C6) AddCombination("TV", "C6", &HosoyaTVC6, c, n, values);
+    if (ticks.C8) AddCombination("TV", "C8", &HosoyaTVC8, c, n, values);
+  }
+  return values;
+}
+
+std::vector<std::string> ResultsLines(std::int32_t c, std::int32_t n, const ResultsTicks& ticks) {
+  std::vector<std::string> lines;
+  for (const ResultsValue& value : ResultsValues(c, n, ticks)) {
+    lines.push_back(std::string(value.torus) + std::to_string(c) + "," + std::to_string(n) + value.tiling +
+                    ": " + value.result.hosoya);
+    lines.push_back("Wiener = " + WienerToText(value.result.wiener));
   }
   return lines;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "indices/WienerHosoya.h"
 #include "platform/Error.h"
 
 namespace quarnel {
@@ -25,6 +26,16 @@ struct ResultsTicks {
   bool C6 = false;
   bool C8 = false;
 };
+
+// One ticked combination and its answer: torus "TH" or "TV", tiling "C6" or "C8".
+struct ResultsValue {
+  const char* torus;
+  const char* tiling;
+  IndexResult result;
+};
+
+// The answers of every ticked combination, in the order of the lines below.
+std::vector<ResultsValue> ResultsValues(std::int32_t c, std::int32_t n, const ResultsTicks& ticks);
 
 // Two lines per ticked combination, in the order TH C6, TH C8, TV C6, TV C8: "TH%d,%dC6: " filled with
 // (c, n) and followed by the polynomial text (or "Not defined"), then "Wiener = " and the Wiener number in

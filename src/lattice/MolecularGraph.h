@@ -36,6 +36,9 @@ struct MolecularGraph {
   std::uint32_t layers = 1;       // 1 or 2
   bool aromatic = false;          // bonds written "a" (aromatic) rather than "s" (single)
   Surface surface;
+  // What the lattice's own coordinates were multiplied by for the files (a chosen mean bond length): the
+  // radii the files record are the given ones times this.
+  double scale = 1;
 
   // The layer atom `atom` (0-based) lies on: 0 or 1.
   std::uint32_t LayerOf(std::uint32_t atom) const { return layer_atoms == 0 ? 0 : atom / layer_atoms; }

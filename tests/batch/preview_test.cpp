@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
 #include "batch/Batch.h"
 #include "batch/Plan.h"
+#include "export/Export.h"
 #include "support/BatchTestUtil.h"
 #include "support/Files.h"
 #include "support/HinFile.h"
@@ -69,6 +73,101 @@ TEST(PreviewOfNothing, ProductsTheBatchDoesNotWriteHaveNoMolecule) {
   // Every product the plan writes has a molecule.
   for (const PlannedProduct& p : PlanBatch(plain, c6).products)
     EXPECT_EQ(BuildPreview(plain, c6, p.name).has_value(), p.skipped.empty()) << p.name;
+}
+
+// A product's file written alone (WriteProductFile) is the batch's file of that product, byte for byte, in
+// every format, scaled, with Kekulé bonds and their warnings; a batch that writes no files hands the host
+// the very molecules the batch with files does, and leaves the folder empty.
+class ProductsWithoutTheBatch : public testing::TempFolderTest {
+ protected:
+  OutputChoice Output(bool write_files, bool kekule = true) const {
+    OutputChoice output;
+    output.formats = {Format::Hin, Format::Mol2, Format::Xyz};
+    if (kekule) output.bonds = BondStyle::Kekule;
+    output.bond_length = 1.42;
+    output.compose = ComposeExport;
+    output.write_files = write_files;
+    return output;
+  }
+  // The products of the whole batch, with its files in `folder` when the output writes them.
+  testing::ProductCollector Run(GenParams params, const OutputChoice& output, const std::string& folder) {
+    Workspace ws;
+    Outcome outcome = Outcome::Ok;
+    NullProgressSink quiet;
+    testing::ProductCollector host;
+    BatchContext ctx(params, testing::EveryProductSelection(), ws, outcome, quiet, host, folder);
+    ctx.output = output;
+    EXPECT_EQ(RunBatch(ctx), BatchOutcome::Completed);
+    return host;
+  }
+};
+
+TEST_F(ProductsWithoutTheBatch, AFileWrittenAloneIsTheBatchsFile) {
+  for (const std::int32_t layers : {1, 2}) {
+    SCOPED_TRACE("layers " + std::to_string(layers));
+    const GenParams params = testing::EveryProductParams(8, 12, layers, 2);
+    const std::filesystem::path batch_dir = dir / ("batch" + std::to_string(layers));
+    std::filesystem::create_directory(batch_dir);
+    const testing::ProductCollector batch = Run(params, Output(true), batch_dir.string());
+    ASSERT_GT(batch.files.size(), 30u);
+    // Each name's products in batch order; the batch's file of a name written twice is its last one.
+    std::map<std::string, std::size_t> occurrences;
+    for (const auto& [name, graph] : batch.products) ++occurrences[name];
+    for (const auto& [name, count] : occurrences)
+      for (const Format format : Output(true).formats) {
+        const std::string file = name.substr(0, name.size() - 4) + "." + std::string(FormatName(format));
+        SCOPED_TRACE(file);
+        const std::string alone = (dir / ("alone-" + file)).string();
+        testing::RecordingHost host;
+        ASSERT_TRUE(WriteProductFile(params, testing::EveryProductSelection(), Output(true), name, count - 1,
+                                     format, alone, host));
+        EXPECT_EQ(testing::ReadFile(alone), testing::ReadFile((batch_dir / file).string()));
+        // The batch warns of a lattice without a Kekulé structure once, at its first file that asks.
+        for (const std::string& warning : host.warnings)
+          EXPECT_NE(std::find(batch.warnings.begin(), batch.warnings.end(), warning), batch.warnings.end())
+              << warning;
+      }
+    testing::RecordingHost host;
+    EXPECT_FALSE(WriteProductFile(params, testing::EveryProductSelection(), Output(true), "H8121c6.hin", 1,
+                                  Format::Hin, (dir / "second.hin").string(), host));
+    EXPECT_FALSE(std::filesystem::exists(dir / "second.hin"));
+  }
+}
+
+TEST_F(ProductsWithoutTheBatch, ABatchWithoutFilesGivesTheMoleculesOfTheFiles) {
+  for (const std::int32_t layers : {1, 2}) {
+    SCOPED_TRACE("layers " + std::to_string(layers));
+    const GenParams params = testing::EveryProductParams(8, 20, layers, 2);
+    const std::filesystem::path written = dir / "written";
+    const std::filesystem::path none = dir / "none";
+    std::filesystem::create_directories(written);
+    std::filesystem::create_directories(none);
+    const testing::ProductCollector with_files = Run(params, Output(true, false), written.string());
+    const testing::ProductCollector without = Run(params, Output(false, false), none.string());
+    EXPECT_TRUE(std::filesystem::is_empty(none));
+    EXPECT_TRUE(without.files.empty());
+    ASSERT_EQ(without.products.size(), with_files.products.size());
+    for (std::size_t k = 0; k < without.products.size(); ++k) {
+      const auto& [name, graph] = without.products[k];
+      SCOPED_TRACE(name);
+      EXPECT_EQ(name, with_files.products[k].first);
+      const MolecularGraph& expected = with_files.products[k].second;
+      EXPECT_EQ(graph.bonds, expected.bonds);
+      EXPECT_EQ(graph.layers, expected.layers);
+      EXPECT_EQ(graph.scale, expected.scale);
+      EXPECT_NE(graph.scale, 1.0);
+      ASSERT_EQ(graph.atoms.size(), expected.atoms.size());
+      for (std::size_t a = 0; a < graph.atoms.size(); ++a) {
+        EXPECT_EQ(graph.atoms[a].x, expected.atoms[a].x);
+        EXPECT_EQ(graph.atoms[a].y, expected.atoms[a].y);
+        EXPECT_EQ(graph.atoms[a].z, expected.atoms[a].z);
+      }
+      // The HIN file holds the molecule the host was given.
+      const bool tube = name.rfind("TU", 0) == 0;
+      testing::ExpectGraphIsFile(graph, testing::ReadFile((written / name).string()),
+                                 tube || layers == 1 ? 160u : 320u);
+    }
+  }
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 # Installs the built programs into a temporary prefix and checks what lands there: the whole list of files,
 # the logos as shipped, the desktop entry, the metainfo and the manual page as their checkers read them;
 # then builds the Debian package from the same build and checks its whole file list.
-# usage: install_test.sh BUILD_DIR SOURCE_DIR GUI(ON|OFF) CONFIGURED_PREFIX
+# usage: install_test.sh BUILD_DIR SOURCE_DIR GUI(ON|OFF) CONFIGURED_PREFIX [PYTHON_DIR PYTHON_MODULE]
+# PYTHON_DIR (the Python package folder under the prefix) and PYTHON_MODULE (the compiled module's file
+# name) are given when the Python module is built.
 set -euo pipefail
 build=$1
 source=$2
 gui=$3
 configured_prefix=$4
+python_dir=${5:-}
+python_module=${6:-}
 here=$(cd "$(dirname "$0")" && pwd)
 id=io.github.quarnel.Quarnel
 
@@ -18,13 +22,16 @@ fail() {
   exit 1
 }
 
-# The files a prefix gets: the desktop program's share only with the window built.
+# The files a prefix gets: the desktop program's share only with the window built, the Python package only
+# with the module built.
 expected="$work/expected"
-if [ "$gui" = ON ]; then
-  cp "$here/installed_files.txt" "$expected"
-else
-  grep 'quarnel-batch' "$here/installed_files.txt" >"$expected"
-fi
+while read -r file; do
+  case $file in
+    PYDIR/*) if [ -n "$python_dir" ]; then echo "$python_dir/${file#PYDIR/}" | sed "s|/PYMODULE\$|/$python_module|"; fi ;;
+    bin/quarnel-batch | share/man/*) echo "$file" ;;
+    *) if [ "$gui" = ON ]; then echo "$file"; fi ;;
+  esac
+done <"$here/installed_files.txt" | LC_ALL=C sort >"$expected"
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
@@ -133,6 +140,9 @@ deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
 [ "$(dpkg-deb -f "$deb" Section)" = science ] || fail "the package's section is not science"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "the package depends on no libc6"
+if [ -n "$python_dir" ]; then
+  dpkg-deb -f "$deb" Recommends | grep -q 'python3-numpy' || fail "the package does not recommend python3-numpy"
+fi
 
 rel=${configured_prefix#/}
 {

@@ -1,0 +1,513 @@
+"""Quarnel from Python: carbon lattices wrapped on a torus (and open tubes), built, planned, reported and
+written by the same core as ``quarnel-batch``.
+
+Every function takes the command line's options as keyword arguments with its defaults (``torus_radius=3``
+for ``--torus-radius 3``), and refuses what it refuses with its message::
+
+    >>> import quarnel
+    >>> [p.name for p in quarnel.build(c=8, n=20, torus="H", tiling="C6")]
+    ['H8201.hin', 'H8201c6.hin']
+"""
+
+from __future__ import annotations
+
+import json
+import re
+import warnings
+from dataclasses import dataclass
+from typing import Iterable, Iterator, List, Optional, Sequence, Union
+
+from . import _quarnel
+from ._quarnel import AROMATIC, DOUBLE, SINGLE, __version__
+
+__all__ = [
+    "AROMATIC",
+    "DOUBLE",
+    "SINGLE",
+    "IndexLine",
+    "Plan",
+    "PlannedProduct",
+    "Product",
+    "QuarnelWarning",
+    "build",
+    "indices",
+    "plan",
+]
+
+
+class QuarnelWarning(UserWarning):
+    """What the batch warns of on standard error: a product without atoms, a size taken from its low 16
+    bits, a lattice without a Kekulé structure."""
+
+
+# The keyword arguments and the options of quarnel-batch they stand for, in the order the words are given.
+_OPTIONS = {
+    "c": "-c",
+    "n": "-n",
+    "torus": "--torus",
+    "tiling": "--tiling",
+    "twist": "--twist",
+    "torus_radius": "--torus-radius",
+    "tube_radius": "--tube-radius",
+    "layers": "--layers",
+    "c_div_4": "--c-div-4",
+    "n_div_4": "--n-div-4",
+    "twisted_faces": "--twisted-faces",
+    "bond_length": "--bond-length",
+    "bonds": "--bonds",
+    "format": "--format",
+}
+
+
+def _text(keyword: str, value) -> str:
+    """The command-line text of one keyword argument's value."""
+    if isinstance(value, bool):
+        raise TypeError(f"{keyword} must be a number or a text, not {value!r}")
+    if isinstance(value, str):
+        return value
+    if isinstance(value, int):
+        return str(value)
+    if isinstance(value, float):
+        # A whole value as a whole number, as it would be typed; any other in the shortest decimal that
+        # reads back as the same double.
+        return str(int(value)) if value.is_integer() and abs(value) < 1e15 else repr(value)
+    if isinstance(value, Iterable):
+        return ",".join(_text(keyword, item) for item in value)
+    raise TypeError(f"{keyword} must be a number, a text or a list of texts, not {type(value).__name__}")
+
+
+def _words(tube: bool = False, **values) -> List[str]:
+    words: List[str] = []
+    for keyword, option in _OPTIONS.items():
+        value = values.pop(keyword, None)
+        if value is not None:
+            words += [option, _text(keyword, value)]
+    if values:
+        raise TypeError(f"unexpected keyword argument {next(iter(values))!r}")
+    if tube:
+        words.append("--tube")
+    return words
+
+
+def _said_by_keyword(error: ValueError) -> ValueError:
+    """The command line's message with its option named as the keyword argument: "layers=3: …"."""
+    text = str(error)
+    for keyword, option in _OPTIONS.items():
+        if text.startswith(option + " "):
+            return ValueError(keyword + "=" + text[len(option) + 1 :])
+    return ValueError(text)
+
+
+def _call(function, *args):
+    try:
+        return function(*args)
+    except ValueError as error:
+        raise _said_by_keyword(error) from None
+
+
+def _warn(texts: Iterable[str]) -> None:
+    for text in texts:
+        warnings.warn(text, QuarnelWarning, stacklevel=3)
+
+
+@dataclass(frozen=True)
+class PlannedProduct:
+    """One product of a plan: its file name, the step that makes it, and why it is skipped (``None`` when
+    the batch writes it) or what the batch warns of when it writes it."""
+
+    name: str
+    step: str
+    skipped: Optional[str]
+    warning: Optional[str]
+
+    @property
+    def written(self) -> bool:
+        return self.skipped is None
+
+
+@dataclass(frozen=True)
+class Plan:
+    """The plan of a batch: every product it tries, in batch order, and its notes on the values."""
+
+    products: List[PlannedProduct]
+    notes: List[str]
+
+    def __iter__(self) -> Iterator[PlannedProduct]:
+        return iter(self.products)
+
+    def __len__(self) -> int:
+        return len(self.products)
+
+    def __getitem__(self, index: int) -> PlannedProduct:
+        return self.products[index]
+
+    @property
+    def written(self) -> List[str]:
+        """The file names the batch writes, in order (a name two rows write, twice)."""
+        return [p.name for p in self.products if p.skipped is None]
+
+    @property
+    def skipped(self) -> List[PlannedProduct]:
+        return [p for p in self.products if p.skipped is not None]
+
+
+def plan(
+    c: int = 0,
+    n: int = 0,
+    *,
+    torus: Union[str, Sequence[str], None] = None,
+    tiling: Union[str, Sequence[str], None] = None,
+    twist: Union[str, Sequence[str], None] = None,
+    tube: bool = False,
+    torus_radius: Union[float, str] = 3,
+    tube_radius: Union[float, str] = 1,
+    layers: int = 1,
+    c_div_4: Optional[int] = None,
+    n_div_4: Optional[int] = None,
+    twisted_faces: int = 0,
+) -> Plan:
+    """The plan of the batch these values and ticks make, as ``quarnel-batch --plan`` gives it: every
+    product written or skipped with its reason. Nothing is built or written.
+
+    Lists are texts as on the command line (``"H,V"``, ``"all"``) or sequences of names (``["H", "V"]``).
+    Sizes beyond the lattice limits raise ValueError with the batch's message.
+
+    >>> p = quarnel.plan(c=8, n=21, torus="H", tiling="C6")
+    >>> p.written, [(s.name, s.skipped) for s in p.skipped]
+    (['H8211.hin'], [('H8211c6.hin', 'C6 needs an even n; n = 21')])
+    """
+    words = _words(
+        c=c, n=n, torus=torus, tiling=tiling, twist=twist, tube=tube, torus_radius=torus_radius,
+        tube_radius=tube_radius, layers=layers, c_div_4=c_div_4, n_div_4=n_div_4,
+        twisted_faces=twisted_faces,
+    )
+    refusal, notes, products = _call(_quarnel._plan, words)
+    if refusal:
+        raise ValueError(refusal)
+    return Plan(
+        [PlannedProduct(name, step, skipped or None, warning or None) for step, name, skipped, warning in products],
+        list(notes),
+    )
+
+
+class Product:
+    """One product of a batch in memory, exactly as its files list it.
+
+    ``positions`` is an ``(atoms, 3)`` float64 array in Å (scaled with ``bond_length=``), ``bonds`` an
+    ``(M, 2)`` array of the distinct bonds, atoms 0-based, first atom lower; ``orders`` their orders
+    (``SINGLE``, ``DOUBLE``, ``AROMATIC``); ``layer`` the layer of every atom (0 or 1). The arrays are read-only
+    and made once.
+
+    >>> p = quarnel.build(c=8, n=20, torus="H", tiling="C6")[1]
+    >>> p.name, p.atoms, p.positions.shape, p.bonds.shape
+    ('H8201c6.hin', 160, (160, 3), (240, 2))
+    """
+
+    def __init__(self, core) -> None:
+        self._core = core
+        self._cache = {}
+
+    def __repr__(self) -> str:
+        return f"<quarnel.Product {self.name}: {self.atoms} atoms, {self.bond_count} bonds>"
+
+    @property
+    def name(self) -> str:
+        """The product's file name, as the batch lists it: ``"H8201c6.hin"``."""
+        return self._core.name
+
+    @property
+    def atoms(self) -> int:
+        return self._core.atoms
+
+    @property
+    def bond_count(self) -> int:
+        """The number of distinct bonds: ``len(bonds)``."""
+        return self._core.bond_count
+
+    @property
+    def kind(self) -> str:
+        """``"torus"`` or ``"tube"``."""
+        return self._core.kind
+
+    @property
+    def c(self) -> int:
+        return self._core.c
+
+    @property
+    def n(self) -> int:
+        return self._core.n
+
+    @property
+    def layers(self) -> int:
+        return self._core.layers
+
+    @property
+    def torus_radius(self) -> float:
+        """The torus radius the files record (the given one times ``scale``)."""
+        return self._core.torus_radius
+
+    @property
+    def tube_radius(self) -> float:
+        return self._core.tube_radius
+
+    @property
+    def scale(self) -> float:
+        """What the lattice's coordinates were multiplied by for ``bond_length=`` (1 without it)."""
+        return self._core.scale
+
+    @property
+    def aromatic(self) -> bool:
+        """Whether the structure file writes the bonds aromatic (the tilings and hexagonal tubes)."""
+        return self._core.aromatic
+
+    def _array(self, key, make):
+        array = self._cache.get(key)
+        if array is None:
+            array = make()
+            array.flags.writeable = False
+            self._cache[key] = array
+        return array
+
+    @property
+    def positions(self):
+        return self._array("positions", self._core._positions)
+
+    @property
+    def bonds(self):
+        return self._array("bonds", self._core._bonds)
+
+    @property
+    def layer(self):
+        return self._array("layer", self._core._layers)
+
+    @property
+    def orders(self):
+        """The order of every bond of ``bonds``: as the structure file says (``AROMATIC`` or ``SINGLE``), or
+        with ``kekule=True`` in ``build`` single and double bonds of the Kekulé structure where the lattice
+        has one."""
+        return self.bond_orders(self._core.kekule)
+
+    def bond_orders(self, kekule: bool = False):
+        """The bond orders, with ``kekule=True`` those of the Kekulé structure (a warning, and the aromatic
+        orders, where the lattice has none).
+
+        >>> p = quarnel.build(c=8, n=20, torus="H", tiling="C6")[1]
+        >>> p.orders[:4], p.bond_orders(kekule=True)[:4]
+        (array([4, 4, 4, 4], dtype=uint8), array([2, 1, 1, 1], dtype=uint8))
+        """
+        key = ("orders", bool(kekule))
+        array = self._cache.get(key)
+        if array is None:
+            array, said = self._core._orders(bool(kekule))
+            _warn(said)
+            array.flags.writeable = False
+            self._cache[key] = array
+        return array
+
+    def report(self) -> dict:
+        """The product's row of ``quarnel-batch --report``, computed by the same code: a dict with its columns
+        in order. The exact integers (``wiener``, ``hyper_wiener``, ``szeged``, ``pi``) are Python ints, the
+        maps (``degrees``, ``rings``) have int keys; null is ``None``.
+
+        >>> r = quarnel.build(c=8, n=20, torus="H", tiling="C6")[1].report()
+        >>> r["atoms"], r["rings"], r["wiener"]
+        (160, {6: 80}, 131200)
+        """
+        row = json.loads(self._core._report_row())
+        for column in ("wiener", "hyper_wiener", "szeged", "pi"):
+            if row.get(column) is not None:
+                row[column] = int(row[column])
+        for column in ("degrees", "rings"):
+            if isinstance(row.get(column), dict):
+                row[column] = {int(k): v for k, v in row[column].items()}
+        return row
+
+    def write(self, path, format: Optional[str] = None) -> None:
+        """Writes the product's file at ``path``, byte for byte as the batch writes it: in ``format``
+        (``"hin"``, ``"xyz"``, ``"pdb"``, ``"mol2"``, ``"cml"``, ``"sdf"``, ``"lmpdat"``), by default the one its
+        suffix names. A file that cannot be written raises OSError, and an earlier file stays as it was.
+
+        >>> quarnel.build(c=8, n=20, torus="H", tiling="C6")[1].write("torus.mol2")
+        """
+        path = str(path)
+        if format is None:
+            suffix = path.rsplit("/", 1)[-1]
+            format = suffix.rsplit(".", 1)[-1] if "." in suffix else ""
+        said = _call(self._core._write, path, str(format))
+        _warn(said)
+
+    def to_ase(self):
+        """The product as an ``ase.Atoms`` of carbon atoms at ``positions``, the bonds and layers in its
+        arrays (``"layer"``). Needs ASE (Debian: python3-ase).
+
+        >>> quarnel.build(c=8, n=20, torus="H", tiling="C6")[1].to_ase().get_chemical_formula()
+        'C160'
+        """
+        try:
+            import ase
+        except ImportError as error:
+            raise ImportError("to_ase needs ASE: install the python3-ase package") from error
+        atoms = ase.Atoms("C%d" % self.atoms if self.atoms else "", positions=self.positions)
+        atoms.set_array("layer", self.layer.astype(int))
+        atoms.info["name"] = self.name
+        return atoms
+
+    def to_rdkit(self):
+        """The product as an RDKit ``Mol``: carbon atoms with their positions as a conformer, and the Kekulé
+        structure's single and double bonds where the lattice has one (aromatic bonds otherwise), sanitized.
+        Needs RDKit (Debian: python3-rdkit).
+
+        >>> m = quarnel.build(c=8, n=20, torus="H", tiling="C6")[1].to_rdkit()
+        >>> m.GetNumAtoms(), m.GetNumBonds()
+        (160, 240)
+        """
+        try:
+            from rdkit import Chem
+            from rdkit.Geometry import Point3D
+        except ImportError as error:
+            raise ImportError("to_rdkit needs RDKit: install the python3-rdkit package") from error
+        orders = self.bond_orders(kekule=True) if self.aromatic else self.orders
+        kinds = {SINGLE: Chem.BondType.SINGLE, DOUBLE: Chem.BondType.DOUBLE, AROMATIC: Chem.BondType.AROMATIC}
+        mol = Chem.RWMol()
+        for _ in range(self.atoms):
+            atom = Chem.Atom(6)
+            atom.SetNoImplicit(True)
+            mol.AddAtom(atom)
+        for (a, b), order in zip(self.bonds.tolist(), orders.tolist()):
+            mol.AddBond(a, b, kinds[order])
+            if order == AROMATIC:
+                mol.GetBondBetweenAtoms(a, b).SetIsAromatic(True)
+                mol.GetAtomWithIdx(a).SetIsAromatic(True)
+                mol.GetAtomWithIdx(b).SetIsAromatic(True)
+        conformer = Chem.Conformer(self.atoms)
+        for k, (x, y, z) in enumerate(self.positions.tolist()):
+            conformer.SetAtomPosition(k, Point3D(x, y, z))
+        mol.AddConformer(conformer, assignId=True)
+        mol = mol.GetMol()
+        mol.SetProp("_Name", self.name)
+        Chem.SanitizeMol(mol)
+        return mol
+
+    def to_networkx(self):
+        """The product's bonds as a ``networkx.Graph``: one node per atom (0-based) with its ``position`` and
+        ``layer``, one edge per distinct bond with its ``order``. Needs NetworkX (Debian: python3-networkx).
+
+        >>> g = quarnel.build(c=8, n=20, torus="H", tiling="C6")[1].to_networkx()
+        >>> g.number_of_nodes(), g.number_of_edges()
+        (160, 240)
+        """
+        try:
+            import networkx
+        except ImportError as error:
+            raise ImportError("to_networkx needs NetworkX: install the python3-networkx package") from error
+        graph = networkx.Graph(name=self.name)
+        graph.add_nodes_from(
+            (k, {"position": tuple(xyz), "layer": layer})
+            for k, (xyz, layer) in enumerate(zip(self.positions.tolist(), self.layer.tolist()))
+        )
+        graph.add_edges_from(
+            (a, b, {"order": order}) for (a, b), order in zip(self.bonds.tolist(), self.orders.tolist())
+        )
+        return graph
+
+
+def build(
+    c: int = 0,
+    n: int = 0,
+    *,
+    torus: Union[str, Sequence[str], None] = None,
+    tiling: Union[str, Sequence[str], None] = None,
+    twist: Union[str, Sequence[str], None] = None,
+    tube: bool = False,
+    torus_radius: Union[float, str] = 3,
+    tube_radius: Union[float, str] = 1,
+    layers: int = 1,
+    c_div_4: Optional[int] = None,
+    n_div_4: Optional[int] = None,
+    twisted_faces: int = 0,
+    bond_length: Optional[float] = None,
+    kekule: bool = False,
+) -> List[Product]:
+    """Every product the batch of these values and ticks writes, in batch order, built in memory; no file is
+    written. The arguments are those of ``plan``, and ``bond_length`` scales every product so that its mean
+    bond is that long (Å), as ``--bond-length`` does. With ``kekule=True`` the orders are those of the Kekulé
+    structure, and ``write`` writes them as ``--bonds kekule`` does.
+
+    What the batch warns of comes as a ``QuarnelWarning``. Sizes beyond the lattice limits raise ValueError.
+    Ctrl-C stops the call.
+
+    >>> [p.name for p in quarnel.build(c=8, n=20, torus="H", tiling="C6,C8", tube=True)]
+    ['TU820.hin', 'H8201.hin', 'TUH820.hin', 'H8201c6.hin', 'H8201c8.hin']
+    """
+    words = _words(
+        c=c, n=n, torus=torus, tiling=tiling, twist=twist, tube=tube, torus_radius=torus_radius,
+        tube_radius=tube_radius, layers=layers, c_div_4=c_div_4, n_div_4=n_div_4,
+        twisted_faces=twisted_faces, bond_length=bond_length, bonds="kekule" if kekule else None,
+    )
+    products, said = _call(_quarnel._build, words, bool(kekule))
+    _warn(said)
+    return [Product(core) for core in products]
+
+
+@dataclass(frozen=True)
+class IndexLine:
+    """The closed formulas' answer for one torus and tiling, the numbers of its two results lines: the
+    Wiener number, and the coefficients of the Hosoya polynomial's text from x^0 up (its leading 1
+    included; the Wiener number is the sum of k times coefficient k, times ceil(c*n/2)). Both ``None`` where
+    no formula answers ("Not defined")."""
+
+    torus: str
+    tiling: str
+    c: int
+    n: int
+    wiener: Optional[int]
+    hosoya: Optional[List[int]]
+
+
+_TERM = re.compile(r"(-?\d+)x\^(\d+)")
+
+
+def _coefficients(text: str) -> List[int]:
+    """The coefficients of "1 + 6x^1 + 9x^2", from x^0 up; the leading 1 of the results line is the
+    polynomial's own first term."""
+    terms = text.split(" + ")
+    coefficients = [int(terms[0])]
+    for term in terms[1:]:
+        match = _TERM.fullmatch(term)
+        if match is None:
+            raise ValueError(f"unexpected term {term!r} in {text!r}")
+        power = int(match.group(2))
+        coefficients += [0] * (power + 1 - len(coefficients))
+        coefficients[power] += int(match.group(1))
+    return coefficients
+
+
+def indices(
+    c: int, n: int, *, torus: Union[str, Sequence[str]] = "H,V", tiling: Union[str, Sequence[str]] = "C6,C8"
+) -> List[IndexLine]:
+    """The Wiener number and Hosoya polynomial of the H and V tori tiled with C6 and C8 from their closed
+    formulas, as the lines of ``quarnel-batch --indices`` give them, as Python ints. No lattice is built.
+
+    >>> [(line.torus, line.tiling, line.wiener) for line in quarnel.indices(8, 20, torus="H", tiling="C6")]
+    [('H', 'C6', 131200)]
+    """
+    ticks = {name.strip().upper() for name in _text("torus", torus).split(",")}
+    tilings = {name.strip().upper() for name in _text("tiling", tiling).split(",")}
+    unknown = (ticks - {"H", "V"}) | (tilings - {"C6", "C8"})
+    if unknown:
+        raise ValueError(f"the closed formulas cover the H and V tori with C6 and C8, not {sorted(unknown)[0]}")
+    rows = _call(
+        _quarnel._indices, _text("c", c), _text("n", n), "H" in ticks, "V" in ticks, "C6" in tilings,
+        "C8" in tilings,
+    )
+    lines = []
+    for torus_name, tiling_name, wiener, hosoya in rows:
+        defined = hosoya != _NOT_DEFINED
+        lines.append(
+            IndexLine(torus_name, tiling_name, int(c), int(n), int(wiener) if defined else None,
+                      _coefficients(hosoya) if defined else None)
+        )
+    return lines
+
+
+_NOT_DEFINED = "Not defined"

@@ -1,0 +1,116 @@
+import os
+
+from typing import Iterator, List, Optional, Sequence, Union
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+SINGLE: int
+DOUBLE: int
+AROMATIC: int
+
+_Names = Union[str, Sequence[str], None]
+
+class QuarnelWarning(UserWarning): ...
+
+class PlannedProduct:
+    name: str
+    step: str
+    skipped: Optional[str]
+    warning: Optional[str]
+    @property
+    def written(self) -> bool: ...
+
+class Plan:
+    products: List[PlannedProduct]
+    notes: List[str]
+    def __iter__(self) -> Iterator[PlannedProduct]: ...
+    def __len__(self) -> int: ...
+    def __getitem__(self, index: int) -> PlannedProduct: ...
+    @property
+    def written(self) -> List[str]: ...
+    @property
+    def skipped(self) -> List[PlannedProduct]: ...
+
+class Product:
+    @property
+    def name(self) -> str: ...
+    @property
+    def atoms(self) -> int: ...
+    @property
+    def bond_count(self) -> int: ...
+    @property
+    def kind(self) -> str: ...
+    @property
+    def c(self) -> int: ...
+    @property
+    def n(self) -> int: ...
+    @property
+    def layers(self) -> int: ...
+    @property
+    def torus_radius(self) -> float: ...
+    @property
+    def tube_radius(self) -> float: ...
+    @property
+    def scale(self) -> float: ...
+    @property
+    def aromatic(self) -> bool: ...
+    @property
+    def positions(self) -> npt.NDArray[np.float64]: ...
+    @property
+    def bonds(self) -> npt.NDArray[np.uint32]: ...
+    @property
+    def layer(self) -> npt.NDArray[np.uint32]: ...
+    @property
+    def orders(self) -> npt.NDArray[np.uint8]: ...
+    def bond_orders(self, kekule: bool = ...) -> npt.NDArray[np.uint8]: ...
+    def report(self) -> dict: ...
+    def write(self, path: Union[str, "os.PathLike[str]"], format: Optional[str] = ...) -> None: ...
+    def to_ase(self) -> "ase.Atoms": ...
+    def to_rdkit(self) -> "rdkit.Chem.Mol": ...
+    def to_networkx(self) -> "networkx.Graph": ...
+
+class IndexLine:
+    torus: str
+    tiling: str
+    c: int
+    n: int
+    wiener: Optional[int]
+    hosoya: Optional[List[int]]
+
+def plan(
+    c: int = ...,
+    n: int = ...,
+    *,
+    torus: _Names = ...,
+    tiling: _Names = ...,
+    twist: _Names = ...,
+    tube: bool = ...,
+    torus_radius: Union[float, str] = ...,
+    tube_radius: Union[float, str] = ...,
+    layers: int = ...,
+    c_div_4: Optional[int] = ...,
+    n_div_4: Optional[int] = ...,
+    twisted_faces: int = ...,
+) -> Plan: ...
+def build(
+    c: int = ...,
+    n: int = ...,
+    *,
+    torus: _Names = ...,
+    tiling: _Names = ...,
+    twist: _Names = ...,
+    tube: bool = ...,
+    torus_radius: Union[float, str] = ...,
+    tube_radius: Union[float, str] = ...,
+    layers: int = ...,
+    c_div_4: Optional[int] = ...,
+    n_div_4: Optional[int] = ...,
+    twisted_faces: int = ...,
+    bond_length: Optional[float] = ...,
+    kekule: bool = ...,
+) -> List[Product]: ...
+def indices(
+    c: int, n: int, *, torus: Union[str, Sequence[str]] = ..., tiling: Union[str, Sequence[str]] = ...
+) -> List[IndexLine]: ...

@@ -1,0 +1,322 @@
+// The compiled part of the quarnel Python module: the plan of a batch, its products in memory as NumPy
+// arrays, their reports and files, and the closed formulas, all from the core quarnel-batch runs on. The
+// keyword arguments reach the core as the words of quarnel-batch's command line, so that every value is
+// read and refused by the same rules, with the same messages.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Version.h"
+#include "batch/Batch.h"
+#include "batch/Plan.h"
+#include "batch/Preview.h"
+#include "cli/Options.h"
+#include "export/Export.h"
+#include "indices/Results.h"
+#include "lattice/Kekule.h"
+#include "output/SafeFile.h"
+#include "platform/Messages.h"
+#include "report/ProductReport.h"
+
+namespace py = pybind11;
+
+namespace quarnel {
+namespace {
+
+// Thrown through the core by the sink of a call the user interrupted (Ctrl-C): the work stops at the next
+// progress report.
+struct Interrupted {};
+
+class InterruptibleSink final : public ProgressSink {
+ public:
+  explicit InterruptibleSink(const std::atomic<bool>& cancel) : cancel_(cancel) {}
+  void SetStatus(const std::string& /*text*/) override {}
+  void SetProgress(int /*percent*/) override { Check(); }
+  void Repaint() override { Check(); }
+
+ private:
+  void Check() const {
+    if (cancel_.load(std::memory_order_relaxed)) throw Interrupted{};
+  }
+  const std::atomic<bool>& cancel_;
+};
+
+// Runs `work(cancel)` on a thread of its own with the GIL released, while the calling thread looks for
+// Ctrl-C every 20 ms. On Ctrl-C the work is told to stop, waited for, and the KeyboardInterrupt raised;
+// otherwise its result is returned and its exceptions propagate.
+template <class Work>
+auto RunReleased(Work work) {
+  std::atomic<bool> cancel{false};
+  bool interrupted = false;
+  auto done = std::async(std::launch::async, [&] { return work(cancel); });
+  {
+    py::gil_scoped_release release;
+    while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+      py::gil_scoped_acquire acquire;
+      if (PyErr_CheckSignals() != 0) {
+        interrupted = true;
+        cancel = true;
+        break;
+      }
+    }
+    done.wait();
+  }
+  if (interrupted) {
+    try {
+      done.get();
+    } catch (...) {
+    }
+    throw py::error_already_set();
+  }
+  return done.get();
+}
+
+// The request the words describe, or ValueError with the command line's message (without the program's
+// name and the usage text that follow it there).
+BatchRequest Parse(const std::vector<std::string>& words) {
+  ParsedCommandLine parsed = ParseCommandLine(words);
+  if (parsed.status == 0) return std::move(parsed.request);
+  std::string message = parsed.message;
+  constexpr std::string_view kProgram = "quarnel-batch: ";
+  if (message.rfind(kProgram, 0) == 0) message.erase(0, kProgram.size());
+  message.erase(std::min(message.find('\n'), message.size()));
+  throw py::value_error(message);
+}
+
+// What a batch tells its front end, kept for the Python side: the warnings it gives as the command line
+// gives them on standard error, the message that stopped it, and every product's molecule.
+class CollectingHost final : public BatchHost {
+ public:
+  struct Built {
+    std::string name;
+    std::size_t occurrence;  // products of that name before it in the batch
+    MolecularGraph graph;
+  };
+  void ShowMessage(const std::string& text) override { message = text; }
+  void OpenResults() override {}
+  void Warning(const std::string& text) override { warnings.push_back(text); }
+  bool WantsProducts() const override { return true; }
+  void ProductBuilt(const std::string& name, const MolecularGraph& graph) override {
+    std::size_t occurrence = 0;
+    for (const Built& b : products) occurrence += b.name == name ? 1 : 0;
+    products.push_back({name, occurrence, graph});
+  }
+  std::vector<std::string> warnings;
+  std::string message;
+  std::vector<Built> products;
+};
+
+// One product of a build: its molecule, and the request it was built from, which writes its files.
+struct Product {
+  std::shared_ptr<const BatchRequest> request;
+  std::string name;
+  std::size_t occurrence = 0;
+  MolecularGraph graph;
+  Adjacency adjacency;
+  bool kekule = false;
+  std::optional<std::optional<std::vector<bool>>> matching;  // found on first use
+
+  std::uint32_t Atoms() const { return static_cast<std::uint32_t>(graph.atoms.size()); }
+
+  // The Kekulé structure, found once; none when the lattice has no perfect matching.
+  const std::vector<bool>* Matching() {
+    if (!matching) matching = KekuleDoubleBonds(graph);
+    return *matching ? &**matching : nullptr;
+  }
+};
+
+py::array_t<double> Positions(const Product& p) {
+  static_assert(sizeof(Point3D) == 3 * sizeof(double));
+  py::array_t<double> array({static_cast<py::ssize_t>(p.Atoms()), py::ssize_t{3}});
+  if (p.Atoms() != 0) std::memcpy(array.mutable_data(), p.graph.atoms.data(), p.Atoms() * sizeof(Point3D));
+  return array;
+}
+
+py::array_t<std::uint32_t> Bonds(const Product& p) {
+  const Adjacency& a = p.adjacency;
+  py::array_t<std::uint32_t> array({static_cast<py::ssize_t>(a.Bonds()), py::ssize_t{2}});
+  std::uint32_t* out = array.mutable_data();
+  for (std::uint32_t v = 0; v < a.Atoms(); ++v)
+    for (std::uint32_t k = a.offsets[v]; k < a.offsets[v + 1]; ++k)
+      if (a.targets[k] > v) {
+        *out++ = v;
+        *out++ = a.targets[k];
+      }
+  return array;
+}
+
+py::array_t<unsigned char> OrdersArray(const BondOrders& orders) {
+  py::array_t<unsigned char> array(static_cast<py::ssize_t>(orders.size()));
+  if (!orders.empty()) std::memcpy(array.mutable_data(), orders.data(), orders.size());
+  return array;
+}
+
+// The bond orders; with `kekule`, those of the Kekulé structure where the lattice has one (else the
+// warning the batch gives, and the aromatic orders).
+py::tuple Orders(Product& p, bool kekule) {
+  std::vector<std::string> warnings;
+  const std::vector<bool>* doubles = nullptr;
+  if (kekule && p.graph.aromatic) {
+    doubles = RunReleased([&](const std::atomic<bool>&) { return p.Matching(); });
+    if (doubles == nullptr) warnings.push_back(p.name + kMsgNoKekuleStructure);
+  }
+  return py::make_tuple(OrdersArray(ProductBondOrders(p.graph, doubles)), warnings);
+}
+
+py::array_t<std::uint32_t> Layers(const Product& p) {
+  py::array_t<std::uint32_t> array(static_cast<py::ssize_t>(p.Atoms()));
+  std::uint32_t* out = array.mutable_data();
+  for (std::uint32_t v = 0; v < p.Atoms(); ++v) out[v] = p.graph.LayerOf(v);
+  return array;
+}
+
+// The report's row as the JSON Lines of --report give it.
+std::string ReportRow(const Product& p) {
+  const std::optional<ProductReport> report = RunReleased([&](const std::atomic<bool>& cancel) {
+    InvariantOptions options;
+    options.cancel = &cancel;
+    return ReportProduct(p.name, p.graph, options);
+  });
+  std::string row = ReportJsonLines({*report});
+  if (!row.empty() && row.back() == '\n') row.pop_back();
+  return row;
+}
+
+// Writes the product's file in the format named at `path`; gives the warnings of the batch.
+std::vector<std::string> Write(const Product& p, const std::string& path, const std::string& format_name) {
+  const Format format = Parse({"--format", format_name}).output.formats.front();
+  return RunReleased([&](const std::atomic<bool>&) {
+    CollectingHost host;
+    OutputChoice output = p.request->output;
+    output.compose = ComposeExport;
+    if (!WriteProductFile(p.request->params, p.request->selection, output, p.name, p.occurrence, format, path,
+                          host))
+      throw std::logic_error("the batch no longer writes " + p.name);
+    return host.warnings;
+  });
+}
+
+// The plan: the refusal (empty when the batch runs), the notes on the values, and per product its step,
+// name, the reason it is skipped (empty when written) and its warning.
+py::tuple Plan(const std::vector<std::string>& words) {
+  const BatchRequest request = Parse(words);
+  BatchPlan plan =
+      RunReleased([&](const std::atomic<bool>&) { return PlanBatch(request.params, request.selection); });
+  py::list products;
+  for (const PlannedProduct& p : plan.products)
+    products.append(py::make_tuple(p.step, p.name, p.skipped, p.warning));
+  return py::make_tuple(plan.refusal, plan.notes, products);
+}
+
+// Every product of the batch in its order, with the warnings the batch gives; ValueError with the batch's
+// message when it refuses the sizes.
+py::tuple Build(const std::vector<std::string>& words, bool kekule) {
+  auto request = std::make_shared<BatchRequest>(Parse(words));
+  request->selection.indices = false;
+  CollectingHost host = RunReleased([&](const std::atomic<bool>& cancel) {
+    CollectingHost collected;
+    for (const std::string& note : SizeNotes(request->params, request->selection)) collected.Warning(note);
+    GenParams params = request->params;  // the C7 steps write G
+    Workspace ws;
+    Outcome outcome = Outcome::Ok;
+    InterruptibleSink sink(cancel);
+    BatchContext ctx(params, request->selection, ws, outcome, sink, collected);
+    ctx.output = request->output;
+    ctx.output.compose = ComposeExport;
+    ctx.output.write_files = false;
+    const BatchOutcome result = RunBatch(ctx);
+    if (result == BatchOutcome::OutOfMemory) throw std::bad_alloc();
+    if (result == BatchOutcome::SizesRefused) throw Error(collected.message);
+    return collected;
+  });
+  py::list products;
+  for (CollectingHost::Built& built : host.products) {
+    auto product = std::make_unique<Product>();
+    product->request = request;
+    product->name = std::move(built.name);
+    product->occurrence = built.occurrence;
+    product->graph = std::move(built.graph);
+    product->adjacency = SimpleAdjacency(product->graph);
+    product->kekule = kekule;
+    products.append(py::cast(std::move(product)));
+  }
+  return py::make_tuple(products, host.warnings);
+}
+
+// The closed formulas' answers for every ticked combination: torus "H" or "V", tiling "C6" or "C8", the
+// Wiener number as decimal digits and the Hosoya polynomial's text ("Not defined", and -1, where no formula
+// answers).
+std::vector<py::tuple> Indices(const std::string& c_text, const std::string& n_text, bool h, bool v, bool c6,
+                               bool c8) {
+  const BatchRequest request = Parse({"-c", c_text, "-n", n_text});
+  std::vector<py::tuple> rows;
+  for (const ResultsValue& value :
+       ResultsValues(request.params.c, request.params.n, ResultsTicks{h, v, c6, c8}))
+    rows.push_back(py::make_tuple(std::string(value.torus + 1), std::string(value.tiling),
+                                  WienerToText(value.result.wiener), value.result.hosoya));
+  return rows;
+}
+
+}  // namespace
+}  // namespace quarnel
+
+PYBIND11_MODULE(_quarnel, m) {
+  using namespace quarnel;
+  m.doc() = "The compiled core of the quarnel module; use the functions of quarnel itself.";
+  m.attr("__version__") = kVersion;
+  m.attr("SINGLE") = kSingle;
+  m.attr("DOUBLE") = kDouble;
+  m.attr("AROMATIC") = kAromatic;
+
+  py::register_exception_translator([](std::exception_ptr error) {
+    try {
+      if (error) std::rethrow_exception(error);
+    } catch (const IoError& e) {
+      PyErr_SetString(PyExc_OSError, e.what());
+    } catch (const Error& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
+    }
+  });
+
+  py::class_<Product>(m, "_Product")
+      .def_property_readonly("name", [](const Product& p) { return p.name; })
+      .def_property_readonly("atoms", &Product::Atoms)
+      .def_property_readonly("bond_count", [](const Product& p) { return p.adjacency.Bonds(); })
+      .def("_positions", &Positions)
+      .def("_bonds", &Bonds)
+      .def("_orders", &Orders)
+      .def("_layers", &Layers)
+      .def("_report_row", &ReportRow)
+      .def("_write", &Write)
+      .def_property_readonly("kekule", [](const Product& p) { return p.kekule; })
+      .def_property_readonly("aromatic", [](const Product& p) { return p.graph.aromatic; })
+      .def_property_readonly("layers", [](const Product& p) { return p.graph.layers; })
+      .def_property_readonly(
+          "kind",
+          [](const Product& p) { return p.graph.surface.kind == Surface::Kind::Tube ? "tube" : "torus"; })
+      .def_property_readonly("c", [](const Product& p) { return p.request->params.c; })
+      .def_property_readonly("n", [](const Product& p) { return p.request->params.n; })
+      .def_property_readonly("torus_radius",
+                             [](const Product& p) { return p.request->params.TorusRadius * p.graph.scale; })
+      .def_property_readonly("tube_radius",
+                             [](const Product& p) { return p.request->params.TubeRadius * p.graph.scale; })
+      .def_property_readonly("scale", [](const Product& p) { return p.graph.scale; });
+
+  m.def("_plan", &Plan);
+  m.def("_build", &Build);
+  m.def("_indices", &Indices);
+  m.def("_format_of", [](const std::string& name) {
+    return std::string(FormatName(Parse({"--format", name}).output.formats.front()));
+  });
+}
