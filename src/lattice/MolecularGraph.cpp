@@ -1,7 +1,7 @@
 #include "lattice/MolecularGraph.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <vector>
 
 namespace quarnel {
 
@@ -67,27 +67,35 @@ MolecularGraph TwoLayerGraph(const AtomPositions& layer1, const BondTable& bonds
 
 Adjacency SimpleAdjacency(const MolecularGraph& graph) {
   const std::uint32_t atoms = static_cast<std::uint32_t>(graph.atoms.size());
-  std::unordered_set<std::uint64_t> seen;
-  seen.reserve(graph.bonds.size() * 2);
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> distinct;
-  distinct.reserve(graph.bonds.size());
+  // Every entry but the self-bonds at both its ends, in table order; then each atom's list without the
+  // neighbours it already has, which leaves every neighbour where its first bond put it.
+  std::vector<std::uint32_t> offsets(static_cast<std::size_t>(atoms) + 1, 0);
   for (const auto& [a, b] : graph.bonds) {
     if (a == b) continue;
-    const std::uint64_t key = (static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
-    if (seen.insert(key).second) distinct.emplace_back(a, b);
+    ++offsets[a + 1];
+    ++offsets[b + 1];
+  }
+  for (std::size_t v = 1; v < offsets.size(); ++v) offsets[v] += offsets[v - 1];
+  std::vector<std::uint32_t> entries(offsets.back());
+  std::vector<std::uint32_t> next(offsets.begin(), offsets.end() - 1);
+  for (const auto& [a, b] : graph.bonds) {
+    if (a == b) continue;
+    entries[next[a]++] = b;
+    entries[next[b]++] = a;
   }
   Adjacency adjacency;
   adjacency.offsets.assign(static_cast<std::size_t>(atoms) + 1, 0);
-  for (const auto& [a, b] : distinct) {
-    ++adjacency.offsets[a + 1];
-    ++adjacency.offsets[b + 1];
-  }
-  for (std::size_t v = 1; v < adjacency.offsets.size(); ++v) adjacency.offsets[v] += adjacency.offsets[v - 1];
-  adjacency.targets.resize(adjacency.offsets.back());
-  std::vector<std::uint32_t> next(adjacency.offsets.begin(), adjacency.offsets.end() - 1);
-  for (const auto& [a, b] : distinct) {
-    adjacency.targets[next[a]++] = b;
-    adjacency.targets[next[b]++] = a;
+  adjacency.targets.reserve(entries.size());
+  // last[w] == v + 1 once w is among the neighbours of v.
+  std::vector<std::uint32_t> last(atoms, 0);
+  for (std::uint32_t v = 0; v < atoms; ++v) {
+    for (std::uint32_t k = offsets[v]; k < offsets[v + 1]; ++k) {
+      const std::uint32_t w = entries[k];
+      if (last[w] == v + 1) continue;
+      last[w] = v + 1;
+      adjacency.targets.push_back(w);
+    }
+    adjacency.offsets[v + 1] = static_cast<std::uint32_t>(adjacency.targets.size());
   }
   return adjacency;
 }
