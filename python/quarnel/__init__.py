@@ -337,8 +337,8 @@ class Product:
         _warn(said)
 
     def to_ase(self):
-        """The product as an ``ase.Atoms`` of carbon atoms at ``positions``, the bonds and layers in its
-        arrays (``"layer"``). Needs ASE (Debian: python3-ase).
+        """The product as an ``ase.Atoms`` of carbon atoms at ``positions``, with the layer of every atom in
+        its array ``"layer"`` and the product's name in ``info["name"]``. Needs ASE (Debian: python3-ase).
 
         >>> quarnel.build(c=8, n=20, torus="H", tiling="C6")[1].to_ase().get_chemical_formula()
         'C160'
@@ -453,8 +453,7 @@ def build(
 class IndexLine:
     """The closed formulas' answer for one torus and tiling, the numbers of its two results lines: the
     Wiener number, and the coefficients of the Hosoya polynomial's text from x^0 up (its leading 1
-    included; the Wiener number is the sum of k times coefficient k, times ceil(c*n/2)). Both ``None`` where
-    no formula answers ("Not defined")."""
+    included). Both ``None`` where no formula answers ("Not defined")."""
 
     torus: str
     tiling: str
@@ -464,12 +463,12 @@ class IndexLine:
     hosoya: Optional[List[int]]
 
 
-_TERM = re.compile(r"(-?\d+)x\^(\d+)")
+_TERM = re.compile(r"(-?\d+)?x\^(\d+)")
 
 
 def _coefficients(text: str) -> List[int]:
-    """The coefficients of "1 + 6x^1 + 9x^2", from x^0 up; the leading 1 of the results line is the
-    polynomial's own first term."""
+    """The coefficients of "1 + 6x^1 + 9x^2" (a last term of coefficient 1 written "x^3"), from x^0 up;
+    the leading 1 of the results line is the polynomial's own first term."""
     terms = text.split(" + ")
     coefficients = [int(terms[0])]
     for term in terms[1:]:
@@ -478,7 +477,7 @@ def _coefficients(text: str) -> List[int]:
             raise ValueError(f"unexpected term {term!r} in {text!r}")
         power = int(match.group(2))
         coefficients += [0] * (power + 1 - len(coefficients))
-        coefficients[power] += int(match.group(1))
+        coefficients[power] += int(match.group(1)) if match.group(1) is not None else 1
     return coefficients
 
 
