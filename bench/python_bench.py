@@ -78,15 +78,6 @@ def cli_rows(batch, values, folder):
         return [json.loads(line) for line in f]
 
 
-def as_report(row):
-    """A --report JSON Lines row with the conversions report() makes: exact integers, integer keys."""
-    for column in ("wiener", "hyper_wiener", "szeged", "pi"):
-        if row.get(column) is not None:
-            row[column] = int(row[column])
-    for column in ("degrees", "rings"):
-        if isinstance(row.get(column), dict):
-            row[column] = {int(k): v for k, v in row[column].items()}
-    return row
 
 
 def table(title, rows):
@@ -130,7 +121,7 @@ def bench_arrays(runs, ob_runs, folder):
 def bench_report(batch, runs, values, folder):
     products = quarnel.build(**values)
     rows = cli_rows(batch, values, folder)
-    if [as_report(row) for row in rows] != [p.report() for p in products]:
+    if [quarnel.report_row(row) for row in rows] != [p.report() for p in products]:
         sys.exit(f"the report rows of quarnel-batch and of report() differ for {label(values)}")
 
     names = ", ".join(p.name for p in products)

@@ -32,6 +32,7 @@ __all__ = [
     "build",
     "indices",
     "plan",
+    "report_row",
 ]
 
 
@@ -110,6 +111,24 @@ def _warn(texts: Iterable[str]) -> None:
         warnings.warn(text, QuarnelWarning, stacklevel=3)
 
 
+def report_row(line: Union[str, dict]) -> dict:
+    """A row of ``quarnel-batch --report FILE.jsonl`` (one line of the file, or its object read with
+    ``json.loads``) with the values ``Product.report()`` gives: the exact integers (``wiener``,
+    ``hyper_wiener``, ``szeged``, ``pi``, written as JSON strings) as ints, the maps' keys as ints.
+
+    >>> quarnel.report_row('{"name":"H8201c6.hin","rings":{"6":80},"wiener":"131200"}')
+    {'name': 'H8201c6.hin', 'rings': {6: 80}, 'wiener': 131200}
+    """
+    row = json.loads(line) if isinstance(line, str) else dict(line)
+    for column in ("wiener", "hyper_wiener", "szeged", "pi"):
+        if row.get(column) is not None:
+            row[column] = int(row[column])
+    for column in ("degrees", "rings"):
+        if isinstance(row.get(column), dict):
+            row[column] = {int(k): v for k, v in row[column].items()}
+    return row
+
+
 @dataclass(frozen=True)
 class PlannedProduct:
     """One product of a plan: its file name, the step that makes it, and why it is skipped (``None`` when
@@ -176,11 +195,7 @@ def plan(
     >>> p.written, [(s.name, s.skipped) for s in p.skipped]
     (['H8211.hin'], [('H8211c6.hin', 'C6 needs an even n; n = 21')])
     """
-    words = _words(
-        c=c, n=n, torus=torus, tiling=tiling, twist=twist, tube=tube, torus_radius=torus_radius,
-        tube_radius=tube_radius, layers=layers, c_div_4=c_div_4, n_div_4=n_div_4,
-        twisted_faces=twisted_faces,
-    )
+    words = _words(**locals())
     refusal, notes, products = _call(_quarnel._plan, words)
     if refusal:
         raise ValueError(refusal)
@@ -313,14 +328,7 @@ class Product:
         >>> r["atoms"], r["rings"], r["wiener"]
         (160, {6: 80}, 131200)
         """
-        row = json.loads(self._core._report_row())
-        for column in ("wiener", "hyper_wiener", "szeged", "pi"):
-            if row.get(column) is not None:
-                row[column] = int(row[column])
-        for column in ("degrees", "rings"):
-            if isinstance(row.get(column), dict):
-                row[column] = {int(k): v for k, v in row[column].items()}
-        return row
+        return report_row(self._core._report_row())
 
     def write(self, path, format: Optional[str] = None) -> None:
         """Writes the product's file at ``path``, byte for byte as the batch writes it: in ``format``
@@ -439,11 +447,9 @@ def build(
     >>> [p.name for p in quarnel.build(c=8, n=20, torus="H", tiling="C6,C8", tube=True)]
     ['TU820.hin', 'H8201.hin', 'TUH820.hin', 'H8201c6.hin', 'H8201c8.hin']
     """
-    words = _words(
-        c=c, n=n, torus=torus, tiling=tiling, twist=twist, tube=tube, torus_radius=torus_radius,
-        tube_radius=tube_radius, layers=layers, c_div_4=c_div_4, n_div_4=n_div_4,
-        twisted_faces=twisted_faces, bond_length=bond_length, bonds="kekule" if kekule else None,
-    )
+    options = dict(locals())
+    del options["kekule"]
+    words = _words(bonds="kekule" if kekule else None, **options)
     products, said = _call(_quarnel._build, words, bool(kekule))
     _warn(said)
     return [Product(core) for core in products]

@@ -14,6 +14,8 @@ _Names = Union[str, Sequence[str], None]
 
 class QuarnelWarning(UserWarning): ...
 
+def report_row(line: Union[str, dict]) -> dict: ...
+
 class PlannedProduct:
     name: str
     step: str
