@@ -198,6 +198,8 @@ def plan(
     words = _words(**locals())
     refusal, notes, products = _call(_quarnel._plan, words)
     if refusal:
+        # The notes on the values come first, as the batch says them before it refuses.
+        _warn(notes)
         raise ValueError(refusal)
     return Plan(
         [PlannedProduct(name, step, skipped or None, warning or None) for step, name, skipped, warning in products],
@@ -338,6 +340,8 @@ class Product:
         >>> quarnel.build(c=8, n=20, torus="H", tiling="C6")[1].write("torus.mol2")
         """
         path = str(path)
+        if format is not None and "," in str(format):
+            raise ValueError(f'format="{format}": a file has one format, not a list')
         if format is None:
             suffix = path.rsplit("/", 1)[-1]
             format = suffix.rsplit(".", 1)[-1] if "." in suffix else ""
@@ -363,7 +367,8 @@ class Product:
     def to_rdkit(self):
         """The product as an RDKit ``Mol``: carbon atoms with their positions as a conformer, and the Kekulé
         structure's single and double bonds where the lattice has one (aromatic bonds otherwise), sanitized.
-        Needs RDKit (Debian: python3-rdkit).
+        A product with atoms of five bonds (the untiled tori of two layers) does not sanitize: RDKit raises
+        its valence error. Needs RDKit (Debian: python3-rdkit).
 
         >>> m = quarnel.build(c=8, n=20, torus="H", tiling="C6")[1].to_rdkit()
         >>> m.GetNumAtoms(), m.GetNumBonds()
@@ -393,7 +398,8 @@ class Product:
         mol.AddConformer(conformer, assignId=True)
         mol = mol.GetMol()
         mol.SetProp("_Name", self.name)
-        Chem.SanitizeMol(mol)
+        # Without looking for aromatic rings again, which would turn the Kekulé bonds back into aromatic ones.
+        Chem.SanitizeMol(mol, Chem.SanitizeFlags.SANITIZE_ALL ^ Chem.SanitizeFlags.SANITIZE_SETAROMATICITY)
         return mol
 
     def to_networkx(self):
@@ -450,8 +456,10 @@ def build(
     options = dict(locals())
     del options["kekule"]
     words = _words(bonds="kekule" if kekule else None, **options)
-    products, said = _call(_quarnel._build, words, bool(kekule))
+    products, said, refusal = _call(_quarnel._build, words, bool(kekule))
     _warn(said)
+    if refusal:
+        raise ValueError(refusal)
     return [Product(core) for core in products]
 
 
@@ -498,6 +506,11 @@ def indices(
     """
     ticks = {name.strip().upper() for name in _text("torus", torus).split(",")}
     tilings = {name.strip().upper() for name in _text("tiling", tiling).split(",")}
+    # "all" ticks every item, of which the formulas cover these.
+    if "ALL" in ticks:
+        ticks = (ticks - {"ALL", "RH", "RV"}) | {"H", "V"}
+    if "ALL" in tilings:
+        tilings = (tilings - {"ALL", "C7"}) | {"C6", "C8"}
     unknown = (ticks - {"H", "V"}) | (tilings - {"C6", "C8"})
     if unknown:
         raise ValueError(f"the closed formulas cover the H and V tori with C6 and C8, not {sorted(unknown)[0]}")

@@ -219,8 +219,8 @@ py::tuple Plan(const std::vector<std::string>& words) {
   return py::make_tuple(plan.refusal, plan.notes, products);
 }
 
-// Every product of the batch in its order, with the warnings the batch gives; ValueError with the batch's
-// message when it refuses the sizes.
+// Every product of the batch in its order, the warnings the batch gives, and the message it refuses the
+// sizes with (empty when it does not).
 py::tuple Build(const std::vector<std::string>& words, bool kekule) {
   auto request = std::make_shared<BatchRequest>(Parse(words));
   request->selection.indices = false;
@@ -237,7 +237,7 @@ py::tuple Build(const std::vector<std::string>& words, bool kekule) {
     ctx.output.write_files = false;
     const BatchOutcome result = RunBatch(ctx);
     if (result == BatchOutcome::OutOfMemory) throw std::bad_alloc();
-    if (result == BatchOutcome::SizesRefused) throw Error(collected.message);
+    if (result != BatchOutcome::SizesRefused) collected.message.clear();
     return collected;
   });
   py::list products;
@@ -251,7 +251,7 @@ py::tuple Build(const std::vector<std::string>& words, bool kekule) {
     product->kekule = kekule;
     products.append(py::cast(std::move(product)));
   }
-  return py::make_tuple(products, host.warnings);
+  return py::make_tuple(products, host.warnings, host.message);
 }
 
 // The closed formulas' answers for every ticked combination: torus "H" or "V", tiling "C6" or "C8", the
@@ -305,8 +305,9 @@ PYBIND11_MODULE(_quarnel, m) {
       .def_property_readonly(
           "kind",
           [](const Product& p) { return p.graph.surface.kind == Surface::Kind::Tube ? "tube" : "torus"; })
-      .def_property_readonly("c", [](const Product& p) { return p.request->params.c; })
-      .def_property_readonly("n", [](const Product& p) { return p.request->params.n; })
+      // The sizes the lattice was built from, as its file names and files give them: the low 16 bits.
+      .def_property_readonly("c", [](const Product& p) { return Low16(p.request->params.c); })
+      .def_property_readonly("n", [](const Product& p) { return Low16(p.request->params.n); })
       .def_property_readonly("torus_radius",
                              [](const Product& p) { return p.request->params.TorusRadius * p.graph.scale; })
       .def_property_readonly("tube_radius",
