@@ -95,7 +95,8 @@ class ProductsWithoutTheBatch : public testing::TempFolderTest {
     Outcome outcome = Outcome::Ok;
     NullProgressSink quiet;
     testing::ProductCollector host;
-    BatchContext ctx(params, testing::EveryProductSelection(), ws, outcome, quiet, host, folder);
+    const Selection selection = testing::EveryProductSelection();
+    BatchContext ctx(params, selection, ws, outcome, quiet, host, folder);
     ctx.output = output;
     EXPECT_EQ(RunBatch(ctx), BatchOutcome::Completed);
     return host;

@@ -405,6 +405,8 @@ class ReportTabTest : public QObject {
     QMetaObject::Connection watch;
     const auto watch_rows = [&](ResultsWindow* r) {
       QTableView* table = Table(r);
+      // Rows may be in already when a quick batch opens the window: the widths are taken from them.
+      if (first_widths.empty() && table->model()->rowCount() > 0) first_widths = widths(table);
       watch = connect(
           table->model(), &QAbstractItemModel::rowsInserted, this,
           [&, table] {
