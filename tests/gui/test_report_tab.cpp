@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSet>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -415,10 +416,15 @@ class ReportTabTest : public QObject {
           Qt::QueuedConnection);
     };
     ResultsWindow* r = nullptr;
-    // The window opens as the batch ends: the rows are watched from the moment it is there.
+    // The window opens as the batch ends: the rows are watched from the moment it is there. Windows of
+    // earlier batches may still be open: only the new one is watched.
+    QSet<QWidget*> earlier;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (qobject_cast<ResultsWindow*>(top) != nullptr) earlier.insert(top);
     QTimer::singleShot(0, this, [&] {
       for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<ResultsWindow*>(top)) watch_rows(r = window);
+        if (auto* window = qobject_cast<ResultsWindow*>(top); window != nullptr && !earlier.contains(top))
+          watch_rows(r = window);
     });
     ResultsWindow* opened = Batch(setup);
     QVERIFY(opened != nullptr);
