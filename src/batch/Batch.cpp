@@ -18,7 +18,8 @@ bool AnyLatticeTicked(const Selection& s) {
   return false;
 }
 
-// A batch asked for a format other than HIN without the writer of those files: refused before any file.
+}  // namespace
+
 void CheckFormatWriter(const OutputChoice& output) {
   if (output.compose) return;
   for (const Format format : output.formats)
@@ -28,8 +29,6 @@ void CheckFormatWriter(const OutputChoice& output) {
       throw Error(text);
     }
 }
-
-}  // namespace
 
 std::string LatticeLimitMessage(const GenParams& params, const Selection& selection) {
   if (!AnyLatticeTicked(selection)) return {};

@@ -2,8 +2,12 @@
 // working records and writing it as a structure file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "batch/Output.h"
 #include "batch/Params.h"
@@ -62,6 +66,11 @@ struct BatchContext {
   // Set only while one product is built for a preview (BuildPreview): every product is built as for its
   // file, none is written and the host is told nothing; the target keeps the molecule of its product.
   PreviewTarget* preview = nullptr;
+  // When set, every file of the products goes to it (path, content) instead of being replaced in place: a
+  // run that builds products on several threads stages them and puts them in place in batch order.
+  std::function<void(const std::string&, std::string_view)> put_file;
+  // The rows of the walk this context runs (an index of Walk()); all ticked rows when none.
+  std::optional<std::size_t> only_row;
 
   BatchContext(GenParams& p, const Selection& s, Workspace& w, Outcome& o, ProgressSink& progress,
                BatchHost& h, std::string folder = {})
@@ -73,6 +82,10 @@ enum class BatchOutcome {
   OutOfMemory,   // "Not enough memory !" was shown and the remaining steps were skipped
   SizesRefused,  // c and n exceed what 16-bit atom numbers and counts can hold; nothing was written
 };
+
+// A batch asked for a format other than HIN without the writer of those files: throws Error, before any
+// file is written.
+void CheckFormatWriter(const OutputChoice& output);
 
 // Runs one batch. Errors other than running out of memory (a file that cannot be written) propagate and
 // end the batch without its closing step.

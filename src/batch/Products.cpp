@@ -171,16 +171,26 @@ class ProductFiles {
   const BondTable& Bonds1() const { return Tube() ? ctx_.ws.TubeBonds : ctx_.ws.Bonds1; }
 
   void WriteHin(const std::string& path) {
-    if (!Tube() && TwoLayers(ctx_, product_)) {
-      WriteHinTwoLayers(path, Layer1(), Bonds1(), Layer2(), ctx_.ws.Bonds2, header_, ctx_.sink);
-      return;
-    }
+    Put(path, HinText(path));
+    // The status line and the gauge are back at rest once the file is there.
+    ReportEnd(ctx_.sink);
+  }
+
+  std::string HinText(const std::string& path) {
+    if (!Tube() && TwoLayers(ctx_, product_))
+      return ComposeHinTwoLayers(Layer1(), Bonds1(), Layer2(), ctx_.ws.Bonds2, header_, ctx_.sink);
     const bool kekule = ctx_.output.bonds == BondStyle::Kekule && product_.bonds == kAromaticBonds;
-    if (kekule && Matching(path) != nullptr) {
-      WriteHinOneLayer(path, Layer1(), Bonds1(), KekuleLetters(), header_, ctx_.sink);
-      return;
-    }
-    WriteHinOneLayer(path, Layer1(), Bonds1(), product_.bonds, header_, ctx_.sink);
+    if (kekule && Matching(path) != nullptr)
+      return ComposeHinOneLayer(Layer1(), Bonds1(), KekuleLetters(), header_, ctx_.sink);
+    return ComposeHinOneLayer(Layer1(), Bonds1(), product_.bonds, header_, ctx_.sink);
+  }
+
+  // The file in place, or handed to the run that puts the files in place in its own order.
+  void Put(const std::string& path, std::string_view content) {
+    if (ctx_.put_file)
+      ctx_.put_file(path, content);
+    else
+      ReplaceFileContent(path, content);
   }
 
   void WriteOther(Format format, const std::string& path) {
@@ -208,7 +218,7 @@ class ProductFiles {
     } catch (const std::length_error& e) {
       throw IoError("Cannot write file \"" + path + "\": " + e.what());
     }
-    ReplaceFileContent(path, text);
+    Put(path, text);
   }
 
   // The Kekulé structure of the product, found once; none (after one warning naming the first file that

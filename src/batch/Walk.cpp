@@ -97,8 +97,10 @@ const std::vector<BatchRow>& Walk() {
 }
 
 void RunTickedSteps(BatchContext& ctx) {
-  for (const BatchRow& row : Walk()) {
-    if (!row.ticked(ctx.selection)) continue;
+  const std::vector<BatchRow>& walk = Walk();
+  for (std::size_t r = 0; r < walk.size(); ++r) {
+    const BatchRow& row = walk[r];
+    if (!row.ticked(ctx.selection) || (ctx.only_row && *ctx.only_row != r)) continue;
     for (const BatchStep& step : row.steps) {
       if (step.extra_tick != nullptr && !step.extra_tick(ctx.selection)) continue;
       ctx.step = step.id;

@@ -10,10 +10,16 @@
 #include "platform/IntParse.h"
 #include "platform/Messages.h"
 #include "report/ProductReport.h"
+#include "sweep/Fit.h"
+#include "sweep/Plot.h"
+#include "sweep/Sweep.h"
 
 namespace quarnel {
 
 namespace {
+
+// The --format value that writes no structure file.
+constexpr const char* kNoFormat = "none";
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
@@ -70,7 +76,11 @@ constexpr const char* kOptionsWithValue[] = {"-c",
                                              "--bonds",
                                              "--bond-length",
                                              "--lammps-margin",
-                                             "--lammps-style"};
+                                             "--lammps-style",
+                                             "--jobs",
+                                             "--fit",
+                                             "--fit-out",
+                                             "--plot"};
 constexpr const char* kFlags[] = {"-h", "--help", "--version", "--tube", "--indices", "--quiet", "--plan"};
 
 bool OneOf(const std::string& word, const auto& list) {
@@ -122,13 +132,37 @@ std::vector<Format> FormatList(const std::string& list, std::string& unknown) {
   }
 }
 
+// Splits "wiener,szeged" into the columns --fit knows, in order, each once; "all" gives every one. False
+// for an unknown column.
+bool FitColumnList(const std::string& list, std::vector<std::string>& columns) {
+  const std::vector<std::string>& known = FittableColumns();
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = list.find(',', start);
+    const std::string name =
+        Lower(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (name == kAllItems) {
+      for (const std::string& column : known)
+        if (std::find(columns.begin(), columns.end(), column) == columns.end()) columns.push_back(column);
+    } else if (std::find(known.begin(), known.end(), name) == known.end()) {
+      return false;
+    } else if (std::find(columns.begin(), columns.end(), name) == columns.end()) {
+      columns.push_back(name);
+    }
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
 }  // namespace
 
 std::string UsageText() {
   // Appended piece by piece: GCC 12 warns falsely about concatenations with temporaries at -O2.
   std::string usage =
       "usage: quarnel-batch [options]\n"
-      "  -c TEXT, -n TEXT          points around the tube / the torus (default 0)\n"
+      "  -c TEXT, -n TEXT          points around the tube / the torus (default 0); a range 4..40, a\n"
+      "                            range with a step 4..40:2 or a list 8,12,16 runs the batch for every\n"
+      "                            size pair, c outer, n inner (a sweep)\n"
       "  --torus-radius TEXT       a whole number, or a decimal one with a point (2.5); default 3;\n"
       "                            the text, as given, goes into every file header\n"
       "  --tube-radius TEXT        default 1; likewise\n"
@@ -159,7 +193,7 @@ std::string UsageText() {
   usage += FormatNames();
   usage +=
       " (default hin);\n"
-      "                            H8201c6.hin becomes H8201c6.xyz, and so on\n"
+      "                            H8201c6.hin becomes H8201c6.xyz, and so on; none writes no file\n"
       "  --bonds aromatic|kekule   the bonds of the tiled lattices and hexagonal tubes: aromatic, or\n"
       "                            alternating single and double (default: kekule in mol2, cml and\n"
       "                            sdf, aromatic in hin and lmpdat)\n"
@@ -171,6 +205,19 @@ std::string UsageText() {
       "                            without (bond)\n"
       "  --plan                    list the files the batch would write and, as \"skip NAME: reason\", the\n"
       "                            products it would leave out, in its order; write nothing\n"
+      "  --jobs N                  build, write and report on N threads (default: every core), with\n"
+      "                            the files and lines of one thread\n"
+      "  --fit COLUMNS             after the run, the polynomials in n (and in c and n) that these report\n"
+      "                            columns follow, by product family: any of ";
+  for (const std::string& column : FittableColumns()) {
+    usage += column;
+    usage += ',';
+  }
+  usage +=
+      " or all\n"
+      "  --fit-out FILE            the fitted polynomials as a JSON array in FILE too\n"
+      "  --plot FILE               the first --fit column (wiener without --fit) against n, a line per\n"
+      "                            c and family, the fitted formulas dashed: FILE.png or FILE.svg\n"
       "  -h, --help, --version\n";
   return usage;
 }
@@ -181,6 +228,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   GenParams& p = r.params;
   std::optional<std::int32_t> c_div_4;
   std::optional<std::int32_t> n_div_4;
+  std::optional<std::vector<std::int32_t>> c_sizes;  // -c and -n as ranges or lists
+  std::optional<std::vector<std::int32_t>> n_sizes;
   std::string c_div_4_text;
   std::string n_div_4_text;
   auto fail = [&](int status, std::string message) {
@@ -244,6 +293,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     if (opt == "--format") {
+      if (Lower(value) == kNoFormat) {
+        r.output.formats.clear();
+        r.output.write_files = false;
+        continue;
+      }
       std::string unknown;
       r.output.formats = FormatList(value, unknown);
       if (r.output.formats.empty()) {
@@ -282,6 +336,36 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       r.output.options.lammps_margin = *margin;
       continue;
     }
+    if (opt == "--jobs") {
+      const std::optional<std::int32_t> jobs = ParseInt(value);
+      if (!jobs || *jobs < 1) return refuse(opt, "\"" + value + "\"", kMsgJobs);
+      r.jobs = static_cast<unsigned>(*jobs);
+      continue;
+    }
+    if (opt == "--fit") {
+      r.fit.clear();
+      if (!FitColumnList(value, r.fit)) {
+        std::string message = kMsgFitColumns;
+        for (const std::string& column : FittableColumns()) {
+          message += column;
+          message += ", ";
+        }
+        message += "or all !";
+        return refuse(opt, "\"" + value + "\"", message.c_str());
+      }
+      continue;
+    }
+    if (opt == "--fit-out") {
+      if (value.empty()) return usage("--fit-out needs a file name, not an empty text");
+      r.fit_out = value;
+      continue;
+    }
+    if (opt == "--plot") {
+      if (const std::optional<std::string> refusal = PlotFormatRefusal(value))
+        return refuse(opt, "\"" + value + "\"", refusal->c_str());
+      r.plot = value;
+      continue;
+    }
     if (opt == "--torus") {
       if (!TickList(value, kTorusTypes, r.selection.torus)) return usage("unknown torus type in " + value);
       continue;
@@ -303,14 +387,26 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       (opt == "--torus-radius" ? p.TorusRadiusText : p.TubeRadiusText) = value;
       continue;
     }
+    // A size range or list: every size it gives, the first one in the values.
+    if ((opt == "-c" || opt == "-n") && IsSizeRange(value)) {
+      std::string why;
+      std::optional<std::vector<std::int32_t>> sizes = ParseSizes(value, why);
+      if (!sizes) return refuse(opt, "\"" + value + "\"", why.c_str());
+      (opt == "-c" ? p.c : p.n) = sizes->front();
+      (opt == "-c" ? c_sizes : n_sizes) = std::move(*sizes);
+      (opt == "-c" ? r.c_text : r.n_text) = value;
+      continue;
+    }
     const std::optional<std::int32_t> number = ParseInt(value);
     if (!number) return refuse(opt, "\"" + value + "\"", kMsgMustEnterInteger);
     if (opt == "-c") {
       p.c = *number;
       r.c_text = value;
+      c_sizes.reset();
     } else if (opt == "-n") {
       p.n = *number;
       r.n_text = value;
+      n_sizes.reset();
     } else if (opt == "--layers") {
       if (const char* refusal = LayerNumberRefusal(*number)) return refuse(opt, value, refusal);
       // The layer box brings a value below its minimum back into the range.
@@ -326,12 +422,27 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (r.plan && !r.report.empty()) return fail(2, std::string("quarnel-batch: ") + kMsgReportWithPlan);
-  // The band counts: a given one may not exceed c div 4 (n div 4), as in the window; without one, the
-  // largest that fits the lattice.
+  if (!r.fit_out.empty() && r.fit.empty()) return usage("--fit-out needs --fit");
+  // The size pairs: c outer, n inner; a single size keeps its text for the results lines.
+  r.sweep = c_sizes.has_value() || n_sizes.has_value();
+  const std::vector<std::int32_t> cs = c_sizes.value_or(std::vector<std::int32_t>{p.c});
+  const std::vector<std::int32_t> ns = n_sizes.value_or(std::vector<std::int32_t>{p.n});
+  if (cs.size() * ns.size() > kMaxSizePairs)
+    return refuse("-c", r.c_text + " -n " + r.n_text, kMsgTooManyPairs);
+  for (const std::int32_t c : cs)
+    for (const std::int32_t n : ns)
+      r.pairs.push_back(
+          {c, n, c_sizes ? std::to_string(c) : r.c_text, n_sizes ? std::to_string(n) : r.n_text});
+  // The band counts: a given one may not exceed c div 4 (n div 4) of any size, as in the window; without
+  // one, the largest that fits each lattice.
   if (c_div_4)
-    if (const char* refusal = CDiv4Refusal(p.c, *c_div_4)) return refuse("--c-div-4", c_div_4_text, refusal);
+    for (const std::int32_t c : cs)
+      if (const char* refusal = CDiv4Refusal(c, *c_div_4)) return refuse("--c-div-4", c_div_4_text, refusal);
   if (n_div_4)
-    if (const char* refusal = NDiv4Refusal(p.n, *n_div_4)) return refuse("--n-div-4", n_div_4_text, refusal);
+    for (const std::int32_t n : ns)
+      if (const char* refusal = NDiv4Refusal(n, *n_div_4)) return refuse("--n-div-4", n_div_4_text, refusal);
+  r.c_div_4 = c_div_4;
+  r.n_div_4 = n_div_4;
   p.CDiv4 = c_div_4.value_or(DefaultBandCount(p.c));
   p.NDiv4 = n_div_4.value_or(DefaultBandCount(p.n));
   return out;

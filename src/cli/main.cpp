@@ -1,12 +1,17 @@
 // quarnel-batch: the batch of the desktop program, driven by command-line options.
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <iostream>
 #include <new>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Version.h"
@@ -20,6 +25,10 @@
 #include "platform/FilesInFlight.h"
 #include "platform/Messages.h"
 #include "report/ProductReport.h"
+#include "sweep/Fit.h"
+#include "sweep/Plot.h"
+#include "sweep/Runner.h"
+#include "sweep/Sweep.h"
 
 namespace {
 
@@ -28,43 +37,74 @@ using namespace quarnel;
 // Every message of the program on standard error starts with its name, whoever found the problem.
 void Complain(const std::string& text) { std::cerr << "quarnel-batch: " << text << '\n'; }
 
-// A progress line on standard error, redrawn only when the shown value changes.
-class TerminalProgress final : public ProgressSink {
+// The progress line on standard error while a terminal shows it: products done of the total, the size
+// pair being told, the time gone and the time left, redrawn at most ten times a second.
+class RunProgress {
  public:
-  void SetStatus(const std::string& text) override {
-    if (text == status_) return;
-    status_ = text;
-    Draw();
+  explicit RunProgress(bool shown) : shown_(shown), start_(std::chrono::steady_clock::now()) {}
+  ~RunProgress() { Clear(); }
+  void SetTotal(std::size_t total) { total_ = total; }
+  void SetPair(const SizePair& pair) {
+    pair_ = "c = " + pair.c_text + ", n = " + pair.n_text;
+    Draw(false);
   }
-  void SetProgress(int percent) override {
-    if (percent == percent_) return;
-    percent_ = percent;
-    Draw();
+  void ProductDone() {
+    ++done_;
+    Draw(false);
   }
-  void Repaint() override {}
-  ~TerminalProgress() override {
-    if (drawn_) std::fputs("\r\033[K", stderr);
+  // Before any other line on standard error or standard output.
+  void Clear() {
+    if (!drawn_) return;
+    std::fputs("\r\033[K", stderr);
+    drawn_ = false;
   }
+  std::size_t Done() const { return done_; }
 
  private:
-  void Draw() {
-    std::fprintf(stderr, "\r%s %3d%%", status_.c_str(), percent_);
+  static std::string Clock(double seconds) {
+    const long whole = static_cast<long>(seconds);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    return text;
+  }
+  void Draw(bool force) {
+    if (!shown_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && drawn_ && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    const double elapsed = std::chrono::duration<double>(now - start_).count();
+    std::string line = "products " + std::to_string(done_);
+    const std::size_t total = total_;
+    if (total != 0) line += " of " + std::to_string(total);
+    line += " \u00b7 " + pair_ + " \u00b7 " + Clock(elapsed) + " elapsed";
+    if (total != 0 && done_ != 0 && done_ <= total)
+      line += " \u00b7 " + Clock(elapsed / static_cast<double>(done_) * static_cast<double>(total - done_)) +
+              " left";
+    std::fprintf(stderr, "\r\033[K%s", line.c_str());
     std::fflush(stderr);
     drawn_ = true;
   }
-  std::string status_ = kStatusIdle;
-  int percent_ = 0;
+  bool shown_;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point last_;
+  std::atomic<std::size_t> total_{0};
+  std::size_t done_ = 0;
+  std::string pair_;
   bool drawn_ = false;
 };
 
-class ConsoleHost final : public BatchHost {
+class ConsoleHost final : public RunHost {
  public:
-  ConsoleHost(const BatchRequest& request, ProgressSink& sink, bool progress_shown)
-      : request_(request), sink_(sink), progress_(progress_shown) {}
+  ConsoleHost(const BatchRequest& request, RunProgress& progress) : request_(request), progress_(progress) {}
   void ShowMessage(const std::string& text) override {
     ClearProgress();
     Complain(text);
   }
+  void PairStarted(const SizePair& pair) override {
+    pair_ = &pair;
+    progress_.SetPair(pair);
+  }
+  void PairRefused(const SizePair& /*pair*/, const std::string& /*message*/) override { ++pairs_refused_; }
   // The lines the results window would show, from the -c and -n texts and the first two torus types and
   // tilings. A text that is not an integer gives its conversion error and no lines, as the window would.
   void OpenResults() override {
@@ -72,7 +112,7 @@ class ConsoleHost final : public BatchHost {
     const ResultsTicks ticks{s.torus[kTorusH], s.torus[kTorusV], s.tiling[kTilingC6], s.tiling[kTilingC8]};
     std::vector<std::string> lines;
     try {
-      lines = ResultsLinesFromText(request_.c_text, request_.n_text, ticks);
+      lines = ResultsLinesFromText(pair_->c_text, pair_->n_text, ticks);
     } catch (const ConversionError& e) {
       ShowMessage(e.what());
       results_failed_ = true;
@@ -88,21 +128,23 @@ class ConsoleHost final : public BatchHost {
   // True when the results lines could not be computed.
   bool ResultsFailed() const { return results_failed_; }
   void FileWritten(const std::string& path) override {
+    ++files_written_;
+    if (!WantsReports() && files_written_ % request_.output.formats.size() == 0) progress_.ProductDone();
     if (request_.quiet) return;
     ClearProgress();
     WriteOut(path + '\n');
   }
-  // --report: each product is reported as soon as it is written, and only its report is kept.
-  bool WantsProducts() const override { return !request_.report.empty(); }
-  void ProductBuilt(const std::string& name, const MolecularGraph& graph) override {
-    InvariantOptions options;
-    options.sink = &sink_;
-    std::optional<ProductReport> report = ReportProduct(name, graph, options);
-    if (!report) return;
-    // The rings of every atom are not among the columns.
-    report->faces.atom_rings = {};
-    reports_.push_back(std::move(*report));
+  // --report, --fit and --plot: each product is reported where it is built, and only its report is kept.
+  bool WantsReports() const override {
+    return !request_.report.empty() || !request_.fit.empty() || !request_.plot.empty();
   }
+  void ProductReported(ProductReport report) override {
+    reports_.push_back({pair_->c, pair_->n, std::move(report)});
+    progress_.ProductDone();
+  }
+  std::size_t PairsRefused() const { return pairs_refused_; }
+  std::size_t FilesWritten() const { return files_written_; }
+  const std::vector<SweptReport>& Reports() const { return reports_; }
   // Writes the report of the products written, if one was asked for: the file in one piece, or the JSON
   // Lines on standard output. Gives the exit status of that step: 0, or 1 after the message.
   int WriteReport(bool standard_output_failed) {
@@ -111,13 +153,16 @@ class ConsoleHost final : public BatchHost {
     // Standard output already refused a line and its message was given: the report would only repeat it.
     if (to_standard_output && standard_output_failed) return 1;
     try {
+      std::vector<ProductReport> reports;
+      reports.reserve(reports_.size());
+      for (const SweptReport& swept : reports_) reports.push_back(swept.report);
       if (to_standard_output) {
         ClearProgress();
-        WriteOut(ReportJsonLines(reports_));
+        WriteOut(ReportJsonLines(reports));
       } else {
         const std::optional<ReportFormat> format = ReportFormatOf(request_.report);
         ReplaceFileContent(request_.report,
-                           format == ReportFormat::Csv ? ReportCsv(reports_) : ReportJsonLines(reports_));
+                           format == ReportFormat::Csv ? ReportCsv(reports) : ReportJsonLines(reports));
       }
       return 0;
     } catch (const std::bad_alloc&) {
@@ -129,13 +174,13 @@ class ConsoleHost final : public BatchHost {
   }
 
  private:
-  void ClearProgress() {
-    if (progress_) std::fputs("\r\033[K", stderr);
-  }
+  void ClearProgress() { progress_.Clear(); }
   const BatchRequest& request_;
-  ProgressSink& sink_;
-  bool progress_;
-  std::vector<ProductReport> reports_;
+  RunProgress& progress_;
+  const SizePair* pair_ = nullptr;
+  std::vector<SweptReport> reports_;
+  std::size_t pairs_refused_ = 0;
+  std::size_t files_written_ = 0;
   bool results_failed_ = false;
 };
 
@@ -144,30 +189,69 @@ class ConsoleHost final : public BatchHost {
 // batch would warn of goes to standard error, its notes on the values first.
 int PrintPlan(const BatchRequest& request) {
   try {
-    const BatchPlan plan = PlanBatch(request.params, request.selection);
-    for (const std::string& note : plan.notes) Complain("warning: " + note);
-    if (!plan.refusal.empty()) {
-      Complain(plan.refusal);
-      return 1;
-    }
-    for (const PlannedProduct& product : plan.products) {
-      // What the batch would warn of, where the batch would say it.
-      if (!product.warning.empty()) Complain("warning: " + product.warning);
-      std::string line;
-      if (product.skipped.empty()) {
-        line = ProductPath(request.dir, product.name);
-      } else {
-        line = "skip ";
-        line += product.name;
-        line += ": ";
-        line += product.skipped;
+    for (const SizePair& pair : request.pairs) {
+      GenParams params = request.params;
+      RunRequest sizes;
+      sizes.params = request.params;
+      sizes.c_div_4 = request.c_div_4;
+      sizes.n_div_4 = request.n_div_4;
+      params = ParamsOfPair(sizes, pair);
+      const BatchPlan plan = PlanBatch(params, request.selection);
+      for (const std::string& note : plan.notes) Complain("warning: " + note);
+      if (!plan.refusal.empty()) {
+        if (!request.sweep) {
+          Complain(plan.refusal);
+          return 1;
+        }
+        // A sweep leaves the pair out, and says so in its place.
+        WriteOut("skip c = " + pair.c_text + ", n = " + pair.n_text + ": " + plan.refusal + '\n');
+        continue;
       }
-      line += '\n';
-      WriteOut(line);
+      for (const PlannedProduct& product : plan.products) {
+        // What the batch would warn of, where the batch would say it.
+        if (!product.warning.empty()) Complain("warning: " + product.warning);
+        std::string line;
+        if (product.skipped.empty()) {
+          line = ProductPath(request.dir, product.name);
+        } else {
+          line = "skip ";
+          line += product.name;
+          line += ": ";
+          line += product.skipped;
+        }
+        line += '\n';
+        WriteOut(line);
+      }
     }
     return 0;
   } catch (const std::bad_alloc&) {
     Complain(kMsgNotEnoughMemory);
+  } catch (const std::exception& e) {
+    Complain(e.what());
+  }
+  return 1;
+}
+
+// The products a run writes in all, counted from the plans of its pairs (on a thread of its own, for the
+// progress line).
+std::size_t PlannedProducts(const RunRequest& run) {
+  std::size_t total = 0;
+  for (const SizePair& pair : run.pairs) {
+    const BatchPlan plan = PlanBatch(ParamsOfPair(run, pair), run.selection);
+    if (plan.refusal.empty()) total += plan.FilesWritten();
+  }
+  return total;
+}
+
+// --fit and --fit-out after the run: the formulas of every column, by family, on standard output and as
+// JSON. Gives 0, or 1 after the message.
+int WriteFits(const BatchRequest& request, const std::vector<SweptReport>& reports,
+              std::vector<FitResult>& fits) {
+  for (const std::string& column : request.fit) fits.push_back(FitColumn(column, SamplesOf(column, reports)));
+  try {
+    if (!request.fit.empty()) WriteOut(FitText(fits));
+    if (!request.fit_out.empty()) ReplaceFileContent(request.fit_out, FitJson(fits));
+    return 0;
   } catch (const std::exception& e) {
     Complain(e.what());
   }
@@ -202,32 +286,68 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (request.plan) return PrintPlan(request);
-  Workspace ws;
-  Outcome outcome = Outcome::Ok;
   const bool terminal = ::isatty(STDERR_FILENO) != 0;
-  NullProgressSink silent;
-  TerminalProgress shown;
-  ProgressSink& sink = terminal ? static_cast<ProgressSink&>(shown) : silent;
-  ConsoleHost host(request, sink, terminal);
+  RunProgress progress(terminal && !request.quiet);
+  ConsoleHost host(request, progress);
+  RunRequest run;
+  run.params = request.params;
+  run.c_div_4 = request.c_div_4;
+  run.n_div_4 = request.n_div_4;
+  run.selection = request.selection;
+  run.dir = request.dir;
+  run.output = request.output;
+  run.output.compose = ComposeExport;
+  run.pairs = request.pairs;
+  run.sweep = request.sweep;
+  run.jobs = request.jobs != 0 ? request.jobs : std::max(1u, std::thread::hardware_concurrency());
+  // The total of the progress line, counted beside the run.
+  std::future<void> counted;
+  if (terminal && !request.quiet)
+    counted = std::async(std::launch::async, [&] {
+      try {
+        progress.SetTotal(PlannedProducts(run));
+      } catch (...) {
+      }
+    });
   int status = 1;
   bool standard_output_failed = false;
   try {
-    BatchContext ctx(request.params, request.selection, ws, outcome, sink, host, request.dir);
-    ctx.output = request.output;
-    ctx.output.compose = ComposeExport;
-    // A size the lattice takes otherwise than given is said once, before anything is written.
-    for (const std::string& note : SizeNotes(request.params, request.selection)) host.Warning(note);
-    const BatchOutcome outcome = RunBatch(ctx);
+    const RunOutcome outcome = RunSizes(run, host);
     // Sizes beyond the limits: the batch writes nothing, and an earlier report stays as it was.
-    if (outcome == BatchOutcome::SizesRefused) return 1;
-    status = outcome == BatchOutcome::Completed && !host.ResultsFailed() ? 0 : 1;
+    if (outcome == RunOutcome::SizesRefused) return 1;
+    status = outcome == RunOutcome::Completed && !host.ResultsFailed() ? 0 : 1;
   } catch (const OutputError& e) {
     host.ShowMessage(e.what());
     standard_output_failed = true;
   } catch (const std::exception& e) {
     host.ShowMessage(e.what());
   }
-  // Also after a batch that stopped: the report lists the files that were written.
+  if (counted.valid()) counted.wait();
+  progress.Clear();
+  // Also after a run that stopped: the report lists the files that were written.
   const int report_status = host.WriteReport(standard_output_failed);
-  return status != 0 ? status : report_status;
+  std::vector<FitResult> fits;
+  int fit_status = standard_output_failed ? 0 : WriteFits(request, host.Reports(), fits);
+  // --plot: the first fitted column, or the Wiener number fitted for the picture alone.
+  if (!request.plot.empty() && fit_status == 0) {
+    const std::string column = request.fit.empty() ? "wiener" : request.fit.front();
+    if (request.fit.empty()) fits.push_back(FitColumn(column, SamplesOf(column, host.Reports())));
+    try {
+      WritePlot(column, host.Reports(), fits, request.plot);
+    } catch (const std::exception& e) {
+      Complain(e.what());
+      fit_status = 1;
+    }
+  }
+  // A sweep says what it made.
+  if (request.sweep) {
+    std::string summary = std::to_string(request.pairs.size()) +
+                          " size pairs: " + std::to_string(host.FilesWritten()) + " files written";
+    if (host.WantsReports()) summary += ", " + std::to_string(host.Reports().size()) + " products reported";
+    if (host.PairsRefused() != 0)
+      summary += ", " + std::to_string(host.PairsRefused()) + " pairs beyond the lattice limits left out";
+    Complain(summary);
+  }
+  if (status != 0) return status;
+  return report_status != 0 ? report_status : fit_status;
 }

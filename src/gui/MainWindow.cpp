@@ -41,6 +41,7 @@
 #include "gui/Gauge.h"
 #include "gui/PreviewPane.h"
 #include "gui/QtProgressSink.h"
+#include "gui/RefusedFrame.h"
 #include "gui/ResultsWindow.h"
 #include "gui/ScreenFit.h"
 #include "gui/SpinEdit.h"
@@ -102,41 +103,6 @@ std::string RadiusSyntax(const QLineEdit& box) {
   const QString point = box.locale().decimalPoint();
   if (point != QStringLiteral(".")) text.replace(point, QStringLiteral("."));
   return text.toStdString();
-}
-
-// The red frame over a box whose text is not the value in force. It lies on top of the box and draws only
-// the frame: the box keeps the look of the desktop, its size and its arrows, and takes every click.
-const char* const kRefusedFrame = "RefusedFrame";
-
-class RefusedFrame final : public QWidget {
- public:
-  explicit RefusedFrame(QWidget& box) : QWidget(&box) {
-    setObjectName(kRefusedFrame);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-    setGeometry(box.rect());
-    box.installEventFilter(this);
-  }
-
- protected:
-  void paintEvent(QPaintEvent* /*event*/) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0xd0, 0x10, 0x10), 2));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 2, 2);
-  }
-  // Follows the box's size.
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-    return false;
-  }
-};
-
-// Shows or hides the red frame over a box, making it the first time it is shown.
-void ShowRefusedFrame(QWidget& box, bool shown) {
-  auto* frame = box.findChild<QWidget*>(kRefusedFrame, Qt::FindDirectChildrenOnly);
-  if (shown && frame == nullptr) frame = new RefusedFrame(box);
-  if (frame != nullptr) frame->setVisible(shown);
 }
 
 // The text of the error that ends a batch, as the error report shows it.
@@ -1001,6 +967,8 @@ void MainWindow::ShowReport() {
 }
 
 void MainWindow::PlaceResultsWindow(ResultsWindow& window) {
+  // Its Sweep tab runs the batch's own values and ticks over other sizes.
+  window.OfferSweep(params_, selection_);
   // The closed formulas count one layer: the window says so in a batch of two.
   window.ShowLayerNumber(params_.LayerNumber);
   // Each new window opens down and to the right of the newest one still open, so that none hides another;

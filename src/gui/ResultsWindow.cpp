@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "gui/ScreenFit.h"
+#include "gui/SweepTab.h"
 #include "indices/WienerHosoya.h"
 #include "output/SafeFile.h"
 #include "platform/ErrorReport.h"
@@ -142,7 +143,7 @@ ResultsWindow::ResultsWindow(Dialogs& dialogs, std::int32_t c, std::int32_t n,
 }
 
 ResultsWindow::~ResultsWindow() {
-  // The computing thread ends before the widgets it reports to.
+  // The computing thread ends before the widgets it reports to; the sweep's tab waits for its own.
   runner_.reset();
 }
 
@@ -232,9 +233,31 @@ void ResultsWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  // A report still being computed stops with the window.
+  // A report still being computed stops with the window, and so does a sweep.
   if (runner_) runner_->Stop();
+  if (sweepTab != nullptr) sweepTab->Cancel();
   event->accept();
+}
+
+// ---- the sweep ----
+
+void ResultsWindow::OfferSweep(const GenParams& params, const Selection& selection) {
+  if (sweepTab != nullptr) return;
+  sweepTab = new SweepTab(params, selection, tabs);
+  tabs->addTab(sweepTab, QStringLiteral("Sweep"));
+  connect(tabs, &QTabWidget::currentChanged, this, [this] {
+    if (tabs->currentWidget() == sweepTab && !sweep_fitted_) FitSweep();
+  });
+  // The tab bar now shows over the lines: they stay in view under it.
+  if (lines != nullptr && !isVisible()) FitLines();
+}
+
+void ResultsWindow::FitSweep() {
+  sweep_fitted_ = true;
+  QSize wanted = size().expandedTo(kSweepRoom);
+  if (const QRect area = AvailableArea(*this, pos()); !area.isEmpty())
+    wanted = wanted.boundedTo(area.size() * 9 / 10).expandedTo(size());
+  if (wanted != size()) FitToScreen(*this, wanted, pos());
 }
 
 // ---- the product report ----
@@ -331,9 +354,10 @@ void ResultsWindow::FitReport(std::size_t products) {
 void ResultsWindow::ShowReport(std::vector<WrittenProduct> products) {
   if (runner_) return;
   BuildReportTab();
-  // A window of the report alone still names its tab.
+  // A window of the report alone still names its tab. The sweep's tab stays the last.
   if (lines == nullptr) tabs->setTabBarAutoHide(false);
-  tabs->setCurrentIndex(tabs->addTab(reportTab, QStringLiteral("Product report")));
+  const int at = sweepTab != nullptr ? tabs->indexOf(sweepTab) : tabs->count();
+  tabs->setCurrentIndex(tabs->insertTab(at, reportTab, QStringLiteral("Product report")));
   ShowLinesStatus();
   FitReport(products.size());
   ReportRunner::Listener listener;

@@ -2,7 +2,8 @@
 // saving as a text file when the user closes it. It opens large enough for all its lines, titled with the
 // batch's c and n, and the user may resize it. With "Product report" ticked it has a second tab, the report
 // of every product the batch wrote, one row each, computed while the user goes on working; a batch with the
-// report alone opens a window with that tab only.
+// report alone opens a window without the lines. A window the main window opens ends with the Sweep tab,
+// where the same batch runs over ranges of c and n and a column of its report is plotted.
 #pragma once
 
 #include <QPoint>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/Params.h"
 #include "gui/ReportRunner.h"
 #include "indices/Results.h"
 #include "platform/Dialogs.h"
@@ -31,6 +33,8 @@ class QTabWidget;
 class QTableView;
 
 namespace quarnel {
+
+class SweepTab;
 
 class ResultsWindow : public QWidget {
   Q_OBJECT
@@ -58,6 +62,10 @@ class ResultsWindow : public QWidget {
   // order; each row appears as its report is finished. Once per window.
   void ShowReport(std::vector<WrittenProduct> products);
 
+  // Adds the "Sweep" tab, last: the batch of these values and ticks run over ranges of c and n, a column of
+  // its report plotted against n with the formulas fitted to it. Once per window, before it is shown.
+  void OfferSweep(const GenParams& params, const Selection& selection);
+
   // Where a results window opens when no other is open, and how far each next one opens from the one
   // before it.
   static constexpr QPoint kFirstPosition{198, 194};
@@ -72,6 +80,8 @@ class ResultsWindow : public QWidget {
   void FitLines();
   // The smallest size it opens at, for few lines or none.
   static constexpr QSize kSmallest{533, 137};
+  // The room the sweep's tab asks for: its controls in one row and a plot of a size to read.
+  static constexpr QSize kSweepRoom{900, 720};
   // The status line over the lines: that they count one layer of a two-layer batch, that a line "Not
   // defined" has no formula, and where the computed values are. Hidden when there is nothing to say.
   void ShowLinesStatus();
@@ -91,6 +101,8 @@ class ResultsWindow : public QWidget {
   void ShowReportStatus(const QString& text);
   // "Save as CSV…": the rows finished so far, in the products' order, whatever the table's order.
   void SaveReport();
+  // Room for the sweep's controls and its plot, as far as the screen allows; the window does not shrink.
+  void FitSweep();
 
   QTabWidget* tabs;
   // The lines, which the user may edit before saving them, in their tab under its status line; none in a
@@ -109,6 +121,9 @@ class ResultsWindow : public QWidget {
   QStandardItemModel* reportRows = nullptr;
   QPushButton* saveCsvButton = nullptr;
   QFileDialog* csvDialog = nullptr;
+  // The sweep tab, once OfferSweep has added it; the window grows for it the first time it is shown.
+  SweepTab* sweepTab = nullptr;
+  bool sweep_fitted_ = false;
 
   Dialogs& dialogs_;
   SaveChooser chooser_;

@@ -173,10 +173,17 @@ void ReplaceFileContent(const std::string& path, std::string_view content) {
 }
 
 void ReplaceFileContent(const std::string& path, std::string_view content, WriteCall write_call) {
+  StageFileContent(path, content, write_call).Commit();
+}
+
+StagedFile StageFileContent(const std::string& path, std::string_view content) {
+  return StageFileContent(path, content, &SystemWrite);
+}
+
+StagedFile StageFileContent(const std::string& path, std::string_view content, WriteCall write_call) {
   const Destination dest = FollowLinks(path);
   const std::string name = BaseName(dest.path);
   if (name.empty()) Fail("Cannot write file", path, EISDIR);
-
   // What is there now decides whether it may be replaced, and which permission bits the new file gets.
   mode_t mode;
   if (dest.exists) {
@@ -188,33 +195,32 @@ void ReplaceFileContent(const std::string& path, std::string_view content, Write
   } else {
     mode = 0666 & ~CurrentUmask();
   }
-
   const std::string folder = FolderOf(dest.path);
   RemoveLeftovers(folder, name);
-
   // The temporary file is registered before it exists, in one step with its creation: an interruption
   // finds either no file and no registration, or both.
   const std::string stem = FolderPrefix(dest.path) + "." + name + std::string(kTemporaryMark);
   if (stem.size() + kRandomLength >= PATH_MAX) Fail("Cannot create file", path, ENAMETOOLONG);
-  std::optional<FileInFlight> registered;
-  std::string tmp;
+  StagedFile staged;
+  staged.path_ = path;
+  staged.target_ = dest.path;
+  staged.folder_ = folder;
   int fd = -1;
   for (int tries = 1;; ++tries) {
-    tmp = stem + RandomLetters();
+    staged.temporary_ = stem + RandomLetters();
     const UninterruptedStep step;
-    registered.emplace(path, tmp);
-    fd = ::open(tmp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    staged.registered_ = std::make_unique<FileInFlight>(path, staged.temporary_);
+    fd = ::open(staged.temporary_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) break;
     const int err = errno;
     // Nothing of ours is there (with EEXIST, that name is someone else's file): the registration ends with
     // the attempt, before an interruption could take the name for ours.
-    registered.reset();
+    staged.registered_.reset();
     if (err != EEXIST || tries == kMaxNameTries) Fail("Cannot create file", path, err);
   }
-
+  // From here on the staged file removes its temporary file when it is given up, this failure among them.
   auto abandon = [&](const char* what, int err) {
     ::close(fd);
-    ::unlink(tmp.c_str());
     Fail(what, path, err);
   };
   // Created private, the file gets its final permission bits before any byte goes in.
@@ -232,25 +238,37 @@ void ReplaceFileContent(const std::string& path, std::string_view content, Write
   // The bytes are on the disk before the name points at them: a power cut after the rename must not find
   // an empty file where the old one was.
   if (const int err = Sync(fd); err != 0) abandon("Cannot write file", err);
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    Fail("Cannot write file", path, err);
+  if (::close(fd) != 0) Fail("Cannot write file", path, errno);
+  return staged;
+}
+
+StagedFile::~StagedFile() { Discard(); }
+
+void StagedFile::Discard() noexcept {
+  if (!registered_) return;
+  {
+    const UninterruptedStep step;
+    ::unlink(temporary_.c_str());
+    registered_.reset();
   }
+}
+
+void StagedFile::Commit() {
+  if (!registered_) return;
   {
     // Renamed and unregistered in one step: an interruption finds the file either not yet in place (and
     // removes the temporary) or in place and no longer in flight.
     const UninterruptedStep step;
-    if (::rename(tmp.c_str(), dest.path.c_str()) != 0) {
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
       const int err = errno;
-      ::unlink(tmp.c_str());
-      registered.reset();
-      Fail("Cannot write file", path, err);
+      ::unlink(temporary_.c_str());
+      registered_.reset();
+      Fail("Cannot write file", path_, err);
     }
-    registered.reset();
+    registered_.reset();
   }
   // The new file is in place; if its folder's entry cannot be made durable, the user is still told.
-  if (const int err = SyncFolder(folder); err != 0) Fail("Cannot write file", path, err);
+  if (const int err = SyncFolder(folder_); err != 0) Fail("Cannot write file", path_, err);
 }
 
 }  // namespace quarnel

@@ -11,10 +11,12 @@
 // the one replaced.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/Error.h"
+#include "platform/FilesInFlight.h"
 
 namespace quarnel {
 
@@ -31,5 +33,41 @@ void ReplaceFileContent(const std::string& path, std::string_view content);
 // place (a disk that fills up halfway through a file).
 using WriteCall = long (*)(int fd, const void* data, unsigned long size);
 void ReplaceFileContent(const std::string& path, std::string_view content, WriteCall write_call);
+
+// A file written in two steps, for a run that writes many files at once and puts them in place in its own
+// order: the content in its temporary file on the disk (StageFileContent: every check, the writing and the
+// flush), then the rename and the folder's flush (Commit). A staged file given up (Discard, or destroyed
+// uncommitted) removes its temporary file; until then it is in flight, and an interruption removes it.
+class StagedFile {
+ public:
+  StagedFile() = default;
+  StagedFile(StagedFile&&) noexcept = default;
+  StagedFile& operator=(StagedFile&& other) noexcept {
+    Discard();
+    path_ = std::move(other.path_);
+    target_ = std::move(other.target_);
+    folder_ = std::move(other.folder_);
+    temporary_ = std::move(other.temporary_);
+    registered_ = std::move(other.registered_);
+    return *this;
+  }
+  ~StagedFile();
+  // Puts the file in place; throws IoError as ReplaceFileContent does (the temporary file is then gone).
+  void Commit();
+  void Discard() noexcept;
+
+ private:
+  friend StagedFile StageFileContent(const std::string&, std::string_view, WriteCall);
+  std::string path_;       // as given, for the messages
+  std::string target_;     // the file replaced: the end of the links from path_
+  std::string folder_;     // the target's folder
+  std::string temporary_;  // beside the target
+  std::unique_ptr<FileInFlight> registered_;
+};
+
+// Writes `content` into a new temporary file beside `path` and flushes it; throws IoError as
+// ReplaceFileContent does, leaving nothing behind.
+StagedFile StageFileContent(const std::string& path, std::string_view content);
+StagedFile StageFileContent(const std::string& path, std::string_view content, WriteCall write_call);
 
 }  // namespace quarnel

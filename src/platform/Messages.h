@@ -116,6 +116,14 @@ inline const char* const kMsgBondLength =
 // number.
 inline const char* const kMsgCoordinateNotFinite = ": a coordinate is not a finite number";
 inline const char* const kMsgLammpsMargin = "The margin must be a decimal number of \u00c5 not below 0 !";
+inline const char* const kMsgSizeRangeSyntax =
+    "A size is a number, a range FIRST..LAST or FIRST..LAST:STEP, or a list of them: 4..40:2,50 !";
+inline const char* const kMsgSizeRangeStep = "The step of a range must be at least 1 !";
+inline const char* const kMsgSizeRangeEmpty = "A range must not end below its first value !";
+inline const char* const kMsgSizeRangeTooLong = "A size list may give at most 65536 sizes !";
+inline const char* const kMsgTooManyPairs = "A sweep may run at most 1000000 size pairs !";
+inline const char* const kMsgJobs = "The number of jobs must be a whole number of at least 1 !";
+inline const char* const kMsgFitColumns = "The columns to fit are any of ";  // the columns, ", or all !"
 inline const char* const kMsgLammpsStyle = "The atom style must be full or bond !";
 
 }  // namespace quarnel

@@ -20,26 +20,6 @@ std::string DoubleText(double value) {
   return std::string(buffer.data(), result.ptr);
 }
 
-// `text` as a JSON string, quotes included: quote and backslash escaped, control characters as \u00xx.
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (byte < 0x20) {
-      std::array<char, 8> escape{};
-      std::snprintf(escape.data(), escape.size(), "\\u%04x", static_cast<unsigned>(byte));
-      out += escape.data();
-    } else {
-      out += ch;
-    }
-  }
-  out += '"';
-  return out;
-}
-
 // `text` as a CSV cell: as it is, or in quotes with its quotes doubled when it holds a comma, a quote, a
 // carriage return or a line feed.
 std::string CsvCell(std::string_view text) {
@@ -244,6 +224,25 @@ std::string ReportJsonLines(const std::vector<ProductReport>& reports) {
     }
     out += "}\n";
   }
+  return out;
+}
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (byte < 0x20) {
+      std::array<char, 8> escape{};
+      std::snprintf(escape.data(), escape.size(), "\\u%04x", static_cast<unsigned>(byte));
+      out += escape.data();
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
   return out;
 }
 

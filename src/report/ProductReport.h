@@ -52,6 +52,9 @@ enum class ReportFormat { Csv, JsonLines };
 // Csv for a name ending in ".csv", JsonLines for ".jsonl", the ending in any case (".CSV"); none otherwise.
 std::optional<ReportFormat> ReportFormatOf(std::string_view path);
 
+// `text` as a JSON string, quotes included: quote and backslash escaped, control characters as \u00xx.
+std::string JsonString(std::string_view text);
+
 // A CSV text: the header line, then one line per report; cells quoted where they hold a comma, a quote, a
 // carriage return or a line feed, their quotes doubled; null as an empty cell. Lines end in "\n".
 std::string ReportCsv(const std::vector<ProductReport>& reports);

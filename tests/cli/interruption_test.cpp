@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,17 @@ namespace {
 using ::testing::HasSubstr;
 
 // Every product at the largest lattice: a batch long enough to be caught in the middle of a file.
-std::vector<std::string> LargeBatch(const std::filesystem::path& dir) {
-  return {QUARNEL_BATCH_EXE, "-c",        "180",     "-n",  "182",    "--torus",         "all",
-          "--tiling",        "all",       "--twist", "all", "--tube", "--twisted-faces", "2",
-          "--dir",           dir.string()};
+// With --jobs given, on that many threads; otherwise on every core.
+std::vector<std::string> LargeBatch(const std::filesystem::path& dir, const char* jobs = nullptr) {
+  std::vector<std::string> args{
+      QUARNEL_BATCH_EXE, "-c",        "180",     "-n",  "182",    "--torus",         "all",
+      "--tiling",        "all",       "--twist", "all", "--tube", "--twisted-faces", "2",
+      "--dir",           dir.string()};
+  if (jobs != nullptr) {
+    args.emplace_back("--jobs");
+    args.emplace_back(jobs);
+  }
+  return args;
 }
 
 struct Interrupted {
@@ -94,23 +102,35 @@ class Interruption : public testing::TempFolderTest {
 std::filesystem::path Interruption::reference_;
 
 TEST_F(Interruption, LeavesWholeFilesOnlyAndExitsWithTheSignalsStatus) {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(::strsignal(signal));
+  struct Case {
+    int signal;
+    const char* jobs;
+  };
+  for (const Case t : {Case{SIGINT, "1"}, Case{SIGTERM, "1"}, Case{SIGHUP, "1"}, Case{SIGINT, nullptr},
+                       Case{SIGTERM, "3"}}) {
+    const int signal = t.signal;
+    SCOPED_TRACE(std::string(::strsignal(signal)) + ", jobs " + (t.jobs != nullptr ? t.jobs : "all"));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    const Interrupted r = RunAndInterrupt(LargeBatch(dir), signal);
+    const Interrupted r = RunAndInterrupt(LargeBatch(dir, t.jobs), signal);
     EXPECT_EQ(r.status, 128 + signal);
     ASSERT_FALSE(r.listed.empty());
-    // It says so, naming the file it was writing when there was one; that file is not there.
+    // It says so, naming the file it was writing when there was one; that file is not there. On several
+    // threads, several files are on their way at once: one line names each.
     EXPECT_THAT(r.err, ::testing::StartsWith("quarnel-batch: interrupted"));
     const std::size_t quote = r.err.find('"');
-    if (quote != std::string::npos) {
+    if (quote == std::string::npos) {
+      EXPECT_EQ(r.err, "quarnel-batch: interrupted\n");
+    } else if (std::string(t.jobs != nullptr ? t.jobs : "") == "1") {
       const std::string interrupted = r.err.substr(quote + 1, r.err.find('"', quote + 1) - quote - 1);
       EXPECT_EQ(r.err,
                 "quarnel-batch: interrupted while writing \"" + interrupted + "\"; it was not written\n");
       EXPECT_THAT(r.listed, ::testing::Not(::testing::Contains(interrupted)));
     } else {
-      EXPECT_EQ(r.err, "quarnel-batch: interrupted\n");
+      std::istringstream lines(r.err);
+      for (std::string line; std::getline(lines, line);)
+        EXPECT_THAT(line, ::testing::MatchesRegex("quarnel-batch: interrupted while writing \".*\\.hin\"; it "
+                                                  "was not written"));
     }
     // Every file it listed is there, and every file on disk is whole (one renamed into place just before
     // the signal may not have been listed yet); no temporary file stays.

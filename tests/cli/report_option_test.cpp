@@ -227,18 +227,31 @@ TEST_F(ReportOption, EveryProductWithAListedFileHasItsRow) {
   std::filesystem::create_directory(small);
   if (std::system(("mount -t tmpfs -o size=160k tmpfs '" + small.string() + "' 2>/dev/null").c_str()) != 0)
     GTEST_SKIP() << "no small disk can be mounted here";
-  const ProgramOutput full =
-      RunProgram("-c 16 -n 40 --torus all --tiling all --tube --format hin,xyz --dir " + small.string() +
-                 " --report " + report.string());
-  std::vector<std::string> products_listed;
-  for (const std::string& path : Lines(full.out))
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".hin") == 0)
-      products_listed.push_back(std::filesystem::path(path).filename().string());
+  // On one thread the disk takes files until it is full; on several, the files staged ahead take room too,
+  // and the run may stop at its first product: either way the rows are those of the listed products.
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(std::string("jobs ") + jobs);
+    std::filesystem::remove(report);
+    const ProgramOutput full =
+        RunProgram("-c 16 -n 40 --torus all --tiling all --tube --format hin,xyz --dir " + small.string() +
+                   " --report " + report.string() + " --jobs " + jobs);
+    std::vector<std::string> products_listed;
+    for (const std::string& path : Lines(full.out))
+      if (path.size() > 4 && path.compare(path.size() - 4, 4, ".hin") == 0)
+        products_listed.push_back(std::filesystem::path(path).filename().string());
+    EXPECT_EQ(full.status, 1);
+    EXPECT_THAT(full.out, ::testing::HasSubstr("No space left on device"));
+    if (std::string(jobs) == "1") {
+      EXPECT_FALSE(products_listed.empty());
+    }
+    EXPECT_EQ(RowNames(report), products_listed);
+    // No temporary file is left on the disk.
+    for (const auto& entry : std::filesystem::directory_iterator(small))
+      EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    for (const auto& entry : std::filesystem::directory_iterator(small))
+      std::filesystem::remove(entry.path());
+  }
   std::system(("umount '" + small.string() + "'").c_str());
-  EXPECT_EQ(full.status, 1);
-  EXPECT_THAT(full.out, ::testing::HasSubstr("No space left on device"));
-  ASSERT_FALSE(products_listed.empty());
-  EXPECT_EQ(RowNames(report), products_listed);
 }
 
 }  // namespace

@@ -12,11 +12,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QSet>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -307,8 +307,9 @@ class ReportTabTest : public QObject {
     QCOMPARE(tabs->currentWidget(), Child<QWidget>(*r, "tsReport"));
     QCOMPARE(tabs->tabText(tabs->currentIndex()), QString("Product report"));
     QVERIFY(tabs->tabBar()->isVisibleTo(r));
+    QCOMPARE(tabs->widget(tabs->count() - 1), Child<QWidget>(*r, "tsSweep"));
     if (setup.indices) {
-      QCOMPARE(tabs->count(), 2);
+      QCOMPARE(tabs->count(), 3);
       QCOMPARE(tabs->widget(0), Child<QWidget>(*r, "tsLines"));
       QVERIFY(tabs->widget(0)->isAncestorOf(Child<QPlainTextEdit>(*r, "Memo1")));
       QVERIFY(Child<QPlainTextEdit>(*r, "Memo1")->toPlainText().startsWith("TH6,8C6: "));
@@ -317,8 +318,8 @@ class ReportTabTest : public QObject {
       QVERIFY(r->close());
       QCOMPARE(dialogs_.Take(), Shown{kAsk});
     } else {
-      QCOMPARE(tabs->count(), 1);
-      QVERIFY(r->findChild<QPlainTextEdit*>() == nullptr);
+      QCOMPARE(tabs->count(), 2);
+      QVERIFY(r->findChild<QPlainTextEdit*>("Memo1") == nullptr);
       // Nothing to ask about: the report has its own button.
       QVERIFY(r->close());
       QCOMPARE(dialogs_.Take(), Shown{});
@@ -535,8 +536,9 @@ class ReportTabTest : public QObject {
     if (r == nullptr) return;
     QVERIFY(r->findChild<QWidget*>("tsReport") == nullptr);
     auto* tabs = Child<QTabWidget>(*r, "pcResults");
-    QCOMPARE(tabs->count(), 1);
-    QVERIFY(!tabs->tabBar()->isVisibleTo(r));
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->widget(1), Child<QWidget>(*r, "tsSweep"));
+    QVERIFY(tabs->tabBar()->isVisibleTo(r));
     QCOMPARE(Child<QPlainTextEdit>(*r, "Memo1")->toPlainText(),
              QString("TH4,6C6: 1 + 3x^1 + 5x^2 + 5x^3 + 4x^4 + 4x^5 + 2x^6\nWiener = 912"));
   }

@@ -319,8 +319,8 @@ class ResultsWindowTest : public QObject {
     if (r->width() >= room) QCOMPARE(r->width(), room);
     QVERIFY(LinesInView(r, false));
     QVERIFY(r->minimumSize() != r->maximumSize());
-    r->resize(300, 100);
-    QTRY_COMPARE(r->size(), QSize(300, 100));
+    r->resize(300, 150);  // the tab bar of the lines and the sweep takes its room
+    QTRY_COMPARE(r->size(), QSize(300, 150));
     QVERIFY(!AllLinesInView(r));
     r->resize(900, 500);
     QTRY_COMPARE(r->size(), QSize(900, 500));

@@ -28,7 +28,7 @@ expected="$work/expected"
 while read -r file; do
   case $file in
     PYDIR/*) if [ -n "$python_dir" ]; then echo "$python_dir/${file#PYDIR/}" | sed "s|/PYMODULE\$|/$python_module|"; fi ;;
-    bin/quarnel-batch | share/man/*) echo "$file" ;;
+    bin/quarnel-batch | share/man/* | share/quarnel/quarnel-plot.py) echo "$file" ;;
     *) if [ "$gui" = ON ]; then echo "$file"; fi ;;
   esac
 done <"$here/installed_files.txt" | LC_ALL=C sort >"$expected"

@@ -1,0 +1,51 @@
+// The plot of one column of a sweep against n: a solid line through the values of each product family and
+// c, and the fitted formula of each piece dashed over it. matplotlib draws it, through the script
+// quarnel-plot.py that the program runs with Python 3 (never through a shell); the picture is a PNG or an
+// SVG file by the ending of its name, and replaces an earlier file in one piece, as every file the program
+// writes does.
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sweep/Fit.h"
+#include "sweep/Sweep.h"
+
+namespace quarnel {
+
+// Why no plot can be written under this name, before any sweep runs: none for a name ending in ".png" or
+// ".svg" (in any case).
+std::optional<std::string> PlotFormatRefusal(std::string_view path);
+
+// What draws a plot: the Python 3 interpreter and the plotting script.
+struct PlotTools {
+  std::string python;
+  std::string script;
+};
+
+// /usr/bin/python3, or where it does not exist the first python3 in the folders of PATH; the script beside
+// the running program (the build folder has a copy), then in the data folder the program was installed
+// with. Throws IoError, saying what to install, when either is missing.
+PlotTools FindPlotTools();
+
+// The Python of FindPlotTools: `preferred` where it is an executable file, else the first executable
+// python3 in the folders of `path` (a PATH value; empty entries are passed over); none otherwise.
+std::optional<std::string> FindPython(const std::string& preferred, std::string_view path);
+
+// Draws `column` of the reports against n into `path`, with the pieces of that column in `fits` dashed over
+// the series of their family and c. Throws IoError when the name is refused, nothing has a value in the
+// column, the tools are missing, or the script fails (its own line on standard error is the message: the
+// matplotlib to install, the file it cannot write).
+void WritePlot(const std::string& column, const std::vector<SweptReport>& reports,
+               const std::vector<FitResult>& fits, const std::string& path);
+
+// The same with the tools given. While the script runs, `cancel` turning true stops it (within a tenth of a
+// second) and nothing is written: then false.
+bool WritePlot(const std::string& column, const std::vector<SweptReport>& reports,
+               const std::vector<FitResult>& fits, const std::string& path, const PlotTools& tools,
+               const std::atomic<bool>* cancel = nullptr);
+
+}  // namespace quarnel

@@ -1,0 +1,163 @@
+// quarnel-batch over many sizes and on many threads: the ranges and what it refuses of them, the files,
+// lines and report rows of several threads against those of one, an error in the middle of a parallel run,
+// a sweep's plan and summary, and a report without structure files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/ProgramRun.h"
+#include "support/Files.h"
+
+namespace quarnel {
+namespace {
+
+using testing::ProgramOutput;
+using testing::RunProgram;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// Every file of a folder and its bytes.
+std::map<std::string, std::string> Folder(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    files[entry.path().filename().string()] = testing::ReadFile(entry.path());
+  return files;
+}
+
+class SweepOption : public testing::TempFolderTest {};
+
+TEST_F(SweepOption, RangesItRefusesWithTheirReason) {
+  struct Case {
+    const char* args;
+    const char* message;
+  };
+  for (const Case& t : std::vector<Case>{
+           {"-c 4.. -n 8",
+            "-c \"4..\": A size is a number, a range FIRST..LAST or FIRST..LAST:STEP, or a list of "
+            "them: 4..40:2,50 !"},
+           {"-c 8 -n 9..4", "-n \"9..4\": A range must not end below its first value !"},
+           {"-c 4..40:0 -n 8", "-c \"4..40:0\": The step of a range must be at least 1 !"},
+           {"-c 8,x -n 8", "-c \"8,x\": Must enter integer value !"},
+           {"-c 0..999 -n 0..2000", "-c 0..999 -n 0..2000: A sweep may run at most 1000000 size pairs !"},
+           {"-c 8 -n 8..16 --c-div-4 3 --tiling C7 --torus H",
+            "--c-div-4 3: Value must be smaller than c div 4 !"},
+           {"-c 8..16 -n 8 --jobs 0",
+            "--jobs \"0\": The number of jobs must be a whole number of at least 1 !"},
+           {"-c 8..16 -n 8 --plot w.pdf", "--plot \"w.pdf\": The plot must be a .png or .svg file !"},
+       }) {
+    SCOPED_TRACE(t.args);
+    const ProgramOutput r = RunProgram(std::string(t.args) + " --torus H --dir " + dir.string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, std::string("quarnel-batch: ") + t.message + "\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+  }
+}
+
+// Several threads write the very files, lines and report rows of one, for a sweep of many products in
+// every format, and for one batch.
+TEST_F(SweepOption, ManyThreadsGiveTheBytesOfOne) {
+  const std::string whole = " --torus all --tiling all --twist all --tube --twisted-faces 1 --indices";
+  for (const std::string sizes :
+       {"-c 4..8:2,5 -n 6..9:3 --format hin,xyz,mol2,lmpdat", "-c 24 -n 30 --layers 2"}) {
+    SCOPED_TRACE(sizes);
+    std::map<std::string, std::map<std::string, std::string>> folders;
+    std::map<std::string, ProgramOutput> outputs;
+    for (const char* jobs : {"1", "8"}) {
+      const std::filesystem::path out = dir / jobs;
+      std::filesystem::create_directories(out);
+      outputs[jobs] = RunProgram(sizes + whole + " --report - --jobs " + jobs + " --dir " + out.string());
+      folders[jobs] = Folder(out);
+      for (auto& [name, bytes] : folders[jobs]) EXPECT_NE(name.front(), '.') << name;
+    }
+    EXPECT_EQ(outputs["1"].status, 0) << outputs["1"].out.substr(0, 400);
+    EXPECT_GT(folders["1"].size(), 30u);
+    EXPECT_EQ(folders["8"], folders["1"]);
+    // The paths differ by the folder only.
+    std::string eight = outputs["8"].out;
+    for (std::size_t at; (at = eight.find(dir.string() + "/8/")) != std::string::npos;)
+      eight.replace(at, dir.string().size() + 3, dir.string() + "/1/");
+    EXPECT_EQ(eight, outputs["1"].out);
+    EXPECT_EQ(outputs["8"].status, outputs["1"].status);
+  }
+}
+
+// A folder in the way of one product's name in the middle of a parallel run: the products before it are
+// whole and listed, nothing after it is listed or left, and no temporary file stays.
+TEST_F(SweepOption, AnErrorInTheMiddleLeavesExactlyTheEarlierProducts) {
+  const std::string batch =
+      "-c 16..20:4 -n 20..40:10 --torus H,V --tiling all --tube --format hin,xyz --jobs 8";
+  const std::filesystem::path all = dir / "all";
+  std::filesystem::create_directories(all);
+  const ProgramOutput whole = RunProgram(batch + " --dir " + all.string());
+  ASSERT_EQ(whole.status, 0) << whole.out;
+  std::vector<std::string> order;
+  for (const std::string& line : Lines(whole.out))
+    if (line.rfind(all.string(), 0) == 0) order.push_back(std::filesystem::path(line).filename().string());
+  ASSERT_GT(order.size(), 20u);
+  const std::string blocked = order[order.size() / 2];
+  const std::filesystem::path out = dir / "out";
+  std::filesystem::create_directories(out / blocked);
+  const ProgramOutput stopped = RunProgram(batch + " --dir " + out.string());
+  EXPECT_EQ(stopped.status, 1);
+  std::vector<std::string> expected;
+  for (std::size_t k = 0; order[k] != blocked; ++k) expected.push_back((out / order[k]).string());
+  std::vector<std::string> lines = Lines(stopped.out);
+  ASSERT_GE(lines.size(), 2u);
+  // A sweep says what it made after the message.
+  EXPECT_EQ(lines.back(),
+            "quarnel-batch: 6 size pairs: " + std::to_string(expected.size()) + " files written");
+  lines.pop_back();
+  EXPECT_EQ(lines.back(),
+            "quarnel-batch: Cannot write file \"" + (out / blocked).string() + "\": Is a directory");
+  lines.pop_back();
+  EXPECT_EQ(lines, expected);
+  std::map<std::string, std::string> left = Folder(out);
+  left.erase(blocked);
+  const std::map<std::string, std::string> written = Folder(all);
+  std::map<std::string, std::string> earlier;
+  for (const std::string& path : expected) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    earlier[name] = written.at(name);
+  }
+  EXPECT_EQ(left, earlier);
+}
+
+TEST_F(SweepOption, PlanSummaryAndReportWithoutFiles) {
+  // The plan of a sweep: each pair's products in order, a pair beyond the limits in its place.
+  const ProgramOutput plan = RunProgram("-c 8,200 -n 20,200 --torus H --tiling C6 --plan");
+  EXPECT_EQ(plan.status, 0);
+  EXPECT_EQ(plan.out,
+            "H8201.hin\nH8201c6.hin\nH82001.hin\nH82001c6.hin\nH200201.hin\nH200201c6.hin\n"
+            "skip c = 200, n = 200: Lattice too large: c*n must not exceed 32767 !\n");
+  // A report alone: no structure file, a row per product, and the summary counts the pair left out.
+  const std::filesystem::path report = dir / "r.csv";
+  const ProgramOutput run = RunProgram("-c 8,200 -n 20,200 --torus H --tiling C6 --format none --report " +
+                                       report.string() + " --dir " + dir.string());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "quarnel-batch: 4 size pairs: 0 files written, 6 products reported, 1 pairs beyond the lattice "
+            "limits left out\n");
+  std::vector<std::string> rows = Lines(testing::ReadFile(report));
+  ASSERT_EQ(rows.size(), 7u);
+  for (std::size_t k = 1; k < rows.size(); ++k) rows[k] = rows[k].substr(0, rows[k].find(','));
+  EXPECT_EQ(rows, (std::vector<std::string>{rows[0], "H8201.hin", "H8201c6.hin", "H82001.hin", "H82001c6.hin",
+                                            "H200201.hin", "H200201c6.hin"}));
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) EXPECT_EQ(entry.path(), report);
+  // One batch keeps its refusal: nothing is written, and the status is 1.
+  const ProgramOutput one = RunProgram("-c 200 -n 200 --torus H --dir " + dir.string());
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(one.out, "quarnel-batch: Lattice too large: c*n must not exceed 32767 !\n");
+}
+
+}  // namespace
+}  // namespace quarnel
