@@ -431,6 +431,8 @@ class ReportTabTest : public QObject {
     QVERIFY(opened != nullptr);
     if (r == nullptr) watch_rows(r = opened);
     WaitForTheEnd(r);
+    // The rows' signals still queued when the computation ends are handled before the watch ends.
+    QCoreApplication::processEvents();
     disconnect(watch);
     QCOMPARE(TableRows(r), RowsOf(reports));
 
