@@ -187,16 +187,27 @@ class ConsoleHost final : public RunHost {
 // --plan: one line per product the batch would try, in its order: the path of a file it would write, as it
 // would list it, or "skip NAME: reason". Sizes the batch refuses give its message and status 1. What the
 // batch would warn of goes to standard error, its notes on the values first.
+// The run the command line asks for: its values, ticks, folder, output and size pairs.
+RunRequest RunOf(const BatchRequest& request) {
+  RunRequest run;
+  run.params = request.params;
+  run.c_div_4 = request.c_div_4;
+  run.n_div_4 = request.n_div_4;
+  run.selection = request.selection;
+  run.dir = request.dir;
+  run.output = request.output;
+  run.output.compose = ComposeExport;
+  run.pairs = request.pairs;
+  run.sweep = request.sweep;
+  run.jobs = request.jobs != 0 ? request.jobs : std::max(1u, std::thread::hardware_concurrency());
+  return run;
+}
+
 int PrintPlan(const BatchRequest& request) {
   try {
-    for (const SizePair& pair : request.pairs) {
-      GenParams params = request.params;
-      RunRequest sizes;
-      sizes.params = request.params;
-      sizes.c_div_4 = request.c_div_4;
-      sizes.n_div_4 = request.n_div_4;
-      params = ParamsOfPair(sizes, pair);
-      const BatchPlan plan = PlanBatch(params, request.selection);
+    const RunRequest run = RunOf(request);
+    for (const SizePair& pair : run.pairs) {
+      const BatchPlan plan = PlanBatch(ParamsOfPair(run, pair), run.selection);
       for (const std::string& note : plan.notes) Complain("warning: " + note);
       if (!plan.refusal.empty()) {
         if (!request.sweep) {
@@ -289,17 +300,7 @@ int main(int argc, char** argv) {
   const bool terminal = ::isatty(STDERR_FILENO) != 0;
   RunProgress progress(terminal && !request.quiet);
   ConsoleHost host(request, progress);
-  RunRequest run;
-  run.params = request.params;
-  run.c_div_4 = request.c_div_4;
-  run.n_div_4 = request.n_div_4;
-  run.selection = request.selection;
-  run.dir = request.dir;
-  run.output = request.output;
-  run.output.compose = ComposeExport;
-  run.pairs = request.pairs;
-  run.sweep = request.sweep;
-  run.jobs = request.jobs != 0 ? request.jobs : std::max(1u, std::thread::hardware_concurrency());
+  const RunRequest run = RunOf(request);
   // The total of the progress line, counted beside the run.
   std::future<void> counted;
   if (terminal && !request.quiet)
