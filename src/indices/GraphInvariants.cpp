@@ -451,6 +451,9 @@ std::optional<Sums> SearchAll(const Adjacency& adj, const std::vector<std::uint3
     }
   }
   for (std::thread& w : workers) w.join();
+  // The last blocks can finish between a look at the count and the check that ends the loop above:
+  // the gauge still closes at the full count.
+  if (!stopped) show(done);
   if (stopped || cancelled()) return std::nullopt;
 
   Sums total = std::move(sums[0]);

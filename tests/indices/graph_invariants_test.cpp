@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -407,14 +408,17 @@ MolecularGraph SquareTorus() {
 }
 
 // Remembers the gauge and the threads that set it; raises the cancel flag once the gauge reaches `at`.
+// A slow sink takes its time over every value after the first, as a busy window does, so the workers
+// finish the remaining blocks while it paints.
 class WatchingSink final : public ProgressSink {
  public:
-  WatchingSink(std::atomic<bool>& flag, int at) : flag_(flag), at_(at) {}
+  WatchingSink(std::atomic<bool>& flag, int at, bool slow = false) : flag_(flag), at_(at), slow_(slow) {}
   void SetStatus(const std::string&) override { threads.push_back(std::this_thread::get_id()); }
   void SetProgress(int percent) override {
     threads.push_back(std::this_thread::get_id());
     gauge.push_back(percent);
     if (at_ >= 0 && percent >= at_) flag_ = true;
+    if (slow_ && percent > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   void Repaint() override { threads.push_back(std::this_thread::get_id()); }
   std::vector<int> gauge;
@@ -423,25 +427,29 @@ class WatchingSink final : public ProgressSink {
  private:
   std::atomic<bool>& flag_;
   int at_;
+  bool slow_;
 };
 
 TEST(GraphInvariants, TheGaugeRunsFromZeroToAHundredOnTheCallingThread) {
   const MolecularGraph graph = SquareTorus();
-  std::atomic<bool> cancel{false};
-  WatchingSink sink(cancel, -1);
-  InvariantOptions options;
-  options.threads = 3;
-  options.use_symmetry = false;
-  options.sink = &sink;
-  options.cancel = &cancel;
-  const std::optional<GraphInvariants> r = ComputeInvariants(graph, options);
-  ASSERT_TRUE(r.has_value());
-  EXPECT_EQ(Everything(*r), Everything(Compute(graph, 1, false)));
-  ASSERT_GE(sink.gauge.size(), 2u);
-  EXPECT_EQ(sink.gauge.front(), 0);
-  EXPECT_EQ(sink.gauge.back(), 100);
-  EXPECT_TRUE(std::is_sorted(sink.gauge.begin(), sink.gauge.end()));
-  for (std::thread::id id : sink.threads) EXPECT_EQ(id, std::this_thread::get_id());
+  for (const bool slow : {false, true}) {
+    SCOPED_TRACE(slow ? "slow sink" : "quick sink");
+    std::atomic<bool> cancel{false};
+    WatchingSink sink(cancel, -1, slow);
+    InvariantOptions options;
+    options.threads = 3;
+    options.use_symmetry = false;
+    options.sink = &sink;
+    options.cancel = &cancel;
+    const std::optional<GraphInvariants> r = ComputeInvariants(graph, options);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(Everything(*r), Everything(Compute(graph, 1, false)));
+    ASSERT_GE(sink.gauge.size(), 2u);
+    EXPECT_EQ(sink.gauge.front(), 0);
+    EXPECT_EQ(sink.gauge.back(), 100);
+    EXPECT_TRUE(std::is_sorted(sink.gauge.begin(), sink.gauge.end()));
+    for (std::thread::id id : sink.threads) EXPECT_EQ(id, std::this_thread::get_id());
+  }
 }
 
 TEST(GraphInvariants, CancellingGivesNoAnswer) {
