@@ -18,10 +18,10 @@ constexpr const char* kNotConnected = "the lattice is not connected";
 constexpr const char* kCross = "the bonds cross on the surface";
 constexpr const char* kOpen = "the bonds leave the surface open";
 
-FaceCensus Degenerate(const char* why) {
-  FaceCensus census;
-  census.degenerate = why;
-  return census;
+FaceMap Degenerate(const char* why) {
+  FaceMap map;
+  map.degenerate = why;
+  return map;
 }
 
 // An angle difference brought into (-pi, pi].
@@ -31,14 +31,6 @@ double Wrapped(double angle) {
   while (angle <= -kPi) angle += 2 * kPi;
   return angle;
 }
-
-// The bonds inside the layers, every one as two darts: atom v's darts are [offsets[v], offsets[v + 1]),
-// `to` their far ends, sorted counter-clockwise around the surface's normal at v.
-struct Rotation {
-  std::vector<std::uint32_t> offsets;
-  std::vector<std::uint32_t> from;
-  std::vector<std::uint32_t> to;
-};
 
 // An orthonormal frame of the tangent plane at a point: e1 along the circles around the z axis, e2 such
 // that e1, e2 and the outward normal turn the right way.
@@ -77,7 +69,7 @@ const char* FrameAt(const Point3D& p, const Surface& surface, Frame& frame) {
 
 }  // namespace
 
-FaceCensus TraceFaces(const MolecularGraph& graph) {
+FaceMap TraceFaceMap(const MolecularGraph& graph) {
   const Surface& surface = graph.surface;
   if (surface.rows < 3 || surface.columns < 3) return Degenerate(kBelowThree);
   std::size_t self_bonds = 0;
@@ -103,10 +95,10 @@ FaceCensus TraceFaces(const MolecularGraph& graph) {
       }
 
   // Every atom's bonds inside its layer, in the order they leave it around the normal.
-  Rotation rotation;
-  rotation.offsets.assign(static_cast<std::size_t>(atoms) + 1, 0);
-  rotation.from.reserve(adjacency.targets.size());
-  rotation.to.reserve(adjacency.targets.size());
+  FaceMap map;
+  map.offsets.assign(static_cast<std::size_t>(atoms) + 1, 0);
+  map.from.reserve(adjacency.targets.size());
+  map.to.reserve(adjacency.targets.size());
   std::vector<std::pair<double, std::uint32_t>> around;
   for (std::uint32_t v = 0; v < atoms; ++v) {
     around.clear();
@@ -130,45 +122,45 @@ FaceCensus TraceFaces(const MolecularGraph& graph) {
         if (around[k].first == around[k - 1].first) return Degenerate(kCross);
     }
     for (const auto& [angle, w] : around) {
-      rotation.from.push_back(v);
-      rotation.to.push_back(w);
+      map.from.push_back(v);
+      map.to.push_back(w);
     }
-    rotation.offsets[v + 1] = static_cast<std::uint32_t>(rotation.to.size());
+    map.offsets[v + 1] = static_cast<std::uint32_t>(map.to.size());
   }
-  const std::size_t darts = rotation.to.size();
+  const std::size_t darts = map.to.size();
 
   // The dart back along each dart: its far end's dart to its near end, found by binary search among the
   // far end's darts sorted by where they go.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> by_target(darts);  // (to, dart), sorted per atom
-  for (std::size_t d = 0; d < darts; ++d) by_target[d] = {rotation.to[d], static_cast<std::uint32_t>(d)};
+  for (std::size_t d = 0; d < darts; ++d) by_target[d] = {map.to[d], static_cast<std::uint32_t>(d)};
   for (std::uint32_t v = 0; v < atoms; ++v)
-    std::sort(by_target.begin() + rotation.offsets[v], by_target.begin() + rotation.offsets[v + 1]);
+    std::sort(by_target.begin() + map.offsets[v], by_target.begin() + map.offsets[v + 1]);
+  map.twin.resize(darts);
+  for (std::size_t d = 0; d < darts; ++d) {
+    const std::uint32_t v = map.from[d];
+    const std::uint32_t w = map.to[d];
+    const auto first = by_target.begin() + map.offsets[w];
+    const auto last = by_target.begin() + map.offsets[w + 1];
+    map.twin[d] = std::lower_bound(first, last, std::pair<std::uint32_t, std::uint32_t>{v, 0})->second;
+  }
   // After arriving at w along a dart, a face leaves w along the dart that follows the way back.
   std::vector<std::uint32_t> next(darts);
-  for (std::size_t d = 0; d < darts; ++d) {
-    const std::uint32_t v = rotation.from[d];
-    const std::uint32_t w = rotation.to[d];
-    const auto first = by_target.begin() + rotation.offsets[w];
-    const auto last = by_target.begin() + rotation.offsets[w + 1];
-    const auto back = std::lower_bound(first, last, std::pair<std::uint32_t, std::uint32_t>{v, 0});
-    const std::uint32_t degree = rotation.offsets[w + 1] - rotation.offsets[w];
-    next[d] = rotation.offsets[w] + (back->second - rotation.offsets[w] + 1) % degree;
-  }
+  for (std::size_t d = 0; d < darts; ++d) next[d] = map.NextAround(map.twin[d]);
 
   // Each layer in one piece: its bonded atoms joined through its own bonds.
   std::vector<bool> reached(atoms, false);
   std::vector<std::uint32_t> pieces(layers, 0);
   std::vector<std::uint32_t> stack;
   for (std::uint32_t s = 0; s < atoms; ++s) {
-    if (reached[s] || rotation.offsets[s] == rotation.offsets[s + 1]) continue;
+    if (reached[s] || map.offsets[s] == map.offsets[s + 1]) continue;
     if (++pieces[layer[s]] > 1) return Degenerate(kNotConnected);
     reached[s] = true;
     stack.push_back(s);
     while (!stack.empty()) {
       const std::uint32_t v = stack.back();
       stack.pop_back();
-      for (std::uint32_t d = rotation.offsets[v]; d < rotation.offsets[v + 1]; ++d)
-        if (const std::uint32_t w = rotation.to[d]; !reached[w]) {
+      for (std::uint32_t d = map.offsets[v]; d < map.offsets[v + 1]; ++d)
+        if (const std::uint32_t w = map.to[d]; !reached[w]) {
           reached[w] = true;
           stack.push_back(w);
         }
@@ -176,9 +168,10 @@ FaceCensus TraceFaces(const MolecularGraph& graph) {
   }
 
   // The faces. On a tube, a face whose boundary goes once around the z axis runs around an open end.
-  std::vector<std::uint32_t> face_of(darts, 0);
-  std::vector<std::uint32_t> face_size;
-  std::vector<bool> open_end;
+  std::vector<std::uint32_t>& face_of = map.face;
+  std::vector<std::uint32_t>& face_size = map.face_size;
+  std::vector<bool>& open_end = map.open_end;
+  face_of.assign(darts, 0);
   std::vector<std::int64_t> euler(layers, 0);
   std::vector<std::uint32_t> open_ends(layers, 0);
   std::vector<double> turn;  // the angle of each atom around the z axis, for the tube
@@ -196,23 +189,22 @@ FaceCensus TraceFaces(const MolecularGraph& graph) {
       traced[d] = true;
       face_of[d] = face;
       ++size;
-      if (!turn.empty()) winding += Wrapped(turn[rotation.to[d]] - turn[rotation.from[d]]);
+      if (!turn.empty()) winding += Wrapped(turn[map.to[d]] - turn[map.from[d]]);
     }
     const bool end = std::fabs(winding) > std::numbers::pi;
     face_size.push_back(size);
     open_end.push_back(end);
-    const std::uint32_t l = layer[rotation.from[start]];
+    const std::uint32_t l = layer[map.from[start]];
     ++euler[l];
     if (end) ++open_ends[l];
   }
   for (std::uint32_t v = 0; v < atoms; ++v)
-    if (rotation.offsets[v] != rotation.offsets[v + 1]) ++euler[layer[v]];
+    if (map.offsets[v] != map.offsets[v + 1]) ++euler[layer[v]];
   for (std::size_t d = 0; d < darts; ++d)
-    if (rotation.from[d] < rotation.to[d]) --euler[layer[rotation.from[d]]];
+    if (map.from[d] < map.to[d]) --euler[layer[map.from[d]]];
 
   // A torus layer drawn without crossings has atoms - bonds + faces = 0; a tube, with its two open ends
   // counted as faces, 2 (a sphere), and 0 once they are left out.
-  FaceCensus census;
   for (std::uint32_t l = 0; l < layers; ++l) {
     if (pieces[l] == 0) continue;  // a layer without bonds has no faces
     std::int64_t chi = euler[l];
@@ -223,17 +215,29 @@ FaceCensus TraceFaces(const MolecularGraph& graph) {
     }
     if (chi < 0) return Degenerate(kCross);
     if (chi > 0) return Degenerate(kOpen);
-    census.euler += chi;
   }
+  return map;
+}
 
-  census.atom_rings.resize(atoms);
+FaceCensus TraceFaces(const MolecularGraph& graph) {
+  const FaceMap map = TraceFaceMap(graph);
+  FaceCensus census;  // every layer closed: its Euler characteristic, summed, is 0
+  if (!map.degenerate.empty()) {
+    census.degenerate = map.degenerate;
+    return census;
+  }
+  const std::vector<std::uint32_t>& face_of = map.face;
+  const std::vector<std::uint32_t>& face_size = map.face_size;
+  const std::vector<bool>& open_end = map.open_end;
+  const std::size_t darts = map.to.size();
+  census.atom_rings.resize(map.offsets.size() - 1);
   for (std::size_t face = 0; face < face_size.size(); ++face) {
     if (open_end[face]) continue;
     ++census.rings[face_size[face]];
     ++census.faces;
   }
   for (std::size_t d = 0; d < darts; ++d)
-    if (!open_end[face_of[d]]) census.atom_rings[rotation.from[d]].push_back(face_size[face_of[d]]);
+    if (!open_end[face_of[d]]) census.atom_rings[map.from[d]].push_back(face_size[face_of[d]]);
   for (auto& sizes : census.atom_rings) std::sort(sizes.begin(), sizes.end());
   return census;
 }

@@ -34,6 +34,30 @@ struct FaceCensus {
   std::int64_t euler = 0;
 };
 
+// The faces as they are traced: every bond inside a layer as two darts, one leaving each of its atoms.
+// Atom v's darts are [offsets[v], offsets[v + 1]), in the order they leave it counter-clockwise around the
+// surface's outward normal. The corner of v between a dart and the next one around v belongs to the face of
+// that next dart: a face goes from u to v and on along the dart that follows v's dart back to u.
+struct FaceMap {
+  std::string degenerate;                // as in FaceCensus; when set, every other field is empty
+  std::vector<std::uint32_t> offsets;    // per atom, and one more
+  std::vector<std::uint32_t> from, to;   // per dart: the atom it leaves and the one it reaches
+  std::vector<std::uint32_t> twin;       // per dart: the dart back along the same bond
+  std::vector<std::uint32_t> face;       // per dart: the face it bounds
+  std::vector<std::uint32_t> face_size;  // per face: its darts (its corners)
+  std::vector<bool> open_end;            // per face: one of a tube's open ends, not a ring
+
+  std::uint32_t Degree(std::uint32_t v) const { return offsets[v + 1] - offsets[v]; }
+  // The dart after d counter-clockwise around the atom d leaves.
+  std::uint32_t NextAround(std::uint32_t d) const {
+    const std::uint32_t first = offsets[from[d]];
+    return first + (d - first + 1) % Degree(from[d]);
+  }
+};
+
+// The faces of `graph` as darts, or the note saying why there are none; TraceFaces counts them.
+FaceMap TraceFaceMap(const MolecularGraph& graph);
+
 // Each atom's bonds are ordered by their direction projected on the tangent plane at the atom, around the
 // outward normal: on the torus from the nearest point of the centre circle, on the tube from the z axis.
 // A face goes from atom u to v and on to the neighbour that follows u around v. On a tube, the two faces
