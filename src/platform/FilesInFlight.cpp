@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -32,9 +34,21 @@ struct Slot {
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
 
+struct FolderSlot {
+  std::atomic<int> state{kFree};
+  std::atomic<pid_t> group{0};
+  int count = 0;
+  char folder[PATH_MAX] = {};
+  char names[kMaxFilesInFolder][kMaxFolderFileName] = {};
+};
+
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+
 Slot g_slots[kMaxFilesInFlight];
+FolderSlot g_folders[kMaxFoldersInFlight];
 // Counts the slots freed so far; a writer that found no free slot sleeps until it changes.
 std::atomic<unsigned> g_freed{0};
+std::atomic<unsigned> g_folders_freed{0};
 // The steps under way in all threads, and whether an interruption has begun.
 std::atomic<int> g_steps{0};
 std::atomic<bool> g_interrupting{false};
@@ -67,7 +81,8 @@ void EnterSteps(int count) {
 void LeaveSteps(int count) { g_steps.fetch_sub(count); }
 
 // Holds a registered slot for reading; false when the slot is not registered.
-bool Hold(Slot& slot) {
+template <typename AnySlot>
+bool Hold(AnySlot& slot) {
   int state = slot.state.load(std::memory_order_acquire);
   while (state >= kRegistered) {
     if (slot.state.compare_exchange_weak(state, state + 1, std::memory_order_acquire,
@@ -76,7 +91,48 @@ bool Hold(Slot& slot) {
   }
   return false;
 }
-void LetGo(Slot& slot) { slot.state.fetch_sub(1, std::memory_order_release); }
+template <typename AnySlot>
+void LetGo(AnySlot& slot) {
+  slot.state.fetch_sub(1, std::memory_order_release);
+}
+
+// Claims a free slot of `slots` and fills it with `fill`, waiting for one to be freed when every slot is
+// taken. A step this thread is in is left while it sleeps, so that an interruption meanwhile does not wait
+// for it (its signals stay held, and it has created nothing yet); coming back into it is a step's beginning
+// like any other.
+template <typename AnySlot, int kCount, typename Fill>
+int Claim(AnySlot (&slots)[kCount], std::atomic<unsigned>& freed_count, Fill fill) {
+  for (;;) {
+    const unsigned freed = freed_count.load(std::memory_order_acquire);
+    for (int i = 0; i < kCount; ++i) {
+      AnySlot& slot = slots[i];
+      int expected = kFree;
+      if (!slot.state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire,
+                                              std::memory_order_relaxed))
+        continue;
+      fill(slot);
+      slot.state.store(kRegistered, std::memory_order_release);
+      return i;
+    }
+    const int steps = t_steps;
+    LeaveSteps(steps);
+    freed_count.wait(freed, std::memory_order_acquire);
+    if (steps > 0) EnterSteps(steps);
+  }
+}
+
+// Frees a registered slot; only a reader can be in the way, and readers let go within a few instructions.
+template <typename AnySlot>
+void Release(AnySlot& slot, std::atomic<unsigned>& freed_count) {
+  int expected = kRegistered;
+  while (!slot.state.compare_exchange_weak(expected, kFree, std::memory_order_acq_rel,
+                                           std::memory_order_relaxed)) {
+    if (expected != kRegistered) ::sched_yield();
+    expected = kRegistered;
+  }
+  freed_count.fetch_add(1, std::memory_order_release);
+  freed_count.notify_all();
+}
 
 void CopyName(char (&to)[PATH_MAX], const std::string& from) {
   std::memcpy(to, from.c_str(), from.size() + 1);
@@ -130,6 +186,8 @@ void OnInterrupt(int signal) {
   // A second signal, caught in another thread while the first is being handled, changes nothing.
   if (g_interrupting.exchange(true)) WaitForTheEnd();
   WaitForSteps();
+  // The programs working in our folders end before their files are removed, or they might write them again.
+  KillProcessGroupsInFlight();
   // The files go first: a report stuck on a full pipe must not keep them on disk.
   RemoveTemporaryFilesInFlight();
   // After a closed pipe, standard error is likely gone with it; the status says enough.
@@ -142,42 +200,36 @@ void OnInterrupt(int signal) {
 FileInFlight::FileInFlight(const std::string& target, const std::string& temporary) : slot_(-1) {
   if (target.size() >= PATH_MAX || temporary.size() >= PATH_MAX)
     throw std::length_error("file name too long to be written: " + target);
-  for (;;) {
-    const unsigned freed = g_freed.load(std::memory_order_acquire);
-    for (int i = 0; i < kMaxFilesInFlight; ++i) {
-      Slot& slot = g_slots[i];
-      int expected = kFree;
-      if (!slot.state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire,
-                                              std::memory_order_relaxed))
-        continue;
-      CopyName(slot.target, target);
-      CopyName(slot.temporary, temporary);
-      slot.state.store(kRegistered, std::memory_order_release);
-      slot_ = i;
-      return;
-    }
-    // Every slot is taken. A step this thread is in is left while it sleeps, so that an interruption
-    // meanwhile does not wait for it (its signals stay held, and it has created nothing yet); coming back
-    // into it is a step's beginning like any other.
-    const int steps = t_steps;
-    LeaveSteps(steps);
-    g_freed.wait(freed, std::memory_order_acquire);
-    if (steps > 0) EnterSteps(steps);
-  }
+  slot_ = Claim(g_slots, g_freed, [&](Slot& slot) {
+    CopyName(slot.target, target);
+    CopyName(slot.temporary, temporary);
+  });
 }
 
-FileInFlight::~FileInFlight() {
-  Slot& slot = g_slots[slot_];
-  // Only a reader can be in the way, and readers let go within a few instructions.
-  int expected = kRegistered;
-  while (!slot.state.compare_exchange_weak(expected, kFree, std::memory_order_acq_rel,
-                                           std::memory_order_relaxed)) {
-    if (expected != kRegistered) ::sched_yield();
-    expected = kRegistered;
-  }
-  g_freed.fetch_add(1, std::memory_order_release);
-  g_freed.notify_all();
+FileInFlight::~FileInFlight() { Release(g_slots[slot_], g_freed); }
+
+FolderInFlight::FolderInFlight(const std::string& folder, const std::vector<std::string>& names) : slot_(-1) {
+  if (folder.size() >= PATH_MAX) throw std::length_error("folder name too long: " + folder);
+  if (names.size() > static_cast<std::size_t>(kMaxFilesInFolder))
+    throw std::length_error("too many files in a folder in flight: " + folder);
+  for (const std::string& name : names)
+    if (name.size() >= kMaxFolderFileName || name.find('/') != std::string::npos || name.empty())
+      throw std::length_error("not a plain file name that fits: " + name);
+  slot_ = Claim(g_folders, g_folders_freed, [&](FolderSlot& slot) {
+    CopyName(slot.folder, folder);
+    slot.count = static_cast<int>(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+      std::memcpy(slot.names[i], names[i].c_str(), names[i].size() + 1);
+    slot.group.store(0);
+  });
 }
+
+FolderInFlight::~FolderInFlight() {
+  g_folders[slot_].group.store(0);
+  Release(g_folders[slot_], g_folders_freed);
+}
+
+void FolderInFlight::SetProcessGroup(pid_t group) noexcept { g_folders[slot_].group.store(group); }
 
 UninterruptedStep::UninterruptedStep() {
   const sigset_t signals = InterruptSignals();
@@ -194,11 +246,60 @@ UninterruptedStep::~UninterruptedStep() {
   ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
 
+void KillProcessGroupsInFlight() noexcept {
+  const int saved_errno = errno;
+  pid_t groups[kMaxFoldersInFlight];
+  int count = 0;
+  for (FolderSlot& slot : g_folders) {
+    if (!Hold(slot)) continue;
+    const pid_t group = slot.group.load();
+    LetGo(slot);
+    if (group <= 0) continue;
+    // Asked first: mpirun then ends its processes and removes its session folder (inside ours) itself.
+    ::kill(-group, SIGTERM);
+    groups[count++] = group;
+  }
+  // A group is gone once its last member has died and been reaped (its leader by us; the others, children
+  // of the leader, by whoever inherits them). Half a second for the polite way, then SIGKILL.
+  const auto wait_for = [&](int group, int milliseconds) {
+    for (int waited = 0; waited < milliseconds; ++waited) {
+      ::waitpid(group, nullptr, WNOHANG);
+      if (::kill(-group, 0) != 0) return true;
+      ::poll(nullptr, 0, 1);
+    }
+    return false;
+  };
+  for (int i = 0; i < count; ++i)
+    if (!wait_for(groups[i], 500)) {
+      ::kill(-groups[i], SIGKILL);
+      wait_for(groups[i], 1000);
+    }
+  errno = saved_errno;
+}
+
 void RemoveTemporaryFilesInFlight() noexcept {
   const int saved_errno = errno;
   for (Slot& slot : g_slots) {
     if (!Hold(slot)) continue;
     ::unlink(slot.temporary);
+    LetGo(slot);
+  }
+  for (FolderSlot& slot : g_folders) {
+    if (!Hold(slot)) continue;
+    char path[PATH_MAX + kMaxFolderFileName + 1];
+    std::size_t length = 0;
+    while (slot.folder[length] != '\0') {
+      path[length] = slot.folder[length];
+      ++length;
+    }
+    path[length] = '/';
+    for (int i = 0; i < slot.count; ++i) {
+      std::size_t n = 0;
+      for (; slot.names[i][n] != '\0'; ++n) path[length + 1 + n] = slot.names[i][n];
+      path[length + 1 + n] = '\0';
+      ::unlink(path);
+    }
+    ::rmdir(slot.folder);
     LetGo(slot);
   }
   errno = saved_errno;

@@ -6,13 +6,20 @@
 // interrupted, and ends the program with status 128 + the signal number. Files already renamed into place
 // are complete and stay.
 //
+// A helper program working in a temporary folder of ours (LAMMPS relaxing a product) is registered the same
+// way: its process group and its folder with the names of the files that may appear in it. The handler kills
+// the group, removes those files and the folder, then reports.
+//
 // The registry is a fixed table of slots with the names in fixed buffers, so that a signal handler can read
 // it without allocating; a writer that finds every slot taken waits for one to be freed.
 #pragma once
 
 #include <signal.h>
+#include <sys/types.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace quarnel {
 
@@ -28,6 +35,33 @@ class FileInFlight {
   ~FileInFlight();
   FileInFlight(const FileInFlight&) = delete;
   FileInFlight& operator=(const FileInFlight&) = delete;
+
+ private:
+  int slot_;
+};
+
+// How many temporary folders can be in flight at once, how many files each may hold, and how long (with its
+// terminating null) the name of each of those files may be.
+inline constexpr int kMaxFoldersInFlight = 16;
+inline constexpr int kMaxFilesInFolder = 8;
+inline constexpr std::size_t kMaxFolderFileName = 64;
+
+// One temporary folder, registered from construction to destruction, with the plain names (no '/') of the
+// files that may be in it and, while one runs, the process group of the program working in it. Create the
+// folder and register it in one UninterruptedStep, and end the registration in the step that removes it;
+// likewise spawn the program and set its group in one step, and reap its leader and clear the group in one
+// step (so that the handler never kills a group whose number has been handed out again). The folder must be
+// shorter than PATH_MAX, each name shorter than kMaxFolderFileName, and there must be at most
+// kMaxFilesInFolder of them (std::length_error).
+class FolderInFlight {
+ public:
+  FolderInFlight(const std::string& folder, const std::vector<std::string>& names);
+  ~FolderInFlight();
+  FolderInFlight(const FolderInFlight&) = delete;
+  FolderInFlight& operator=(const FolderInFlight&) = delete;
+
+  // The group (the pid of its leader, started with posix_spawnattr_setpgroup(0)); 0: none.
+  void SetProcessGroup(pid_t group) noexcept;
 
  private:
   int slot_;
@@ -49,15 +83,20 @@ class UninterruptedStep {
   sigset_t saved_;
 };
 
-// Both async-signal-safe. Removes every registered temporary file; writes, for each registered target,
-// "PROGRAM: interrupted while writing \"TARGET\"; it was not written\n" to the file descriptor, or
-// "PROGRAM: interrupted\n" when nothing is being written. Neither ends a registration.
+// Async-signal-safe. Kills every registered process group (SIGKILL), then waits up to a second for each to
+// be gone, reaping its leader when it is a child of this process. Ends no registration.
+void KillProcessGroupsInFlight() noexcept;
+
+// Both async-signal-safe. Removes every registered temporary file, then the registered files of every
+// registered folder and the folder itself (left in place when something else is in it); writes, for each
+// registered target, "PROGRAM: interrupted while writing \"TARGET\"; it was not written\n" to the file
+// descriptor, or "PROGRAM: interrupted\n" when nothing is being written. Neither ends a registration.
 void RemoveTemporaryFilesInFlight() noexcept;
 void ReportInterruption(int fd, const char* program) noexcept;
 
-// Installs the handler for SIGINT, SIGTERM, SIGHUP and SIGPIPE: remove the temporary files, report on
-// standard error (nothing for SIGPIPE), _exit(128 + signal). A signal that the program was started with
-// ignored (nohup, a background job) stays ignored.
+// Installs the handler for SIGINT, SIGTERM, SIGHUP and SIGPIPE: kill the process groups in flight, remove the
+// temporary files and folders, report on standard error (nothing for SIGPIPE), _exit(128 + signal). A signal
+// that the program was started with ignored (nohup, a background job) stays ignored.
 void InstallInterruptHandlers(const char* program);
 
 }  // namespace quarnel

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -98,6 +100,38 @@ TEST_F(RemoveInFlight, RemovesTheRegisteredTemporaryFilesOnly) {
   EXPECT_EQ(FilesOnDisk(), (std::vector<std::string>{"a.hin", "other"}));
   // The registrations last until their writers end them.
   EXPECT_EQ(Lines(Report("q")).size(), 3u);
+}
+
+TEST_F(RemoveInFlight, RemovesTheRegisteredFilesOfAFolderAndTheFolderOnceEmpty) {
+  for (const char* folder : {"run-a", "run-b"}) {
+    fs::create_directories(dir / folder);
+    for (const char* name : {"data.relax", "log.lammps"}) Touch(dir / folder / name);
+  }
+  // Not registered: stays, and so does its folder.
+  Touch(dir / "run-b" / "other");
+  {
+    const FolderInFlight a((dir / "run-a").string(), {"data.relax", "log.lammps", "final.dump"});
+    const FolderInFlight b((dir / "run-b").string(), {"data.relax", "log.lammps"});
+    RemoveTemporaryFilesInFlight();
+    EXPECT_EQ(FilesOnDisk(), std::vector<std::string>{"run-b"});
+    EXPECT_EQ(fs::directory_iterator(dir / "run-b")->path().filename(), "other");
+    // Folders are not the user's targets: the report is unchanged.
+    EXPECT_EQ(Report("q"), "q: interrupted\n");
+  }
+  // Once unregistered, nothing is removed.
+  fs::create_directories(dir / "run-c");
+  Touch(dir / "run-c" / "data.relax");
+  RemoveTemporaryFilesInFlight();
+  EXPECT_TRUE(fs::exists(dir / "run-c" / "data.relax"));
+}
+
+TEST(FilesInFlight, FolderNamesThatDoNotFitAreRefused) {
+  const std::vector<std::string> too_many(kMaxFilesInFolder + 1, "f");
+  EXPECT_THROW(FolderInFlight(std::string(PATH_MAX, 'a'), {"f"}), std::length_error);
+  EXPECT_THROW(FolderInFlight("d", too_many), std::length_error);
+  EXPECT_THROW(FolderInFlight("d", {std::string(kMaxFolderFileName, 'f')}), std::length_error);
+  EXPECT_THROW(FolderInFlight("d", {"sub/f"}), std::length_error);
+  EXPECT_NO_THROW(FolderInFlight("d", std::vector<std::string>(kMaxFilesInFolder, "f")));
 }
 
 TEST(FilesInFlight, AWriterFindingEverySlotTakenWaitsForOneToBeFreed) {
@@ -239,6 +273,57 @@ TEST_F(InterruptHandler, ASignalThatWasIgnoredStaysIgnored) {
   EXPECT_EQ(e.status, 0);
   EXPECT_EQ(e.err, "");
   EXPECT_TRUE(e.temporary_left);
+}
+
+// A program in a process group of its own working in a registered folder (as LAMMPS does): the handler
+// kills the group and removes the folder before it reports.
+TEST_F(InterruptHandler, KillsTheProcessGroupInFlightAndRemovesItsFolder) {
+  const fs::path folder = dir / "quarnel-relax-abcdef";
+  const fs::path group_file = dir / "group";
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(ends[1], STDERR_FILENO);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    InstallInterruptHandlers("quarnel-test");
+    fs::create_directories(folder);
+    const int fd = ::open((folder / "log.lammps").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) ::_exit(90);
+    ::close(fd);
+    FolderInFlight registration(folder.string(), {"data.relax", "log.lammps"});
+    posix_spawnattr_t attr;
+    ::posix_spawnattr_init(&attr);
+    ::posix_spawnattr_setpgroup(&attr, 0);
+    ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    char sleep[] = "/bin/sleep";
+    char hundred[] = "100";
+    char* argv[] = {sleep, hundred, nullptr};
+    pid_t group = 0;
+    if (::posix_spawn(&group, argv[0], nullptr, &attr, argv, nullptr) != 0) ::_exit(91);
+    registration.SetProcessGroup(group);
+    std::ofstream(group_file) << group;
+    ::raise(SIGTERM);
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  std::string err;
+  char buf[4096];
+  for (ssize_t got; (got = ::read(ends[0], buf, sizeof buf)) > 0;)
+    err.append(buf, static_cast<std::size_t>(got));
+  ::close(ends[0]);
+  int raw = 0;
+  ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 128 + SIGTERM);
+  EXPECT_EQ(err, "quarnel-test: interrupted\n");
+  EXPECT_FALSE(fs::exists(folder));
+  pid_t group = 0;
+  std::ifstream(group_file) >> group;
+  ASSERT_GT(group, 0);
+  EXPECT_EQ(::kill(-group, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
 }
 
 TEST_F(InterruptHandler, ASignalDuringAStepWaitsForItsEnd) {

@@ -1,0 +1,536 @@
+// The LAMMPS input of a relaxation.
+//
+// The data file (atom_style molecular: atom-ID mol-ID type x y z) holds one atom type (carbon, 12.011), one
+// bond type and one angle type per distinct target angle. The script runs:
+//
+// 1. The topology-keeping stage: harmonic bonds (E = K (r - r0)^2, K = 25 eV/Å², r0 = the bond length) and
+//    harmonic angles on every corner (K = 4 eV/rad², theta0 = the corner's angle), no pair forces
+//    (pair_style zero, special bonds 0 0 0), conjugate gradients to a largest force component of 1e-6 eV/Å
+//    (etol 0), at most 10000 iterations and 100000 force evaluations.
+// 2. The carbon potential (REBO, AIREBO 3.0 1 1 or Tersoff, on carbon): bonds and angles deleted, special
+//    bonds 1 1 1 (the many-body potential sees every pair), conjugate gradients to a largest force component
+//    of 1e-3 eV/Å (kForceTolerance; etol 0), with the same caps. Then the potential energy per atom.
+//
+// A product in space sits in a shrink-wrapped box (s s s). A flat periodic net is turned so that its period
+// `around` lies along +x and is repeated in both periods until the box is at least 12 Å (and four times its
+// longest bond) across, so that every bond and angle has its own atoms under the minimum image even in a
+// net of a few atoms; its box is periodic in x and, with a second period, in y (triclinic), fixed in z, and
+// the z force is zero (fix setforce), so the net stays in the plane, in both stages. Its first copy is read
+// back, unwrapped (xu yu), turned back.
+#include "relax/Relax.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "relax/LammpsRun.h"
+
+namespace quarnel {
+
+namespace {
+
+constexpr double kBondK = 25.0;           // eV/Å²
+constexpr double kAngleK = 4.0;           // eV/rad²
+constexpr double kShapeTolerance = 1e-6;  // eV/Å, largest force component, stage 1
+constexpr double kForceTolerance = 1e-3;  // eV/Å, largest force component, stage 2
+constexpr std::uint32_t kMaxIterations = 10000;
+constexpr std::uint32_t kMaxEvaluations = 100000;
+// LAMMPS decomposes space: below this many atoms per process, more processes only add communication.
+constexpr std::size_t kAtomsPerProcess = 500;
+constexpr double kSmallestPeriodicWidth = 12.0;  // Å
+
+constexpr const char* kMissing = "--relax needs LAMMPS: install the lammps and lammps-data packages";
+
+std::string PotentialsFolder() {
+  const char* dir = std::getenv("LAMMPS_POTENTIALS");
+  return dir != nullptr && *dir != '\0' ? dir : "/usr/share/lammps/potentials";
+}
+
+const char* PotentialFileName(Potential potential) {
+  switch (potential) {
+    case Potential::Rebo:
+      return "CH.rebo";
+    case Potential::Airebo:
+      return "CH.airebo";
+    case Potential::Tersoff:
+      return "BNC.tersoff";
+  }
+  return "CH.rebo";
+}
+
+std::string PotentialFile(Potential potential) {
+  return PotentialsFolder() + "/" + PotentialFileName(potential);
+}
+
+std::string PairStyle(Potential potential) {
+  switch (potential) {
+    case Potential::Rebo:
+      return "rebo";
+    case Potential::Airebo:
+      return "airebo 3.0 1 1";
+    case Potential::Tersoff:
+      return "tersoff";
+  }
+  return "rebo";
+}
+
+std::string Real(double value) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", value);
+  return buf;
+}
+
+// What LAMMPS is given: the atoms (in its frame), bonds, angles and box.
+struct Model {
+  struct Angle {
+    std::uint32_t a, v, b;
+    std::size_t type;
+  };
+  std::vector<Point3D> atoms;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> bonds;
+  std::vector<Angle> angles;
+  std::vector<double> angle_degrees;  // per type
+  std::string boundary;
+  std::string box;  // the data file's box lines
+  bool flat = false;
+  double turn = 0;  // the net was turned by -turn about z
+};
+
+std::size_t AngleType(Model& model, std::map<long long, std::size_t>& types, double degrees) {
+  const long long key = std::llround(degrees * 1e6);
+  const auto [it, added] = types.emplace(key, model.angle_degrees.size());
+  if (added) model.angle_degrees.push_back(degrees);
+  return it->second;
+}
+
+void CheckIndices(const RelaxInput& input) {
+  const std::size_t n = input.atoms.size();
+  for (const auto& [i, j] : input.bonds)
+    if (i >= n || j >= n) throw std::invalid_argument("a bond names an atom that is not there");
+  for (const RingCorner& c : input.corners)
+    if (c.a >= n || c.v >= n || c.b >= n)
+      throw std::invalid_argument("a corner names an atom that is not there");
+}
+
+Model InSpace(const RelaxInput& input) {
+  Model model;
+  model.atoms = input.atoms;
+  model.bonds = input.bonds;
+  std::map<long long, std::size_t> types;
+  for (const RingCorner& c : input.corners) {
+    // An angle between two bonds to the same atom has no direction of its own in space.
+    if (c.a == c.b || c.a == c.v || c.b == c.v) continue;
+    model.angles.push_back({c.a, c.v, c.b, AngleType(model, types, c.degrees)});
+  }
+  Point3D lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+  for (const Point3D& p : model.atoms) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+  model.boundary = "s s s";
+  model.box = Real(lo.x - 1) + " " + Real(hi.x + 1) + " xlo xhi\n" + Real(lo.y - 1) + " " + Real(hi.y + 1) +
+              " ylo yhi\n" + Real(lo.z - 1) + " " + Real(hi.z + 1) + " zlo zhi\n";
+  return model;
+}
+
+struct Image {
+  int s = 0;
+  int t = 0;
+  double length = 0;
+};
+
+Model FlatPeriodic(const RelaxInput& input, const Flat2D& around_in, const Flat2D& along_in) {
+  Model model;
+  model.flat = true;
+  const double lx = std::hypot(around_in.x, around_in.y);
+  if (!(lx > 0)) throw std::invalid_argument("a periodic net needs a period around");
+  model.turn = std::atan2(around_in.y, around_in.x);
+  const double c = std::cos(model.turn), sn = std::sin(model.turn);
+  auto turn = [&](double x, double y) { return Flat2D{c * x + sn * y, -sn * x + c * y}; };
+  const Flat2D a{lx, 0};
+  Flat2D b = turn(along_in.x, along_in.y);
+  const bool two_periods = std::hypot(b.x, b.y) > 0;
+  if (two_periods) {
+    if (b.y < 0) b = {-b.x, -b.y};
+    if (!(b.y > 1e-9 * lx)) throw std::invalid_argument("the two periods of a net are parallel");
+    b.x -= std::round(b.x / lx) * lx;
+  }
+  const std::size_t n = input.atoms.size();
+  std::vector<Flat2D> pts(n);
+  for (std::size_t i = 0; i < n; ++i) pts[i] = turn(input.atoms[i].x, input.atoms[i].y);
+
+  // The images of atom j seen from atom i, nearest first.
+  const int reach = 3;
+  auto images = [&](std::uint32_t i, std::uint32_t j) {
+    std::vector<Image> out;
+    for (int s = -reach; s <= reach; ++s)
+      for (int t = two_periods ? -reach : 0; t <= (two_periods ? reach : 0); ++t) {
+        if (i == j && s == 0 && t == 0) continue;
+        const double dx = pts[j].x + s * a.x + t * b.x - pts[i].x;
+        const double dy = pts[j].y + t * b.y - pts[i].y;
+        out.push_back({s, t, std::hypot(dx, dy)});
+      }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Image& l, const Image& r) { return l.length < r.length; });
+    return out;
+  };
+  // Links: atom j at image (s, t) bonded to atom i, i <= j, each once.
+  std::set<std::tuple<std::uint32_t, std::uint32_t, int, int>> links;
+  double longest = 0;
+  auto link = [&](std::uint32_t i, std::uint32_t j, const Image& image) {
+    longest = std::max(longest, image.length);
+    int s = image.s, t = image.t;
+    if (i > j || (i == j && std::make_pair(s, t) < std::make_pair(0, 0))) {
+      std::swap(i, j);
+      s = -s;
+      t = -t;
+    }
+    links.emplace(i, j, s, t);
+  };
+  for (const auto& [i, j] : input.bonds) {
+    const std::vector<Image> seen = images(i, j);
+    if (!seen.empty()) link(i, j, seen[0]);
+  }
+  struct Arms {
+    std::uint32_t a, v, b;
+    Image ia, ib;
+    double degrees;
+  };
+  std::vector<Arms> arms;
+  for (const RingCorner& corner : input.corners) {
+    if (corner.a == corner.v || corner.b == corner.v) continue;
+    const std::vector<Image> seen_a = images(corner.v, corner.a);
+    const std::vector<Image> seen_b = corner.a == corner.b ? seen_a : images(corner.v, corner.b);
+    if (seen_a.size() < 2) continue;
+    // The same atom on both sides of a corner (a net only a few atoms around): its two nearest images.
+    const Image ib = corner.a == corner.b ? seen_a[1] : seen_b[0];
+    arms.push_back({corner.a, corner.v, corner.b, seen_a[0], ib, corner.degrees});
+    link(corner.v, corner.a, seen_a[0]);
+    link(corner.v, corner.b, ib);
+  }
+
+  // Copies enough that each width of the box is at least `wide`.
+  const double wide = std::max(kSmallestPeriodicWidth, 4 * longest);
+  int k = 1, m = 1;
+  double xy = 0;
+  for (int round = 0; round < 10000; ++round) {
+    const double ax = k * a.x;
+    double bx = m * b.x;
+    const double by = m * b.y;
+    bx -= std::round(bx / ax) * ax;
+    xy = bx;
+    const double width_x = two_periods ? ax * by / std::hypot(bx, by) : ax;
+    const bool grow_k = width_x < wide;
+    const bool grow_m = two_periods && by < wide;
+    if (!grow_k && !grow_m) break;
+    if (grow_k) ++k;
+    if (grow_m) ++m;
+  }
+  auto id = [&](int p, int q, std::uint32_t i) {
+    const int pp = ((p % k) + k) % k, qq = ((q % m) + m) % m;
+    return static_cast<std::uint32_t>((static_cast<std::size_t>(qq) * k + pp) * n + i);
+  };
+  model.atoms.resize(n * static_cast<std::size_t>(k) * m);
+  double ylo = 1e300, yhi = -1e300;
+  for (int q = 0; q < m; ++q)
+    for (int p = 0; p < k; ++p)
+      for (std::uint32_t i = 0; i < n; ++i) {
+        const Point3D at{pts[i].x + p * a.x + q * b.x, pts[i].y + q * b.y, 0};
+        model.atoms[id(p, q, i)] = at;
+        ylo = std::min(ylo, at.y);
+        yhi = std::max(yhi, at.y);
+      }
+  std::map<long long, std::size_t> types;
+  for (int q = 0; q < m; ++q)
+    for (int p = 0; p < k; ++p) {
+      for (const auto& [i, j, s, t] : links) model.bonds.emplace_back(id(p, q, i), id(p + s, q + t, j));
+      for (const Arms& arm : arms)
+        model.angles.push_back({id(p + arm.ia.s, q + arm.ia.t, arm.a), id(p, q, arm.v),
+                                id(p + arm.ib.s, q + arm.ib.t, arm.b), AngleType(model, types, arm.degrees)});
+    }
+  if (two_periods) {
+    model.boundary = "p p f";
+    model.box = "0 " + Real(k * a.x) + " xlo xhi\n0 " + Real(m * b.y) + " ylo yhi\n-1 1 zlo zhi\n" +
+                Real(xy) + " 0 0 xy xz yz\n";
+  } else {
+    model.boundary = "p s f";
+    model.box = "0 " + Real(k * a.x) + " xlo xhi\n" + Real(ylo - 1) + " " + Real(yhi + 1) +
+                " ylo yhi\n-1 1 zlo zhi\n";
+  }
+  return model;
+}
+
+std::string DataFile(const Model& model) {
+  std::ostringstream out;
+  out << "Quarnel relaxation\n\n"
+      << model.atoms.size() << " atoms\n"
+      << model.bonds.size() << " bonds\n"
+      << model.angles.size() << " angles\n1 atom types\n1 bond types\n"
+      << std::max<std::size_t>(1, model.angle_degrees.size()) << " angle types\n\n"
+      << model.box << "\nMasses\n\n1 12.011\n\nAtoms # molecular\n\n";
+  for (std::size_t i = 0; i < model.atoms.size(); ++i) {
+    const Point3D& p = model.atoms[i];
+    out << i + 1 << " 1 1 " << Real(p.x) << ' ' << Real(p.y) << ' ' << Real(p.z) << '\n';
+  }
+  if (!model.bonds.empty()) {
+    out << "\nBonds\n\n";
+    for (std::size_t i = 0; i < model.bonds.size(); ++i)
+      out << i + 1 << " 1 " << model.bonds[i].first + 1 << ' ' << model.bonds[i].second + 1 << '\n';
+  }
+  if (!model.angles.empty()) {
+    out << "\nAngles\n\n";
+    for (std::size_t i = 0; i < model.angles.size(); ++i) {
+      const Model::Angle& g = model.angles[i];
+      out << i + 1 << ' ' << g.type + 1 << ' ' << g.a + 1 << ' ' << g.v + 1 << ' ' << g.b + 1 << '\n';
+    }
+  }
+  return out.str();
+}
+
+std::string Script(const Model& model, double bond_length, const RelaxSettings& settings) {
+  std::ostringstream s;
+  s << "units metal\natom_style molecular\nboundary " << model.boundary << "\nread_data " << kLammpsData
+    << "\n"
+    << "pair_style zero 4.0\npair_coeff * *\n"
+    << "bond_style harmonic\nbond_coeff 1 " << Real(kBondK) << ' ' << Real(bond_length) << "\n"
+    << "angle_style harmonic\n";
+  if (model.angle_degrees.empty()) s << "angle_coeff 1 " << Real(kAngleK) << " 120\n";
+  for (std::size_t t = 0; t < model.angle_degrees.size(); ++t)
+    s << "angle_coeff " << t + 1 << ' ' << Real(kAngleK) << ' ' << Real(model.angle_degrees[t]) << '\n';
+  s << "special_bonds lj/coul 0 0 0\n"
+    << "neighbor 1.0 bin\nneigh_modify delay 0 every 1 check yes\ncomm_modify cutoff 8.0\n";
+  if (model.flat) s << "fix flat all setforce NULL NULL 0.0\n";
+  s << "thermo 10\nthermo_style custom step pe fmax\nthermo_modify flush yes\n"
+    << "min_style cg\nmin_modify norm max\n"
+    << "print \"" << kStageMarker << "1\"\n"
+    << "minimize 0 " << Real(kShapeTolerance) << ' ' << kMaxIterations << ' ' << kMaxEvaluations << '\n';
+  if (settings.carbon_stage) {
+    s << "reset_timestep 0\n"
+      << "delete_bonds all multi remove special\nspecial_bonds lj/coul 1 1 1\n"
+      << "bond_style zero\nbond_coeff *\nangle_style zero\nangle_coeff *\n"
+      << "pair_style " << PairStyle(settings.potential) << "\npair_coeff * * \""
+      << PotentialFile(settings.potential) << "\" C\n"
+      << "neighbor 2.0 bin\n"
+      << "print \"" << kStageMarker << "2\"\n"
+      << "minimize 0 " << Real(kForceTolerance) << ' ' << kMaxIterations << ' ' << kMaxEvaluations << '\n'
+      << "print \"quarnel energy $(pe/atoms:%.17g)\"\n";
+  }
+  s << "write_dump all custom " << kLammpsDump << " id xu yu zu modify sort id format float %.17g\n";
+  return s.str();
+}
+
+struct Stats {
+  std::vector<std::string> criteria;
+  std::uint32_t iterations = 0;
+  std::optional<double> energy;
+};
+
+std::string_view Trimmed(std::string_view line) {
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
+  return line;
+}
+
+Stats ReadStats(const std::string& log) {
+  Stats stats;
+  std::istringstream in(log);
+  for (std::string raw; std::getline(in, raw);) {
+    const std::string_view line = Trimmed(raw);
+    constexpr std::string_view kCriterion = "Stopping criterion = ";
+    constexpr std::string_view kIterations = "Iterations, force evaluations = ";
+    constexpr std::string_view kEnergy = "quarnel energy ";
+    if (line.substr(0, kCriterion.size()) == kCriterion) {
+      stats.criteria.emplace_back(line.substr(kCriterion.size()));
+    } else if (line.substr(0, kIterations.size()) == kIterations) {
+      const std::string_view rest = line.substr(kIterations.size());
+      std::uint32_t iterations = 0;
+      std::from_chars(rest.data(), rest.data() + rest.size(), iterations);
+      stats.iterations += iterations;
+    } else if (line.substr(0, kEnergy.size()) == kEnergy) {
+      stats.energy = std::strtod(std::string(line.substr(kEnergy.size())).c_str(), nullptr);
+    }
+  }
+  return stats;
+}
+
+// The positions of atoms 1..count of the dump, in order; none when one is missing.
+std::optional<std::vector<Point3D>> ReadDump(const std::string& dump, std::size_t count) {
+  const std::size_t header = dump.find("ITEM: ATOMS id xu yu zu");
+  if (header == std::string::npos) return std::nullopt;
+  std::istringstream in(dump.substr(dump.find('\n', header) + 1));
+  std::vector<Point3D> atoms(count);
+  std::vector<bool> seen(count, false);
+  std::size_t found = 0;
+  std::size_t atom_id = 0;
+  Point3D p;
+  while (in >> atom_id >> p.x >> p.y >> p.z) {
+    if (atom_id < 1 || atom_id > count || seen[atom_id - 1]) continue;
+    atoms[atom_id - 1] = p;
+    seen[atom_id - 1] = true;
+    ++found;
+  }
+  if (found != count) return std::nullopt;
+  return atoms;
+}
+
+unsigned Processes(unsigned requested, std::size_t atoms) {
+  const unsigned wanted = requested != 0 ? requested : std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t most = std::max<std::size_t>(1, atoms / kAtomsPerProcess);
+  return static_cast<unsigned>(std::min<std::size_t>(wanted, most));
+}
+
+}  // namespace
+
+std::string_view PotentialName(Potential potential) {
+  switch (potential) {
+    case Potential::Rebo:
+      return "REBO";
+    case Potential::Airebo:
+      return "AIREBO";
+    case Potential::Tersoff:
+      return "Tersoff";
+  }
+  return "REBO";
+}
+
+std::optional<Potential> PotentialFromText(std::string_view text) {
+  std::string lower(text);
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (lower == "rebo") return Potential::Rebo;
+  if (lower == "airebo") return Potential::Airebo;
+  if (lower == "tersoff") return Potential::Tersoff;
+  return std::nullopt;
+}
+
+void RequireLammps(Potential potential) {
+  if (FindOnPath("lmp").empty()) throw LammpsMissing(kMissing);
+  std::FILE* file = std::fopen(PotentialFile(potential).c_str(), "r");
+  if (file == nullptr) throw LammpsMissing(kMissing);
+  std::fclose(file);
+}
+
+RelaxResult Relax(const RelaxInput& input, const RelaxSettings& settings, RelaxWatch* watch) {
+  CheckIndices(input);
+  if (input.atoms.empty()) return RelaxResult{{}, 0, true, 0};
+  if (settings.carbon_stage) RequireLammps(settings.potential);
+  const Model model =
+      input.periods ? FlatPeriodic(input, input.periods->first, input.periods->second) : InSpace(input);
+  LammpsJob job;
+  job.data = DataFile(model);
+  job.script = Script(model, input.bond_length, settings);
+  job.processes = Processes(settings.processes, model.atoms.size());
+  job.stage_iterations.assign(settings.carbon_stage ? 2 : 1, kMaxIterations);
+  job.stage_tolerances = {kShapeTolerance};
+  if (settings.carbon_stage) job.stage_tolerances.push_back(kForceTolerance);
+  const LammpsOutput output = RunLammps(job, watch);
+
+  const Stats stats = ReadStats(output.log);
+  const std::optional<std::vector<Point3D>> atoms = ReadDump(output.dump, input.atoms.size());
+  if (!atoms) ThrowLammpsFailed(output, "it wrote no positions");
+  if (stats.criteria.size() != job.stage_iterations.size())
+    ThrowLammpsFailed(output, "it did not finish its minimizations");
+  if (settings.carbon_stage && !stats.energy) ThrowLammpsFailed(output, "it wrote no energy");
+
+  RelaxResult result;
+  result.atoms = *atoms;
+  if (model.flat) {
+    const double c = std::cos(model.turn), s = std::sin(model.turn);
+    for (Point3D& p : result.atoms) p = {c * p.x - s * p.y, s * p.x + c * p.y, 0};
+  }
+  result.energy_per_atom = stats.energy.value_or(0);
+  const std::string& last = stats.criteria.back();
+  result.converged = last == "energy tolerance" || last == "force tolerance" || last == "forces are zero";
+  result.steps = stats.iterations;
+  return result;
+}
+
+double GrapheneEnergyPerAtom(Potential potential, unsigned processes) {
+  static std::mutex mutex;
+  static std::map<Potential, double> found;
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (const auto it = found.find(potential); it != found.end()) return it->second;
+  // 4 x 4 rectangular cells of 4 atoms at 1.42 Å (near every potential's own lattice constant; the box is
+  // not relaxed), periodic in the plane; relaxed by the carbon stage alone (no bonds to keep).
+  constexpr double kBond = 1.42;
+  const double cx = std::sqrt(3.0) * kBond, cy = 3 * kBond;
+  const std::array<Flat2D, 4> basis{{{0, 0}, {cx / 2, kBond / 2}, {cx / 2, 1.5 * kBond}, {0, 2 * kBond}}};
+  RelaxInput input;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i)
+      for (const Flat2D& at : basis) input.atoms.push_back({at.x + i * cx, at.y + j * cy, 0});
+  input.bond_length = kBond;
+  input.periods = std::make_pair(Flat2D{4 * cx, 0}, Flat2D{0, 4 * cy});
+  RelaxSettings settings;
+  settings.potential = potential;
+  settings.processes = processes;
+  const double energy = Relax(input, settings).energy_per_atom;
+  found.emplace(potential, energy);
+  return energy;
+}
+
+BondChanges CountBondChanges(const std::vector<Point3D>& atoms,
+                             const std::vector<std::pair<std::uint32_t, std::uint32_t>>& bonds,
+                             double cutoff) {
+  BondChanges changes;
+  const std::size_t n = atoms.size();
+  auto distance2 = [&](std::uint32_t i, std::uint32_t j) {
+    const double dx = atoms[i].x - atoms[j].x, dy = atoms[i].y - atoms[j].y, dz = atoms[i].z - atoms[j].z;
+    return dx * dx + dy * dy + dz * dz;
+  };
+  const double cut2 = cutoff * cutoff;
+  std::unordered_set<std::uint64_t> bonded;
+  bonded.reserve(bonds.size() * 2);
+  for (auto [i, j] : bonds) {
+    if (i >= n || j >= n) throw std::invalid_argument("a bond names an atom that is not there");
+    if (i > j) std::swap(i, j);
+    if (!bonded.insert(static_cast<std::uint64_t>(i) * n + j).second) continue;
+    if (distance2(i, j) > cut2) ++changes.broken;
+  }
+  if (n == 0 || !(cutoff > 0)) return changes;
+  // Cells of the cutoff's size: an atom's close neighbours are in its own cell or the 26 around it.
+  auto cell = [&](const Point3D& p) {
+    return std::array<long long, 3>{static_cast<long long>(std::floor(p.x / cutoff)),
+                                    static_cast<long long>(std::floor(p.y / cutoff)),
+                                    static_cast<long long>(std::floor(p.z / cutoff))};
+  };
+  auto key = [](long long x, long long y, long long z) {
+    return (static_cast<std::uint64_t>(x) * 73856093u) ^ (static_cast<std::uint64_t>(y) * 19349663u) ^
+           (static_cast<std::uint64_t>(z) * 83492791u);
+  };
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
+  cells.reserve(n);
+  std::vector<std::array<long long, 3>> where(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    where[i] = cell(atoms[i]);
+    cells[key(where[i][0], where[i][1], where[i][2])].push_back(i);
+  }
+  for (std::uint32_t i = 0; i < n; ++i)
+    for (long long dx = -1; dx <= 1; ++dx)
+      for (long long dy = -1; dy <= 1; ++dy)
+        for (long long dz = -1; dz <= 1; ++dz) {
+          const auto it = cells.find(key(where[i][0] + dx, where[i][1] + dy, where[i][2] + dz));
+          if (it == cells.end()) continue;
+          for (const std::uint32_t j : it->second) {
+            // Cells whose keys collide hold atoms of other places too: the distance decides.
+            if (j <= i || where[j][0] != where[i][0] + dx || where[j][1] != where[i][1] + dy ||
+                where[j][2] != where[i][2] + dz)
+              continue;
+            if (distance2(i, j) < cut2 && bonded.count(static_cast<std::uint64_t>(i) * n + j) == 0)
+              ++changes.formed;
+          }
+        }
+  return changes;
+}
+
+}  // namespace quarnel
