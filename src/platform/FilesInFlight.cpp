@@ -260,7 +260,8 @@ void KillProcessGroupsInFlight() noexcept {
     groups[count++] = group;
   }
   // A group is gone once its last member has died and been reaped (its leader by us; the others, children
-  // of the leader, by whoever inherits them). Half a second for the polite way, then SIGKILL.
+  // of the leader, by whoever inherits them). mpirun ends its ranks, which sit in groups of their own, and
+  // then itself: two seconds for that, then SIGKILL.
   const auto wait_for = [&](int group, int milliseconds) {
     for (int waited = 0; waited < milliseconds; ++waited) {
       ::waitpid(group, nullptr, WNOHANG);
@@ -270,7 +271,7 @@ void KillProcessGroupsInFlight() noexcept {
     return false;
   };
   for (int i = 0; i < count; ++i)
-    if (!wait_for(groups[i], 500)) {
+    if (!wait_for(groups[i], 2000)) {
       ::kill(-groups[i], SIGKILL);
       wait_for(groups[i], 1000);
     }

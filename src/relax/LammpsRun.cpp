@@ -31,8 +31,10 @@ constexpr const char* kMissing = "--relax needs LAMMPS: install the lammps and l
 
 // How often the run looks at the program and the watch.
 constexpr int kPollMilliseconds = 25;
-// How long a cancelled program has to end on SIGTERM (mpirun passes it on to its ranks) before SIGKILL.
-constexpr int kTermMilliseconds = 300;
+// How long a cancelled program has to end on SIGTERM before SIGKILL. A lone lmp ends at once; mpirun
+// passes the signal on to its ranks, which Open MPI puts in process groups of their own, and ends once they
+// have (about 0.7 s here): killed before that, it would leave them running.
+constexpr int kTermMilliseconds = 2000;
 
 std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -178,8 +180,7 @@ class Child {
       registration_.SetProcessGroup(0);
     }
     pid_ = 0;
-    // The leader's own children (mpirun's ranks) die of the same SIGKILL and are reaped by whoever inherits
-    // them.
+    // Whatever else was in the leader's group goes with it, reaped by whoever inherits it.
     for (int waited = 0; waited < 1000 && ::kill(-group, 0) == 0; waited += 5) ::poll(nullptr, 0, 5);
     return status;
   }
@@ -347,11 +348,16 @@ LammpsOutput RunLammps(const LammpsJob& job, RelaxWatch* watch) {
   RunFolder folder;
   std::vector<std::string> env;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e)
-    if (std::strncmp(*e, "OMPI_MCA_ess_singleton_isolated=", 32) != 0 && std::strncmp(*e, "TMPDIR=", 7) != 0)
+    if (std::strncmp(*e, "OMPI_MCA_ess_singleton_isolated=", 32) != 0 &&
+        std::strncmp(*e, "OMPI_MCA_orte_create_session_dirs=", 34) != 0 &&
+        std::strncmp(*e, "TMPDIR=", 7) != 0)
       env.emplace_back(*e);
-  // Alone, lmp would start an Open MPI helper daemon that outlives it for a moment and keeps a session
-  // folder under $TMPDIR; an isolated singleton needs neither.
-  if (!through_mpirun) env.emplace_back("OMPI_MCA_ess_singleton_isolated=1");
+  // Alone, lmp would start an Open MPI helper daemon that outlives it for a moment and keep a session
+  // folder under $TMPDIR, which an interruption would leave behind; an isolated singleton needs neither.
+  if (!through_mpirun) {
+    env.emplace_back("OMPI_MCA_ess_singleton_isolated=1");
+    env.emplace_back("OMPI_MCA_orte_create_session_dirs=0");
+  }
   // Open MPI's own session folder (mpirun's, or that of a process that aborts) goes into the run's folder
   // and away with it.
   env.push_back("TMPDIR=" + folder.path());
