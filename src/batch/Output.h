@@ -5,8 +5,19 @@
 #include <vector>
 
 #include "export/Formats.h"
+#include "relax/Relax.h"
 
 namespace quarnel {
+
+// Where a product's atoms sit: on the evenly spaced points of its grid, or where the lattice's own net
+// puts them (bonds at the bond length, angles at those of the rings) wrapped on its tube or torus.
+enum class Geometry { Grid, Lattice };
+
+// Relaxing every written product on LAMMPS before its files are written.
+struct RelaxChoice {
+  Potential potential = Potential::Rebo;
+  unsigned processes = 0;  // MPI processes of each run; 0: the machine's cores
+};
 
 struct OutputChoice {
   // One file per product and format, the product's base name with the format's suffix; HIN alone unless
@@ -24,6 +35,11 @@ struct OutputChoice {
   // False: no file is written. Every product is built as for its files (its second layer, the scale) and
   // handed to a host that wants products, under the name of its first file.
   bool write_files = true;
+  // The lattice's own geometry, at `bond_length` (1.42 Å when none is chosen). Relaxing implies it.
+  Geometry geometry = Geometry::Grid;
+  std::optional<RelaxChoice> relax;
+  // Follows each relaxation (the gauge) and can stop it (Cancel); none: it runs to its end.
+  RelaxWatch* relax_watch = nullptr;
 };
 
 // The order of every distinct bond of a product's molecule (SimpleAdjacency order) as its files write it:

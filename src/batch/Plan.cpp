@@ -116,12 +116,19 @@ BatchPlan PlanBatch(const GenParams& params, const Selection& selection) {
 }
 
 std::optional<MolecularGraph> BuildPreview(const GenParams& params, const Selection& selection,
-                                           const std::string& name, const std::atomic<bool>* cancel) {
+                                           const std::string& name, const std::atomic<bool>* cancel,
+                                           const OutputChoice* output, BatchHost* host) {
   if (!LatticeLimitMessage(params, selection).empty()) return std::nullopt;
   PreviewTarget target;
   target.name = name;
   target.cancel = cancel;
-  WalkWithoutWriting(params, selection, [&](BatchContext& ctx) { ctx.preview = &target; });
+  WalkWithoutWriting(
+      params, selection,
+      [&](BatchContext& ctx) {
+        ctx.preview = &target;
+        if (output != nullptr) ctx.output = *output;
+      },
+      host);
   if (cancel != nullptr && cancel->load()) return std::nullopt;
   return std::move(target.graph);
 }

@@ -37,10 +37,12 @@ struct PreviewTarget {
 // The molecule of the product `name` exactly as the batch of these values and ticks would write it; none
 // when that batch writes no product of that name (it is skipped, or not ticked) or when `cancel` turned true
 // on the way. The steps after the product's build nothing. Uses records of its own: any thread may call it.
-// Throws std::bad_alloc as the batch would.
+// Throws std::bad_alloc as the batch would. With `output` whose geometry is the lattice's own, or that
+// relaxes, the molecule has the positions its files get (relaxed on LAMMPS, which `cancel` also stops; the
+// relaxation's errors are thrown as the batch throws them); `host` hears the warnings.
 std::optional<MolecularGraph> BuildPreview(const GenParams& params, const Selection& selection,
-                                           const std::string& name,
-                                           const std::atomic<bool>* cancel = nullptr);
+                                           const std::string& name, const std::atomic<bool>* cancel = nullptr,
+                                           const OutputChoice* output = nullptr, BatchHost* host = nullptr);
 
 // Writes the file of the product `name` (its `occurrence`-th product of that name, from 0) in `format` at
 // `path`, byte for byte as the batch of these values, ticks and output writes it into its folder; the

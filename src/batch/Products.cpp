@@ -2,6 +2,7 @@
 #include "batch/Families.h"
 #include "batch/Plan.h"
 #include "batch/Preview.h"
+#include "batch/ProductGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,8 +42,8 @@ MolecularGraph ProductGraph(const BatchContext& ctx, const Product& product) {
   const GenParams& p = ctx.params;
   if (product.shape == Shape::Tube)
     return OneLayerGraph(ws.TubePoints, ws.TubeBonds, product.bonds == kAromaticBonds,
-                         Surface{Surface::Kind::Tube, 0, Low16(p.n), Low16(p.c)});
-  const Surface torus{Surface::Kind::Torus, p.TorusRadius, Low16(p.c), Low16(p.n)};
+                         Surface{Surface::Kind::Tube, 0, Low16(p.n), Low16(p.c), p.TubeRadius});
+  const Surface torus{Surface::Kind::Torus, p.TorusRadius, Low16(p.c), Low16(p.n), p.TubeRadius};
   if (!TwoLayers(ctx, product))
     return OneLayerGraph(ws.Layer1, ws.Bonds1, product.bonds == kAromaticBonds, torus);
   return TwoLayerGraph(ws.Layer1, ws.Bonds1, ws.Layer2, ws.Bonds2, torus);
@@ -109,8 +110,13 @@ std::vector<std::uint32_t> BondIndexAtTargets(const Adjacency& adjacency) {
 // when a bond length is chosen, and with one Kekulé structure for every file that asks for it.
 class ProductFiles {
  public:
-  ProductFiles(BatchContext& ctx, const Product& product, const LayerBuild& build)
-      : ctx_(ctx), product_(product), build_(build), header_(Header(ctx.params)) {}
+  // `first` names the product in its warnings: its first file.
+  ProductFiles(BatchContext& ctx, const Product& product, const LayerBuild& build, std::string first = {})
+      : ctx_(ctx),
+        product_(product),
+        build_(build),
+        first_(first.empty() ? product.name : std::move(first)),
+        header_(Header(ctx.params)) {}
 
   void Write(Format format, const std::string& path) {
     Prepare();
@@ -137,8 +143,38 @@ class ProductFiles {
     if (prepared_) return;
     prepared_ = true;
     if (!Tube() && TwoLayers(ctx_, product_)) BuildSecondLayer(ctx_, product_, build_);
-    if (ctx_.output.bond_length) Scale(*ctx_.output.bond_length);
+    if (!(ctx_.output.geometry == Geometry::Lattice || ctx_.output.relax) || !Shape())
+      if (ctx_.output.bond_length) Scale(*ctx_.output.bond_length);
     finite_ = AllFinite(Layer1()) && (Tube() || !TwoLayers(ctx_, product_) || AllFinite(Layer2()));
+  }
+
+  // The atoms where the lattice's own net puts them, relaxed when asked; false when the net cannot be laid
+  // out and the product keeps its grid.
+  bool Shape() {
+    graph_ = ProductGraph(ctx_, product_);
+    const std::atomic<bool>* cancel = ctx_.preview != nullptr ? ctx_.preview->cancel : nullptr;
+    std::optional<ShapedProduct> shaped = ShapeProduct(
+        *graph_, ctx_.output, first_, ctx_.sink, [this](const std::string& text) { ctx_.host.Warning(text); },
+        cancel);
+    if (!shaped) return false;
+    graph_->atoms = std::move(shaped->atoms);
+    if (!Tube()) graph_->surface.torus_radius = shaped->torus_radius;
+    graph_->surface.tube_radius = shaped->tube_radius;
+    graph_->relaxed = std::move(shaped->relaxed);
+    const Workspace& ws = ctx_.ws;
+    layer1_ = Placed(Tube() ? ws.TubePoints : ws.Layer1, 0);
+    if (!Tube() && TwoLayers(ctx_, product_)) layer2_ = Placed(ws.Layer2, graph_->layer_atoms);
+    header_ = HinHeader{ScaledRadiusText(shaped->torus_radius, 1), ScaledRadiusText(shaped->tube_radius, 1)};
+    return true;
+  }
+
+  // A copy of a layer's records with its atoms at the molecule's positions from atom `first` on.
+  AtomPositions Placed(const AtomPositions& layer, std::uint32_t first) const {
+    AtomPositions copy = layer;
+    const std::vector<Point3D>& atoms = graph_->atoms;
+    for (std::size_t k = 1; k < copy.Points.size() && first + k - 1 < atoms.size(); ++k)
+      if (k <= static_cast<std::size_t>(layer.n) * layer.c) copy.Points[k] = atoms[first + k - 1];
+    return copy;
   }
 
   // Scales the product so that its mean bond is `bond_length` long.
@@ -155,6 +191,7 @@ class ProductFiles {
       p.z *= scale;
     }
     graph_->surface.torus_radius *= scale;
+    graph_->surface.tube_radius *= scale;
     graph_->scale = scale;
     const Workspace& ws = ctx_.ws;
     layer1_ = Scaled(Tube() ? ws.TubePoints : ws.Layer1, scale);
@@ -263,6 +300,7 @@ class ProductFiles {
   BatchContext& ctx_;
   const Product& product_;
   const LayerBuild& build_;
+  std::string first_;
   HinHeader header_;
   bool prepared_ = false;
   bool finite_ = true;  // every coordinate of the files is a finite number
@@ -345,8 +383,14 @@ void BuildAndWrite(BatchContext& ctx, const Product& product, const LayerBuild& 
         --target.occurrence;
     }
     if (found && target.file) {
-      ProductFiles(ctx, product, build).Write(target.file->format, target.file->path);
+      ProductFiles(ctx, product, build, first).Write(target.file->format, target.file->path);
       target.written = true;
+      return;
+    }
+    // The molecule with the positions its files get.
+    if (found && (ctx.output.geometry == Geometry::Lattice || ctx.output.relax)) {
+      ProductFiles files(ctx, product, build, first);
+      target.graph = files.Graph();
       return;
     }
     // Every product before the one looked for is built whole, its second layer too, as the batch builds it.
@@ -355,7 +399,7 @@ void BuildAndWrite(BatchContext& ctx, const Product& product, const LayerBuild& 
     return;
   }
   if (const std::string warning = NoAtomsWarning(atoms, first); !warning.empty()) ctx.host.Warning(warning);
-  ProductFiles files(ctx, product, build);
+  ProductFiles files(ctx, product, build, first);
   if (!ctx.output.write_files) {
     if (ctx.host.WantsProducts()) ctx.host.ProductBuilt(first, files.Graph());
     return;

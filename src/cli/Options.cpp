@@ -80,8 +80,12 @@ constexpr const char* kOptionsWithValue[] = {"-c",
                                              "--jobs",
                                              "--fit",
                                              "--fit-out",
-                                             "--plot"};
-constexpr const char* kFlags[] = {"-h", "--help", "--version", "--tube", "--indices", "--quiet", "--plan"};
+                                             "--plot",
+                                             "--geometry",
+                                             "--potential",
+                                             "--relax-procs"};
+constexpr const char* kFlags[] = {"-h",        "--help",  "--version", "--tube",
+                                  "--indices", "--quiet", "--plan",    "--relax"};
 
 bool OneOf(const std::string& word, const auto& list) {
   return std::find_if(std::begin(list), std::end(list), [&](const char* o) { return word == o; }) !=
@@ -218,6 +222,14 @@ std::string UsageText() {
       "  --fit-out FILE            the fitted polynomials as a JSON array in FILE too\n"
       "  --plot FILE               the first --fit column (wiener without --fit) against n, a line per\n"
       "                            c and family, the fitted formulas dashed: FILE.png or FILE.svg\n"
+      "  --geometry grid|lattice   where the atoms sit: on the grid's evenly spaced points (grid, the\n"
+      "                            default), or the lattice's own net, its bonds --bond-length long\n"
+      "                            (1.42 by default) and its angles those of its rings, wrapped on the\n"
+      "                            tube or torus with the radii its periods give (lattice)\n"
+      "  --relax                   relax every product on LAMMPS before writing it: harmonic bonds and\n"
+      "                            angles, then the carbon potential (implies --geometry lattice)\n"
+      "  --potential NAME          the carbon potential: rebo (the default), airebo or tersoff\n"
+      "  --relax-procs N           run LAMMPS on N MPI processes (default: every core)\n"
       "  -h, --help, --version\n";
   return usage;
 }
@@ -232,6 +244,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   std::optional<std::vector<std::int32_t>> n_sizes;
   std::string c_div_4_text;
   std::string n_div_4_text;
+  std::optional<Potential> relax_potential;  // --potential and --relax-procs, whether or not before --relax
+  std::optional<unsigned> relax_processes;
   auto fail = [&](int status, std::string message) {
     out.status = status;
     out.message = std::move(message);
@@ -274,6 +288,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (opt == "--plan") {
       r.plan = true;
+      continue;
+    }
+    if (opt == "--relax") {
+      if (!r.output.relax) r.output.relax = RelaxChoice{};
       continue;
     }
     if (!OneOf(opt, kOptionsWithValue)) return usage("unknown option " + opt);
@@ -334,6 +352,25 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       const std::optional<double> margin = ParseDecimal(value);
       if (!margin || !(*margin >= 0)) return refuse(opt, "\"" + value + "\"", kMsgLammpsMargin);
       r.output.options.lammps_margin = *margin;
+      continue;
+    }
+    if (opt == "--geometry") {
+      const std::string geometry = Lower(value);
+      if (geometry != "grid" && geometry != "lattice")
+        return refuse(opt, "\"" + value + "\"", kMsgGeometryChoice);
+      r.output.geometry = geometry == "lattice" ? Geometry::Lattice : Geometry::Grid;
+      continue;
+    }
+    if (opt == "--potential") {
+      const std::optional<Potential> potential = PotentialFromText(value);
+      if (!potential) return refuse(opt, "\"" + value + "\"", kMsgPotentialChoice);
+      relax_potential = *potential;
+      continue;
+    }
+    if (opt == "--relax-procs") {
+      const std::optional<std::int32_t> procs = ParseInt(value);
+      if (!procs || *procs < 1) return refuse(opt, "\"" + value + "\"", kMsgRelaxProcs);
+      relax_processes = static_cast<unsigned>(*procs);
       continue;
     }
     if (opt == "--jobs") {
@@ -422,6 +459,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (r.plan && !r.report.empty()) return fail(2, std::string("quarnel-batch: ") + kMsgReportWithPlan);
+  if ((relax_potential || relax_processes) && !r.output.relax)
+    return usage(std::string(relax_potential ? "--potential" : "--relax-procs") + " needs --relax");
+  if (r.output.relax) {
+    r.output.relax->potential = relax_potential.value_or(Potential::Rebo);
+    r.output.relax->processes = relax_processes.value_or(0);
+    r.output.geometry = Geometry::Lattice;
+  }
   if (!r.fit_out.empty() && r.fit.empty()) return usage("--fit-out needs --fit");
   // The size pairs: c outer, n inner; a single size keeps its text for the results lines.
   r.sweep = c_sizes.has_value() || n_sizes.has_value();

@@ -199,7 +199,9 @@ RunRequest RunOf(const BatchRequest& request) {
   run.output.compose = ComposeExport;
   run.pairs = request.pairs;
   run.sweep = request.sweep;
-  run.jobs = request.jobs != 0 ? request.jobs : std::max(1u, std::thread::hardware_concurrency());
+  // A relaxation runs LAMMPS on every core already: one product at a time unless the user says otherwise.
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  run.jobs = request.jobs != 0 ? request.jobs : request.output.relax ? 1 : cores;
   return run;
 }
 
@@ -297,6 +299,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (request.plan) return PrintPlan(request);
+  // Relaxing needs LAMMPS and the potential's file: without them, nothing is written.
+  if (request.output.relax) try {
+      RequireLammps(request.output.relax->potential);
+    } catch (const LammpsMissing& e) {
+      Complain(e.what());
+      return 2;
+    }
   const bool terminal = ::isatty(STDERR_FILENO) != 0;
   RunProgress progress(terminal && !request.quiet);
   ConsoleHost host(request, progress);

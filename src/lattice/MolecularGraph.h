@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,19 @@ struct Surface {
   // A torus layer has c rows of n columns, a tube n rings of c positions.
   std::uint16_t rows = 0;
   std::uint16_t columns = 0;
+  // The radius of the tube (of the torus's first layer), as the files record it; 0 where it is not known.
+  double tube_radius = 0;
+};
+
+// What a relaxation on a carbon potential found for a product.
+struct RelaxFigures {
+  std::string potential;           // "REBO"
+  double energy_per_atom = 0;      // eV
+  double strain_per_atom = 0;      // eV: the energy per atom less flat graphene's under the same potential
+  bool converged = false;          // the minimizer stopped on its force tolerance
+  std::uint32_t steps = 0;         // the minimizer's iterations, both stages
+  std::uint32_t bonds_broken = 0;  // bonds of the graph longer than 1.8 Å after relaxing
+  std::uint32_t bonds_formed = 0;  // pairs not bonded in the graph closer than 1.8 Å
 };
 
 struct MolecularGraph {
@@ -39,6 +54,8 @@ struct MolecularGraph {
   // What the lattice's own coordinates were multiplied by for the files (a chosen mean bond length): the
   // radii the files record are the given ones times this.
   double scale = 1;
+  // Set when the atoms are the relaxed ones.
+  std::optional<RelaxFigures> relaxed;
 
   // The layer atom `atom` (0-based) lies on: 0 or 1.
   std::uint32_t LayerOf(std::uint32_t atom) const { return layer_atoms == 0 ? 0 : atom / layer_atoms; }

@@ -126,4 +126,32 @@ inline const char* const kMsgJobs = "The number of jobs must be a whole number o
 inline const char* const kMsgFitColumns = "The columns to fit are any of ";  // the columns, ", or all !"
 inline const char* const kMsgLammpsStyle = "The atom style must be full or bond !";
 
+// The lattice's own geometry and the relaxation (quarnel-batch --geometry, --relax, --potential).
+inline const char* const kMsgGeometryChoice = "The geometry must be grid or lattice !";
+inline const char* const kMsgPotentialChoice = "The potential must be rebo, airebo or tersoff !";
+inline const char* const kMsgRelaxProcs =
+    "The number of LAMMPS processes must be a whole number of at least 1 !";
+// After a file's name, then the potential's name and the reason: a product the carbon potential does not
+// describe, written as it is.
+inline const char* const kMsgNotRelaxed = ": not relaxed (";
+inline const char* const kMsgFourBonds =
+    "): it has atoms with four bonds, which a carbon potential does "
+    "not describe";
+inline const char* const kMsgLayersJoined =
+    "): its two layers are joined atom to atom, which a carbon "
+    "potential does not describe";
+// After a file's name: "12 bonds broke while relaxing (REBO): the torus is too tight at these radii".
+inline const char* const kMsgBondsBroke = " broke while relaxing (";
+inline const char* const kMsgTooTightTorus = "): the torus is too tight at these radii";
+inline const char* const kMsgTooTightTube = "): the tube is too narrow";
+// After a file's name: a product whose faces cannot be traced keeps the grid's points.
+inline const char* const kMsgNoLatticeGeometry =
+    ": its rings cannot be traced on its surface, so its atoms stay on the grid";
+// After a file's name: the lattice's own torus is thicker than it is wide, its inner side through the axis.
+inline const char* const kMsgTorusThroughAxis =
+    ": the lattice's own radii put the torus's inner side through its axis (torus radius not above the "
+    "tube radius): choose a larger n";
+inline const char* const kStatusRelaxing = "Relaxing ";     // the file, then " (REBO) ..."
+inline const char* const kStatusLayingOut = "Laying out ";  // the file, then " ..."
+
 }  // namespace quarnel

@@ -119,15 +119,49 @@ std::optional<ProductReport> ReportProduct(std::string name, const MolecularGrap
   std::optional<GraphInvariants> invariants = ComputeInvariants(graph, options);
   if (!invariants) return std::nullopt;
   report.invariants = std::move(*invariants);
+  if (graph.surface.kind == Surface::Kind::Torus) report.torus_radius = graph.surface.torus_radius;
+  report.tube_radius = graph.surface.tube_radius;
+  report.chirality = Chirality(graph);
+  report.relaxed = graph.relaxed;
   return report;
 }
 
 const std::vector<std::string_view>& ReportColumns() {
-  static const std::vector<std::string_view> columns = {
-      "name",       "atoms",          "bonds",    "degrees",  "rings",        "rings_note", "connected",
-      "self_bonds", "repeated_bonds", "isolated", "bond_min", "bond_mean",    "bond_max",   "angle_min",
-      "angle_max",  "diameter",       "hosoya",   "wiener",   "hyper_wiener", "harary",     "szeged",
-      "pi",         "zagreb1",        "zagreb2",  "randic",   "balaban_j"};
+  static const std::vector<std::string_view> columns = {"name",
+                                                        "atoms",
+                                                        "bonds",
+                                                        "degrees",
+                                                        "rings",
+                                                        "rings_note",
+                                                        "connected",
+                                                        "self_bonds",
+                                                        "repeated_bonds",
+                                                        "isolated",
+                                                        "bond_min",
+                                                        "bond_mean",
+                                                        "bond_max",
+                                                        "angle_min",
+                                                        "angle_max",
+                                                        "diameter",
+                                                        "hosoya",
+                                                        "wiener",
+                                                        "hyper_wiener",
+                                                        "harary",
+                                                        "szeged",
+                                                        "pi",
+                                                        "zagreb1",
+                                                        "zagreb2",
+                                                        "randic",
+                                                        "balaban_j",
+                                                        "torus_radius",
+                                                        "tube_radius",
+                                                        "chirality",
+                                                        "energy_per_atom",
+                                                        "strain_per_atom",
+                                                        "relax_converged",
+                                                        "relax_steps",
+                                                        "bonds_broken",
+                                                        "bonds_formed"};
   return columns;
 }
 
@@ -172,6 +206,19 @@ std::vector<ReportField> ReportFields(const ProductReport& report) {
   row.push_back(Count(c[23], inv.zagreb2));
   row.push_back(Real(c[24], inv.randic));
   row.push_back(Real(c[25], inv.balaban_j));
+  row.push_back(Real(c[26], report.torus_radius));
+  row.push_back(Real(c[27], report.tube_radius));
+  row.push_back(report.chirality ? Text(c[28], ChiralityText(*report.chirality)) : Null(c[28]));
+  if (const std::optional<RelaxFigures>& r = report.relaxed) {
+    row.push_back(Real(c[29], r->energy_per_atom));
+    row.push_back(Real(c[30], r->strain_per_atom));
+    row.push_back(Flag(c[31], r->converged));
+    row.push_back(Count(c[32], r->steps));
+    row.push_back(Count(c[33], r->bonds_broken));
+    row.push_back(Count(c[34], r->bonds_formed));
+  } else {
+    for (std::size_t k = 29; k <= 34; ++k) row.push_back(Null(c[k]));
+  }
   return row;
 }
 

@@ -23,10 +23,11 @@ namespace {
 const char* const kHeader =
     "name,atoms,bonds,degrees,rings,rings_note,connected,self_bonds,repeated_bonds,isolated,bond_min,"
     "bond_mean,bond_max,angle_min,angle_max,diameter,hosoya,wiener,hyper_wiener,harary,szeged,pi,zagreb1,"
-    "zagreb2,randic,balaban_j\n";
+    "zagreb2,randic,balaban_j,torus_radius,tube_radius,chirality,energy_per_atom,strain_per_atom,"
+    "relax_converged,relax_steps,bonds_broken,bonds_formed\n";
 
 // A path of three atoms with a self-bond on the side, its census refused: every value present, a name
-// and a note that need quoting, a Szeged number beyond 64 bits.
+// and a note that need quoting, a Szeged number beyond 64 bits, a relaxation's figures.
 ProductReport PathOfThree() {
   ProductReport r;
   r.name = "odd, \"name\".hin";
@@ -54,6 +55,10 @@ ProductReport PathOfThree() {
   g.zagreb2 = 4;
   g.randic = std::sqrt(2.0);
   g.balaban_j = 0.1;
+  r.torus_radius = 13.5;
+  r.tube_radius = 3.25;
+  r.chirality = ChiralIndices{8, 0};
+  r.relaxed = RelaxFigures{"REBO", -7.25, 0.125, true, 1469, 2, 1};
   return r;
 }
 
@@ -68,7 +73,8 @@ ProductReport TwoLoneAtoms() {
 }
 
 // One bond of length 0 beside a long one: a length of 0 is a value, angles 0 and 0 are none; rings in
-// numeric order; values that are not finite are null.
+// numeric order; values that are not finite are null; a tube's radius without a torus radius; a
+// relaxation that did not converge.
 ProductReport ZeroLengthBond() {
   ProductReport r;
   r.name = "Z.hin";
@@ -92,6 +98,8 @@ ProductReport ZeroLengthBond() {
   r.invariants.zagreb1 = 6;
   r.invariants.zagreb2 = 4;
   r.invariants.randic = 1.0 / 3;
+  r.tube_radius = 1.5;
+  r.relaxed = RelaxFigures{"Tersoff", std::numeric_limits<double>::quiet_NaN(), -0.5, false, 10000, 0, 0};
   return r;
 }
 
@@ -100,10 +108,11 @@ TEST(ReportRows, CsvHasTheHeaderThenOneQuotedLinePerProduct) {
   const std::string expected =
       std::string(kHeader) +
       "\"odd, \"\"name\"\".hin\",3,2,1:2;2:1,,\"self-bonds, repeated bonds\",true,1,0,0,1,1.25,1.5,90,90,2,"
-      "0:3;1:2;2:1,4,5,2.5,1180591620717411303424,6,6,4,1.4142135623730951,0.1\n"
-      "\"tab\there\r\nline\\x\x01.hin\",2,0,0:2,,,false,0,0,2,,,,,,,,,,,,,0,0,0,\n"
+      "0:3;1:2;2:1,4,5,2.5,1180591620717411303424,6,6,4,1.4142135623730951,0.1,13.5,3.25,\"(8,0)\",-7.25,"
+      "0.125,true,1469,2,1\n"
+      "\"tab\there\r\nline\\x\x01.hin\",2,0,0:2,,,false,0,0,2,,,,,,,,,,,,,0,0,0,,,,,,,,,,\n"
       "Z.hin,3,2,1:2;2:1,3:1;10:2,,true,0,0,0,0,5e+20,1e+21,,,2,0:3;1:2;2:1,4,5,,4,6,6,4,"
-      "0.3333333333333333,\n";
+      "0.3333333333333333,,,1.5,,,-0.5,false,10000,0,0\n";
   EXPECT_EQ(ReportCsv({PathOfThree(), TwoLoneAtoms(), ZeroLengthBond()}), expected);
 }
 
@@ -115,19 +124,25 @@ TEST(ReportRows, JsonLinesHoldOneEscapedObjectPerProduct) {
       "\"repeated_bonds\":0,\"isolated\":0,\"bond_min\":1,\"bond_mean\":1.25,\"bond_max\":1.5,"
       "\"angle_min\":90,\"angle_max\":90,\"diameter\":2,\"hosoya\":[3,2,1],\"wiener\":\"4\","
       "\"hyper_wiener\":\"5\",\"harary\":2.5,\"szeged\":\"1180591620717411303424\",\"pi\":\"6\","
-      "\"zagreb1\":6,\"zagreb2\":4,\"randic\":1.4142135623730951,\"balaban_j\":0.1}\n"
+      "\"zagreb1\":6,\"zagreb2\":4,\"randic\":1.4142135623730951,\"balaban_j\":0.1,\"torus_radius\":13.5,"
+      "\"tube_radius\":3.25,\"chirality\":\"(8,0)\",\"energy_per_atom\":-7.25,\"strain_per_atom\":0.125,"
+      "\"relax_converged\":true,\"relax_steps\":1469,\"bonds_broken\":2,\"bonds_formed\":1}\n"
       "{\"name\":\"tab\\u0009here\\u000d\\u000aline\\\\x\\u0001.hin\",\"atoms\":2,\"bonds\":0,"
       "\"degrees\":{\"0\":2},\"rings\":{},\"rings_note\":null,\"connected\":false,\"self_bonds\":0,"
       "\"repeated_bonds\":0,\"isolated\":2,\"bond_min\":null,\"bond_mean\":null,\"bond_max\":null,"
       "\"angle_min\":null,\"angle_max\":null,\"diameter\":null,\"hosoya\":null,\"wiener\":null,"
       "\"hyper_wiener\":null,\"harary\":null,\"szeged\":null,\"pi\":null,\"zagreb1\":0,\"zagreb2\":0,"
-      "\"randic\":0,\"balaban_j\":null}\n"
+      "\"randic\":0,\"balaban_j\":null,\"torus_radius\":null,\"tube_radius\":null,\"chirality\":null,"
+      "\"energy_per_atom\":null,\"strain_per_atom\":null,\"relax_converged\":null,\"relax_steps\":null,"
+      "\"bonds_broken\":null,\"bonds_formed\":null}\n"
       "{\"name\":\"Z.hin\",\"atoms\":3,\"bonds\":2,\"degrees\":{\"1\":2,\"2\":1},"
       "\"rings\":{\"3\":1,\"10\":2},\"rings_note\":null,\"connected\":true,\"self_bonds\":0,"
       "\"repeated_bonds\":0,\"isolated\":0,\"bond_min\":0,\"bond_mean\":5e+20,"
       "\"bond_max\":1e+21,\"angle_min\":null,\"angle_max\":null,\"diameter\":2,\"hosoya\":[3,2,1],"
       "\"wiener\":\"4\",\"hyper_wiener\":\"5\",\"harary\":null,\"szeged\":\"4\",\"pi\":\"6\",\"zagreb1\":6,"
-      "\"zagreb2\":4,\"randic\":0.3333333333333333,\"balaban_j\":null}\n";
+      "\"zagreb2\":4,\"randic\":0.3333333333333333,\"balaban_j\":null,\"torus_radius\":null,"
+      "\"tube_radius\":1.5,\"chirality\":null,\"energy_per_atom\":null,\"strain_per_atom\":-0.5,"
+      "\"relax_converged\":false,\"relax_steps\":10000,\"bonds_broken\":0,\"bonds_formed\":0}\n";
   EXPECT_EQ(ReportJsonLines({PathOfThree(), TwoLoneAtoms(), ZeroLengthBond()}), expected);
 }
 

@@ -1,0 +1,164 @@
+#include "batch/ProductGeometry.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "lattice/LatticeGeometry.h"
+#include "platform/Messages.h"
+#include "relax/Relax.h"
+
+namespace quarnel {
+
+namespace {
+
+// The bond length of the lattice's own net when the user chooses none: graphene's.
+constexpr double kGrapheneBond = 1.42;
+
+// The first layer alone: its atoms and the bonds inside it.
+MolecularGraph FirstLayer(const MolecularGraph& graph) {
+  MolecularGraph layer;
+  layer.layer_atoms = graph.layer_atoms;
+  layer.aromatic = graph.aromatic;
+  layer.surface = graph.surface;
+  layer.scale = graph.scale;
+  const std::uint32_t atoms =
+      graph.layers < 2 ? static_cast<std::uint32_t>(graph.atoms.size()) : graph.layer_atoms;
+  layer.atoms.assign(graph.atoms.begin(), graph.atoms.begin() + atoms);
+  for (const auto& bond : graph.bonds)
+    if (bond.first < atoms && bond.second < atoms) layer.bonds.push_back(bond);
+  return layer;
+}
+
+// Every distinct bond once, the smaller atom first, in SimpleAdjacency order.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> DistinctBonds(const Adjacency& adjacency) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> bonds;
+  bonds.reserve(adjacency.Bonds());
+  for (std::uint32_t v = 0; v < adjacency.Atoms(); ++v)
+    for (std::uint32_t k = adjacency.offsets[v]; k < adjacency.offsets[v + 1]; ++k)
+      if (adjacency.targets[k] > v) bonds.emplace_back(v, adjacency.targets[k]);
+  return bonds;
+}
+
+bool HasFourBonds(const Adjacency& adjacency) {
+  for (std::uint32_t v = 0; v < adjacency.Atoms(); ++v)
+    if (adjacency.Degree(v) >= 4) return true;
+  return false;
+}
+
+// The minimizer's steps on the gauge and to the output's watch; the window's Cancel, or the preview's
+// newer request, stops it.
+class GaugeWatch final : public RelaxWatch {
+ public:
+  GaugeWatch(ProgressSink& sink, RelaxWatch* watch, const std::atomic<bool>* cancel)
+      : sink_(sink), watch_(watch), cancel_(cancel) {}
+  void Progress(int percent) override {
+    sink_.SetProgress(percent);
+    sink_.Repaint();
+    if (watch_ != nullptr) watch_->Progress(percent);
+  }
+  bool Cancelled() override {
+    return (cancel_ != nullptr && cancel_->load()) || (watch_ != nullptr && watch_->Cancelled());
+  }
+
+ private:
+  ProgressSink& sink_;
+  RelaxWatch* watch_;
+  const std::atomic<bool>* cancel_;
+};
+
+}  // namespace
+
+std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const OutputChoice& output,
+                                          const std::string& file, ProgressSink& sink,
+                                          const std::function<void(const std::string&)>& warn,
+                                          const std::atomic<bool>* cancel) {
+  const double bond_length = output.bond_length.value_or(kGrapheneBond);
+  const bool tube = graph.surface.kind == Surface::Kind::Tube;
+  const MolecularGraph first = FirstLayer(graph);
+  std::optional<FlatNet> net = LayOutFlatNet(first, bond_length);
+  if (!net) {
+    warn(file + kMsgNoLatticeGeometry);
+    return std::nullopt;
+  }
+  const Adjacency adjacency = SimpleAdjacency(first);
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> bonds = DistinctBonds(adjacency);
+  GaugeWatch watch(sink, output.relax_watch, cancel);
+  RelaxSettings settings;
+  if (output.relax) {
+    settings.potential = output.relax->potential;
+    settings.processes = output.relax->processes;
+  }
+
+  // A net whose rings do not fit together as regular polygons is brought to shape flat, in its periodic
+  // box, by the topology-keeping stage alone.
+  if (!net->exact) {
+    sink.SetStatus(kStatusLayingOut + file + " ...");
+    RelaxInput input;
+    input.atoms.reserve(net->points.size());
+    for (const Flat2D& p : net->points) input.atoms.push_back(Point3D{p.x, p.y, 0});
+    input.bonds = bonds;
+    input.corners = RingCorners(first);
+    input.bond_length = bond_length;
+    input.periods = std::make_pair(net->around, net->along);
+    RelaxSettings flat = settings;
+    flat.carbon_stage = false;
+    const RelaxResult laid = Relax(input, flat, &watch);
+    for (std::size_t k = 0; k < net->points.size() && k < laid.atoms.size(); ++k)
+      net->points[k] = Flat2D{laid.atoms[k].x, laid.atoms[k].y};
+    net->exact = true;
+  }
+
+  const Surface::Kind kind = graph.surface.kind;
+  WrappedNet outer = WrapFlatNet(*net, kind);
+  ShapedProduct shaped;
+  shaped.atoms = std::move(outer.atoms);
+  shaped.torus_radius = outer.torus_radius;
+  shaped.tube_radius = outer.tube_radius;
+  if (!tube && !(shaped.torus_radius > shaped.tube_radius)) warn(file + kMsgTorusThroughAxis);
+  if (graph.layers > 1) {
+    // The second layer inside the first, one bond length in: the bonds joining them are radial and as
+    // long as the others (half the tube radius where the tube is thinner than two bonds).
+    const double offset = std::min(bond_length, outer.tube_radius / 2);
+    WrappedNet inner = WrapFlatNet(*net, kind, offset);
+    shaped.atoms.insert(shaped.atoms.end(), inner.atoms.begin(), inner.atoms.end());
+  }
+  if (tube && !shaped.atoms.empty()) {
+    const auto [low, high] =
+        std::minmax_element(shaped.atoms.begin(), shaped.atoms.end(),
+                            [](const Point3D& a, const Point3D& b) { return a.z < b.z; });
+    shaped.torus_radius = high->z - low->z;
+  }
+  if (!output.relax) return shaped;
+
+  // A carbon potential describes atoms with at most three bonds, in one sheet.
+  const std::string potential(PotentialName(settings.potential));
+  const char* why = graph.layers > 1 ? kMsgLayersJoined : HasFourBonds(adjacency) ? kMsgFourBonds : nullptr;
+  if (why != nullptr) {
+    warn(file + kMsgNotRelaxed + potential + why);
+    return shaped;
+  }
+  sink.SetStatus(kStatusRelaxing + file + " (" + potential + ") ...");
+  RelaxInput input;
+  input.atoms = shaped.atoms;
+  input.bonds = bonds;
+  input.corners = RingCorners(first);
+  input.bond_length = bond_length;
+  RelaxResult relaxed = Relax(input, settings, &watch);
+  const BondChanges changes = CountBondChanges(relaxed.atoms, bonds);
+  RelaxFigures figures;
+  figures.potential = potential;
+  figures.energy_per_atom = relaxed.energy_per_atom;
+  figures.strain_per_atom = relaxed.energy_per_atom - GrapheneEnergyPerAtom(settings.potential);
+  figures.converged = relaxed.converged;
+  figures.steps = relaxed.steps;
+  figures.bonds_broken = changes.broken;
+  figures.bonds_formed = changes.formed;
+  shaped.atoms = std::move(relaxed.atoms);
+  shaped.relaxed = figures;
+  if (changes.broken > 0)
+    warn(file + ": " + std::to_string(changes.broken) + (changes.broken == 1 ? " bond" : " bonds") +
+         kMsgBondsBroke + potential + (tube ? kMsgTooTightTube : kMsgTooTightTorus));
+  return shaped;
+}
+
+}  // namespace quarnel

@@ -1,0 +1,35 @@
+// A product's atoms where its lattice's own net puts them, and relaxed on LAMMPS when the user asks:
+// the positions, radii and figures every file and the report of the product share.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/Output.h"
+#include "lattice/MolecularGraph.h"
+#include "platform/ProgressSink.h"
+
+namespace quarnel {
+
+struct ShapedProduct {
+  std::vector<Point3D> atoms;  // every atom of the molecule, in file order
+  double torus_radius = 0;     // a tube: its length along the axis
+  double tube_radius = 0;
+  std::optional<RelaxFigures> relaxed;
+};
+
+// The molecule `graph` (on its grid) in the lattice's own geometry at the output's bond length (1.42 Å by
+// default), relaxed when the output says so. `file` names the product in its warnings, which go to
+// `warn`. While LAMMPS runs, the gauge follows its minimizer and the output's watch hears it too; the
+// watch or `cancel` stops it. None when the net cannot be laid out (its rings do not trace): the product
+// keeps its grid, after a warning. Throws LammpsMissing, RelaxFailed and RelaxCancelled from the
+// relaxation.
+std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const OutputChoice& output,
+                                          const std::string& file, ProgressSink& sink,
+                                          const std::function<void(const std::string&)>& warn,
+                                          const std::atomic<bool>* cancel = nullptr);
+
+}  // namespace quarnel

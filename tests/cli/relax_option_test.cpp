@@ -1,0 +1,316 @@
+// quarnel-batch with the lattice's own geometry and with relaxation on LAMMPS: the options and their
+// refusals, the radii the lattice gives, a small torus relaxed end to end, a torus too tight to keep its
+// bonds, the products a carbon potential does not describe, a machine without LAMMPS, and an interrupted
+// relaxation that leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/ProgramRun.h"
+#include "support/Files.h"
+#include "support/HinFile.h"
+
+namespace quarnel {
+namespace {
+
+using testing::ProgramOutput;
+using testing::RunProgram;
+using testing::RunShell;
+
+using RelaxOption = testing::TempFolderTest;
+
+bool HaveLammps() { return std::filesystem::exists("/usr/bin/lmp"); }
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// A radius as the HIN header writes it: six decimals, the trailing zeros dropped.
+std::string HeaderRadius(double radius) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f", radius);
+  std::string s = text;
+  s.erase(s.find_last_not_of('0') + 1);
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+// The value of a column in a JSON Lines row, as its text ("null", "1.5", "\"(8,0)\"").
+std::string Value(const std::string& row, const std::string& column) {
+  const std::string key = "\"" + column + "\":";
+  const std::size_t at = row.find(key);
+  if (at == std::string::npos) return "<missing>";
+  std::size_t end = at + key.size();
+  int depth = 0;
+  bool quoted = false;
+  for (; end < row.size(); ++end) {
+    const char ch = row[end];
+    if (quoted) {
+      if (ch == '"') quoted = false;
+      continue;
+    }
+    if (ch == '"') quoted = true;
+    if (ch == '{' || ch == '[') ++depth;
+    if (ch == '}' || ch == ']') {
+      if (depth == 0) break;
+      --depth;
+    }
+    if (ch == ',' && depth == 0) break;
+  }
+  return row.substr(at + key.size(), end - at - key.size());
+}
+
+// The row of the named product in a JSON Lines report.
+std::string Row(const std::string& report, const std::string& name) {
+  for (const std::string& line : Lines(report))
+    if (line.rfind("{\"name\":\"" + name + "\"", 0) == 0) return line;
+  return {};
+}
+
+// The neighbour lists of a HIN file's atoms, without their positions.
+std::map<std::uint32_t, std::vector<std::uint32_t>> Neighbours(const std::string& text) {
+  std::map<std::uint32_t, std::vector<std::uint32_t>> out;
+  for (const auto& [number, atom] : testing::ReadAtoms(text)) out[number] = atom.neighbours;
+  return out;
+}
+
+double Distance(const Point3D& a, const Point3D& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
+
+TEST_F(RelaxOption, BadValuesAreRefusedBeforeAnything) {
+  struct Case {
+    const char* args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--geometry cube", "quarnel-batch: --geometry \"cube\": The geometry must be grid or lattice !"},
+      {"--relax --potential lj",
+       "quarnel-batch: --potential \"lj\": The potential must be rebo, airebo or tersoff !"},
+      {"--relax --relax-procs 0",
+       "quarnel-batch: --relax-procs \"0\": The number of LAMMPS processes must be a whole number of at "
+       "least "
+       "1 !"},
+      {"--relax --relax-procs x",
+       "quarnel-batch: --relax-procs \"x\": The number of LAMMPS processes must be "
+       "a whole number of at least 1 !"},
+      {"--potential tersoff", "quarnel-batch: --potential needs --relax"},
+      {"--relax-procs 2", "quarnel-batch: --relax-procs needs --relax"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ProgramOutput r =
+        RunProgram(std::string("-c 8 -n 20 --torus H --tiling C6 ") + c.args + " --dir " + dir.string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(Lines(r.out).front(), c.message);
+    EXPECT_TRUE(FilesOnDisk().empty());
+  }
+}
+
+TEST_F(RelaxOption, WithoutLammpsNothingIsWritten) {
+  std::filesystem::create_directories(dir / "empty");
+  const ProgramOutput r =
+      RunShell("PATH=" + (dir / "empty").string() + " " + QUARNEL_BATCH_EXE +
+               " -c 8 -n 20 --torus H --tiling C6 --relax --dir " + (dir / "out").string());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "quarnel-batch: --relax needs LAMMPS: install the lammps and lammps-data packages\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+}
+
+// The H C6 torus: each row is a zigzag chain of c atoms around the tube, c/2 periods of sqrt(3) d, and two
+// columns make one armchair step of 3d around the centre circle: r = c sqrt(3) d / 4 pi, R = 3 n d / 4 pi.
+// Its tube has the same rings, and the HIN header gives the tube's length in place of a torus radius.
+TEST_F(RelaxOption, TheLatticeGivesTheRadiiAndKeepsTheBonds) {
+  for (const double d : {1.42, 1.5}) {
+    SCOPED_TRACE(d);
+    const std::string length = d == 1.42 ? "" : " --bond-length 1.5";
+    for (const char* folder : {"grid", "lattice"}) {
+      std::filesystem::remove_all(dir / folder);
+      std::filesystem::create_directories(dir / folder);
+    }
+    const std::string batch = "-c 16 -n 40 --torus H --tiling C6 --tube --quiet" + length + " --dir ";
+    ASSERT_EQ(RunProgram(batch + (dir / "grid").string()).status, 0);
+    const ProgramOutput r = RunProgram(batch + (dir / "lattice").string() + " --geometry lattice --report -");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const double tube = 16 * std::sqrt(3.0) * d / (4 * std::numbers::pi);
+    const double torus = 3 * 40 * d / (4 * std::numbers::pi);
+    const std::string hin = testing::ReadFile(dir / "lattice" / "H16401c6.hin");
+    EXPECT_EQ(hin.rfind("; Torus Radius: " + HeaderRadius(torus) +
+                            "\r\n; Tube Radius: " + HeaderRadius(tube) + "\r\n",
+                        0),
+              0u)
+        << hin.substr(0, 60);
+    for (const char* name : {"H16401c6.hin", "TUH1640.hin", "H16401.hin"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(Neighbours(testing::ReadFile(dir / "lattice" / name)),
+                Neighbours(testing::ReadFile(dir / "grid" / name)));
+    }
+    // The tube's bonds keep their length up to the chord, its corners are near 120 degrees, and the
+    // header's first radius is the tube's length along its axis.
+    const std::string tube_row = Row(r.out, "TUH1640.hin");
+    EXPECT_NEAR(std::stod(Value(tube_row, "bond_max")), d, 1e-9);
+    EXPECT_GT(std::stod(Value(tube_row, "bond_min")), 0.99 * d);
+    EXPECT_GT(std::stod(Value(tube_row, "angle_min")), 115.0);
+    EXPECT_LT(std::stod(Value(tube_row, "angle_max")), 120.5);
+    EXPECT_NEAR(std::stod(Value(tube_row, "tube_radius")), tube, 1e-9);
+    EXPECT_EQ(Value(tube_row, "torus_radius"), "null");
+    EXPECT_EQ(Value(tube_row, "chirality"), "\"(8,0)\"");
+    const std::map<std::uint32_t, testing::FileAtom> atoms =
+        testing::ReadAtoms(testing::ReadFile(dir / "lattice" / "TUH1640.hin"));
+    double low = 1e9, high = -1e9;
+    for (const auto& [number, atom] : atoms) {
+      low = std::min(low, atom.at.z);
+      high = std::max(high, atom.at.z);
+    }
+    const std::string tube_hin = testing::ReadFile(dir / "lattice" / "TUH1640.hin");
+    EXPECT_EQ(tube_hin.rfind("; Torus Radius: " + HeaderRadius(high - low) + "\r\n", 0), 0u);
+    const std::string torus_row = Row(r.out, "H16401c6.hin");
+    EXPECT_NEAR(std::stod(Value(torus_row, "torus_radius")), torus, 1e-9);
+    EXPECT_NEAR(std::stod(Value(torus_row, "tube_radius")), tube, 1e-9);
+    EXPECT_EQ(Value(torus_row, "energy_per_atom"), "null");
+  }
+}
+
+// About a thousand atoms relaxed on REBO: the bonds of the graph survive in every format, the lengths and
+// angles are those of a carbon lattice, and the report says what the relaxation found.
+TEST_F(RelaxOption, ASmallTorusRelaxesEndToEnd) {
+  if (!HaveLammps()) GTEST_SKIP() << "LAMMPS (/usr/bin/lmp) is not installed";
+  for (const char* folder : {"tmp", "lattice", "relaxed"}) std::filesystem::create_directories(dir / folder);
+  const std::string batch = "-c 12 -n 84 --torus H --tiling C6 --quiet --dir ";
+  ASSERT_EQ(RunProgram(batch + (dir / "lattice").string() + " --geometry lattice").status, 0);
+  const ProgramOutput r = RunShell("TMPDIR=" + (dir / "tmp").string() + " " + QUARNEL_BATCH_EXE + " " +
+                                   batch + (dir / "relaxed").string() +
+                                   " --relax --format hin,xyz --report " + (dir / "r.jsonl").string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out,
+            "quarnel-batch: warning: H12841.hin: not relaxed (REBO): it has atoms with four bonds, which a "
+            "carbon potential does not describe\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
+
+  const std::string relaxed = testing::ReadFile(dir / "relaxed" / "H12841c6.hin");
+  const std::string start = testing::ReadFile(dir / "lattice" / "H12841c6.hin");
+  EXPECT_EQ(Neighbours(relaxed), Neighbours(start));
+  EXPECT_NE(relaxed, start);
+  // The square net is written as the lattice lays it out.
+  EXPECT_EQ(testing::ReadFile(dir / "relaxed" / "H12841.hin"),
+            testing::ReadFile(dir / "lattice" / "H12841.hin"));
+
+  // Every bond and every angle, measured on the file.
+  const std::map<std::uint32_t, testing::FileAtom> atoms = testing::ReadAtoms(relaxed);
+  ASSERT_EQ(atoms.size(), 1008u);
+  for (const auto& [number, atom] : atoms) {
+    SCOPED_TRACE(number);
+    ASSERT_EQ(atom.neighbours.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const Point3D& p = atoms.at(atom.neighbours[i]).at;
+      EXPECT_GT(Distance(atom.at, p), 1.36);
+      EXPECT_LT(Distance(atom.at, p), 1.55);
+      for (std::size_t j = i + 1; j < 3; ++j) {
+        const Point3D& q = atoms.at(atom.neighbours[j]).at;
+        const double cosine = ((p.x - atom.at.x) * (q.x - atom.at.x) + (p.y - atom.at.y) * (q.y - atom.at.y) +
+                               (p.z - atom.at.z) * (q.z - atom.at.z)) /
+                              (Distance(atom.at, p) * Distance(atom.at, q));
+        const double degrees = std::acos(cosine) * 180 / std::numbers::pi;
+        EXPECT_GT(degrees, 110.0);
+        EXPECT_LT(degrees, 130.0);
+      }
+    }
+  }
+  // The XYZ file holds the same relaxed positions.
+  const std::vector<std::string> xyz = Lines(testing::ReadFile(dir / "relaxed" / "H12841c6.xyz"));
+  ASSERT_EQ(xyz.size(), 1008u + 2);
+  for (std::uint32_t k = 1; k <= 1008; ++k) {
+    std::istringstream fields(xyz[k + 1]);
+    std::string element;
+    Point3D p;
+    fields >> element >> p.x >> p.y >> p.z;
+    EXPECT_LT(Distance(p, atoms.at(k).at), 2e-6) << k;
+  }
+
+  const std::string report = testing::ReadFile(dir / "r.jsonl");
+  const std::string row = Row(report, "H12841c6.hin");
+  EXPECT_EQ(Value(row, "chirality"), "\"(6,0)\"");
+  EXPECT_EQ(Value(row, "relax_converged"), "true");
+  EXPECT_EQ(Value(row, "bonds_broken"), "0");
+  EXPECT_EQ(Value(row, "bonds_formed"), "0");
+  EXPECT_GT(std::stoi(Value(row, "relax_steps")), 0);
+  const double energy = std::stod(Value(row, "energy_per_atom"));
+  const double strain = std::stod(Value(row, "strain_per_atom"));
+  EXPECT_GT(energy, -7.4);
+  EXPECT_LT(energy, -6.5);
+  // REBO's graphene lies near -7.4 eV per atom; a bent tube lies above it.
+  EXPECT_GT(strain, 0.0);
+  EXPECT_NEAR(energy - strain, -7.395, 0.02);
+  const std::string square = Row(report, "H12841.hin");
+  for (const char* column : {"energy_per_atom", "strain_per_atom", "relax_converged", "relax_steps",
+                             "bonds_broken", "bonds_formed"})
+    EXPECT_EQ(Value(square, column), "null") << column;
+}
+
+TEST_F(RelaxOption, ATooTightTorusIsWrittenWithItsBrokenBonds) {
+  if (!HaveLammps()) GTEST_SKIP() << "LAMMPS (/usr/bin/lmp) is not installed";
+  const ProgramOutput r = RunShell(
+      std::string(QUARNEL_BATCH_EXE) + " -c 16 -n 20 --torus H --tiling C6 --relax --relax-procs 1 " +
+      "--quiet --dir " + dir.string() + " --report " + (dir / "r.jsonl").string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string row = Row(testing::ReadFile(dir / "r.jsonl"), "H16201c6.hin");
+  const std::string broken = Value(row, "bonds_broken");
+  ASSERT_GT(std::stoi(broken), 0) << row;
+  EXPECT_NE(r.out.find("quarnel-batch: warning: H16201c6.hin: " + broken +
+                       " bonds broke while relaxing (REBO): the torus is too tight at these radii\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(std::filesystem::exists(dir / "H16201c6.hin"));
+}
+
+TEST_F(RelaxOption, ProductsAPotentialDoesNotDescribeAreWrittenUnrelaxed) {
+  if (!HaveLammps()) GTEST_SKIP() << "LAMMPS (/usr/bin/lmp) is not installed";
+  const ProgramOutput r = RunProgram("-c 12 -n 84 --torus H --tiling C6 --layers 2 --relax --quiet --dir " +
+                                     dir.string() + " --report -");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0],
+            "quarnel-batch: warning: H12842.hin: not relaxed (REBO): its two layers are joined atom to atom, "
+            "which a carbon potential does not describe");
+  EXPECT_EQ(
+      lines[1],
+      "quarnel-batch: warning: H12842c6.hin: not relaxed (REBO): its two layers are joined atom to atom, "
+      "which a carbon potential does not describe");
+  EXPECT_EQ(Value(Row(r.out, "H12842c6.hin"), "energy_per_atom"), "null");
+}
+
+// SIGTERM while LAMMPS runs, on one process and through mpirun: the program ends with 143, its LAMMPS with
+// it, and its temporary folder is gone. (A background job of a shell script starts with SIGINT ignored.)
+TEST_F(RelaxOption, AnInterruptedRelaxationLeavesNothingBehind) {
+  if (!HaveLammps()) GTEST_SKIP() << "LAMMPS (/usr/bin/lmp) is not installed";
+  for (const char* procs : {"1", "2"}) {
+    SCOPED_TRACE(procs);
+    const std::filesystem::path tmp = dir / (std::string("tmp") + procs);
+    std::filesystem::create_directories(tmp);
+    const std::string script =
+        "TMPDIR=" + tmp.string() + " " + QUARNEL_BATCH_EXE +
+        " -c 16 -n 400 --torus H --tiling C6 --relax --quiet --relax-procs " + procs + " --dir " +
+        dir.string() + " & pid=$!; for i in $(seq 400); do ls " + tmp.string() +
+        " | grep -q quarnel-relax && break; sleep 0.05; done; sleep 0.5; kill -TERM $pid; wait $pid; echo "
+        "rc=$?; "
+        "sleep 0.2; for p in /proc/[0-9]*; do case $(readlink $p/cwd 2>/dev/null) in " +
+        tmp.string() + "*) echo left: $p;; esac; done";
+    const ProgramOutput r = RunShell(script);
+    EXPECT_NE(r.out.find("rc=143"), std::string::npos) << r.out << script;
+    EXPECT_EQ(r.out.find("left:"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "H164001c6.hin"));
+  }
+}
+
+}  // namespace
+}  // namespace quarnel
