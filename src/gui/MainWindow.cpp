@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
@@ -48,6 +50,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/IntParse.h"
 #include "platform/Messages.h"
+#include "relax/Relax.h"
 
 namespace quarnel {
 
@@ -65,11 +68,12 @@ QLineEdit* MakeEdit(const char* name, const char* text, int width, QWidget* pare
 }
 
 // An edit box with its label to its right, as one row of a group.
-void AddRow(QGridLayout& grid, int row, QWidget* box, const char* caption, QWidget* parent) {
+QLabel* AddRow(QGridLayout& grid, int row, QWidget* box, const char* caption, QWidget* parent) {
   auto* label = new QLabel(QString::fromLatin1(caption), parent);
   label->setBuddy(box);
   grid.addWidget(box, row, 0);
   grid.addWidget(label, row, 1);
+  return label;
 }
 
 QLabel* MakeLabel(const char* name, const char* text, QWidget* parent) {
@@ -154,6 +158,11 @@ bool ParseBondLength(const QString& text, std::optional<double>& target) {
   return true;
 }
 
+// The summary of a batch whose relaxation the user stopped, before what it wrote.
+constexpr const char* kSummaryRelaxCancelled = "Relaxation cancelled: ";
+
+constexpr std::array<Potential, 3> kPotentials = {Potential::Rebo, Potential::Airebo, Potential::Tersoff};
+
 // The captions of a list's items, then its "Select all".
 template <std::size_t N>
 QStringList ListCaptions(const std::array<Item, N>& items, const char* select_all) {
@@ -165,12 +174,47 @@ QStringList ListCaptions(const std::array<Item, N>& items, const char* select_al
 
 }  // namespace
 
+// The relaxation's watch. A relaxing batch polls it at least every 100 ms while LAMMPS runs: the one place
+// the event loop runs during a batch, so that the view paints and Cancel takes its click. The batch drives
+// the gauge itself, through the window's progress sink.
+class MainWindow::Watch final : public RelaxWatch {
+ public:
+  explicit Watch(MainWindow& window) : window_(window) {}
+  void Progress(int /*percent*/) override {}
+  bool Cancelled() override {
+    if (!window_.relaxing_) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return window_.cancel_clicked_;
+  }
+
+ private:
+  MainWindow& window_;
+};
+
+// Input blocked for the time of a relaxing batch, and given back on every way out of it.
+class MainWindow::RelaxingBatch {
+ public:
+  RelaxingBatch(MainWindow& window, bool relaxes) : window_(window), relaxes_(relaxes) {
+    if (relaxes_) window_.BlockInput(true);
+  }
+  ~RelaxingBatch() {
+    if (relaxes_) window_.BlockInput(false);
+  }
+  RelaxingBatch(const RelaxingBatch&) = delete;
+  RelaxingBatch& operator=(const RelaxingBatch&) = delete;
+
+ private:
+  MainWindow& window_;
+  bool relaxes_;
+};
+
 MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       dialogs_(dialogs),
       opener_(&OpenWithDesktop),
-      chooser_(&ChooseWithDialog) {
+      chooser_(&ChooseWithDialog),
+      watch_(std::make_unique<Watch>(*this)) {
   setObjectName("FMain");
   setWindowTitle("Quarnel");
   BuildControls();
@@ -229,8 +273,18 @@ void MainWindow::BuildControls() {
   torusRadiusBox = MakeEdit("e_Torus_Radii", "3", 121, radiiGroup);
   tubeRadiusBox = MakeEdit("e_Tube_Radius", "1", 121, radiiGroup);
   auto* radii = new QGridLayout(radiiGroup);
-  AddRow(*radii, 0, torusRadiusBox, "Torus radius", radiiGroup);
-  AddRow(*radii, 1, tubeRadiusBox, "Tube radius", radiiGroup);
+  torusRadiusLabel = AddRow(*radii, 0, torusRadiusBox, "Torus radius", radiiGroup);
+  torusRadiusLabel->setObjectName("LabelTorusRadius");
+  tubeRadiusLabel = AddRow(*radii, 1, tubeRadiusBox, "Tube radius", radiiGroup);
+  tubeRadiusLabel->setObjectName("LabelTubeRadius");
+  // Under the radii it replaces: the lattice's own net gives the radii.
+  latticeBox = new QCheckBox("&Geometry of the lattice", radiiGroup);
+  latticeBox->setObjectName("cbLatticeGeometry");
+  latticeBox->setToolTip(
+      "The atoms where the lattice's own net puts them, every bond at the bond length and every angle at "
+      "its ring's,\nwrapped on the tube or torus with the radii its periods give: the radius boxes do not "
+      "apply");
+  radii->addWidget(latticeBox, 2, 0, 1, 2);
 
   auto* dimensionsGroup = new QGroupBox("Torus dimensions", this);
   dimensionsGroup->setObjectName("gbTorusDimension");
@@ -320,6 +374,28 @@ void MainWindow::BuildControls() {
   bondRow->addWidget(kekuleBox);
   bondRow->addStretch();
   files->addLayout(bondRow, 2, 0, 1, 4);
+  // The last step before the files: the relaxation on LAMMPS, under the potential beside it.
+  relaxBox = new QCheckBox("Re&lax (LAMMPS)", filesGroup);
+  relaxBox->setObjectName("cbRelax");
+  relaxBox->setToolTip(
+      "Relax every product on LAMMPS before its files are written: harmonic bonds and angles, then the "
+      "carbon potential.\nIt starts from the lattice's own geometry.");
+  potentialBox = new QComboBox(filesGroup);
+  potentialBox->setObjectName("cbPotential");
+  potentialBox->setAccessibleName("Potential");
+  potentialBox->setToolTip("The carbon potential of the relaxation");
+  for (const Potential potential : kPotentials) {
+    const std::string_view name = PotentialName(potential);
+    potentialBox->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+                          static_cast<int>(potential));
+  }
+  potentialBox->setEnabled(false);
+  auto* relaxRow = new QHBoxLayout;
+  relaxRow->setSpacing(6);
+  relaxRow->addWidget(relaxBox);
+  relaxRow->addWidget(potentialBox);
+  relaxRow->addStretch();
+  files->addLayout(relaxRow, 3, 0, 1, 4);
   auto* filesRow = new QHBoxLayout;
   filesRow->setContentsMargins(24, 0, 12, 8);
   filesRow->addWidget(filesGroup);
@@ -374,6 +450,7 @@ void MainWindow::BuildControls() {
   left->setObjectName("LeftControls");
   controls->setContentsMargins(0, 0, 0, 0);
   left->setLayout(controls);
+  leftControls = left;
   left->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* panes = new QHBoxLayout;
   panes->setSpacing(0);
@@ -384,21 +461,33 @@ void MainWindow::BuildControls() {
   window->setContentsMargins(0, 0, 0, 0);
   window->setSpacing(0);
   window->addLayout(panes);
-  window->addWidget(gauge);
+  // Beside the gauge, what stops a relaxation; greyed but while one runs.
+  cancelRelaxButton = MakeButton("btCancelRelax", "C&ancel", this);
+  cancelRelaxButton->setToolTip("Stops the relaxation that runs: the files written before it stay");
+  cancelRelaxButton->setEnabled(false);
+  auto* gaugeRow = new QHBoxLayout;
+  gaugeRow->setContentsMargins(0, 0, 0, 0);
+  gaugeRow->setSpacing(6);
+  gaugeRow->addWidget(gauge, 1);
+  gaugeRow->addWidget(cancelRelaxButton);
+  window->addLayout(gaugeRow);
   // The user may resize and maximize the window, down to what the controls and the smallest view need.
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
-  std::vector<QWidget*> order = {torusTypes,     twistingTypes, tilings,   tubeBox,      indicesBox,
-                                 torusRadiusBox, tubeRadiusBox, cBox,      nBox,         twistedFacesBox,
-                                 layerNumberBox, cDiv4Box,      nDiv4Box,  okButton,     helpButton,
-                                 aboutButton,    exitButton,    folderBox, browseButton, openFolderButton,
-                                 reportBox,      previewButton};
+  std::vector<QWidget*> order = {torusTypes,       twistingTypes,  tilings,      tubeBox,   indicesBox,
+                                 torusRadiusBox,   tubeRadiusBox,  latticeBox,   cBox,      nBox,
+                                 twistedFacesBox,  layerNumberBox, cDiv4Box,     nDiv4Box,  okButton,
+                                 helpButton,       aboutButton,    exitButton,   folderBox, browseButton,
+                                 openFolderButton, reportBox,      previewButton};
   // The pane's controls come after all of the window's.
   for (QWidget* w : preview->TabChain()) order.push_back(w);
   // Then what is written of each product.
   for (QWidget* w : formatBoxes) order.push_back(w);
   order.push_back(bondLengthBox);
   order.push_back(kekuleBox);
+  order.push_back(relaxBox);
+  order.push_back(potentialBox);
+  order.push_back(cancelRelaxButton);
   for (std::size_t i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
   gauge->setFocusPolicy(Qt::NoFocus);
 
@@ -460,6 +549,12 @@ void MainWindow::ConnectHandlers() {
     connect(box, &QCheckBox::toggled, this, [this] { Guarded(&MainWindow::OnFormatTicked); });
   connect(bondLengthBox, &QLineEdit::textChanged, this,
           [this] { Guarded(&MainWindow::OnBondLengthChanged); });
+  // The user's own tick of the geometry (a click, the key), kept for when Relax is unticked.
+  connect(latticeBox, &QCheckBox::clicked, this, [this](bool ticked) { lattice_ticked_ = ticked; });
+  connect(latticeBox, &QCheckBox::toggled, this, on_change(&MainWindow::OnLatticeGeometryTicked));
+  connect(relaxBox, &QCheckBox::toggled, this, on_change(&MainWindow::OnRelaxTicked));
+  connect(potentialBox, &QComboBox::currentIndexChanged, this, [this] { SchedulePreview(); });
+  connect(cancelRelaxButton, &QPushButton::clicked, this, [this] { CancelRelax(); });
   connect(folderBox, &QLineEdit::textChanged, this, [this] { preview->SetFolder(Folder()); });
   connect(previewTimer, &QTimer::timeout, this, [this] { Guarded(&MainWindow::RefreshPreview); });
   connect(previewButton, &QPushButton::toggled, this, [this](bool shown) { ShowPreview(shown); });
@@ -497,6 +592,12 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // Closing the window stops the relaxation that runs; the window closes once its batch has ended.
+  if (relaxing_) {
+    CancelRelax();
+    event->ignore();
+    return;
+  }
   // Unsaved results are not lost without the user saying so.
   if (!CloseResultsWindows()) {
     event->ignore();
@@ -515,6 +616,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (button != nullptr && IsEnter(key)) {
       button->click();
       return true;
+    }
+    // A relaxing batch starts nothing else: Escape is Cancel, and the other keys go to Cancel alone.
+    if (relaxing_) {
+      if (key.key() == Qt::Key_Escape) CancelRelax();
+      return key.key() == Qt::Key_Escape;
     }
     RunReportingErrors(dialogs_, [&] { OnKeyPressed(key); });
     return false;  // the focused control still receives the key
@@ -634,17 +740,23 @@ std::vector<QWidget*> MainWindow::CheckedBoxes() const {
 QString MainWindow::RefusalOf(const QWidget& box) { return box.property(kRefusal).toString(); }
 
 QWidget* MainWindow::FirstBoxNotInForce() const {
-  for (QWidget* box : CheckedBoxes())
+  const bool radii_used = !latticeBox->isChecked();
+  for (QWidget* box : CheckedBoxes()) {
+    if (!radii_used && (box == torusRadiusBox || box == tubeRadiusBox)) continue;
     if (!RefusalOf(*box).isEmpty()) return box;
+  }
   return nullptr;
 }
 
 void MainWindow::SetRefusal(QWidget& box, const char* message, const QString& leave_as) {
   box.setProperty(kRefusal, message != nullptr ? QString::fromUtf8(message) : QString());
   box.setProperty(kLeaveAs, message != nullptr ? leave_as : QString());
-  // The summary line tells what is wrong with the box typed into, else with another box; once every box
-  // holds its value in force it says again what it said before.
-  const QWidget* refused = message != nullptr ? &box : FirstBoxNotInForce();
+  // The summary line tells what is wrong with the box typed into, else with another box.
+  ShowRefusal(message != nullptr ? &box : FirstBoxNotInForce());
+}
+
+// Once every box holds its value in force the summary line says again what it said before.
+void MainWindow::ShowRefusal(const QWidget* refused) {
   if (refused != nullptr) {
     if (!summary_kept_) summary_kept_.emplace(summary->text(), summary->toolTip());
     ShowSummary(RefusalOf(*refused));
@@ -667,6 +779,11 @@ void MainWindow::OnBoxLeft(QWidget& box, const QFocusEvent& event) {
 
 void MainWindow::ShowLeavingMessage() {
   if (leaving_ == nullptr) return;
+  // No message box while a relaxing batch runs: it shows once the batch has ended.
+  if (relaxing_) {
+    QTimer::singleShot(100, this, [this] { Guarded(&MainWindow::ShowLeavingMessage); });
+    return;
+  }
   // The click that took the focus away ends first: the control it lands on does its work before the
   // message.
   if (QGuiApplication::mouseButtons() != Qt::NoButton) {
@@ -691,6 +808,24 @@ void MainWindow::OnBondLengthChanged() {
   if (!taken)
     bondLengthBox->setToolTip(QString::fromUtf8(kBondLengthRefused) + '\n' + bondLengthBox->toolTip());
   preview->SetBondLength(bond_length_);
+  // In the lattice's own geometry the bond length is where the atoms are built.
+  if (latticeBox->isChecked()) SchedulePreview();
+}
+
+void MainWindow::OnLatticeGeometryTicked() {
+  const bool lattice = latticeBox->isChecked();
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{torusRadiusBox, tubeRadiusBox, torusRadiusLabel, tubeRadiusLabel})
+    w->setEnabled(!lattice);
+  // A radius box not in force no longer holds the batch back, or holds it back again.
+  ShowRefusal(FirstBoxNotInForce());
+}
+
+void MainWindow::OnRelaxTicked() {
+  const bool relax = relaxBox->isChecked();
+  potentialBox->setEnabled(relax);
+  latticeBox->setChecked(relax || lattice_ticked_);
+  latticeBox->setEnabled(!relax);
 }
 
 // ---- the lists ----
@@ -777,6 +912,12 @@ OutputChoice MainWindow::OutputNow() const {
   if (kekuleBox->isChecked()) output.bonds = BondStyle::Kekule;
   output.bond_length = bond_length_;
   output.compose = &ComposeExport;
+  if (latticeBox->isChecked()) output.geometry = Geometry::Lattice;
+  if (relaxBox->isChecked()) {
+    output.geometry = Geometry::Lattice;
+    output.relax = RelaxChoice{static_cast<Potential>(potentialBox->currentData().toInt()), 0};
+    output.relax_watch = watch_.get();
+  }
   return output;
 }
 
@@ -829,7 +970,19 @@ void MainWindow::RunBatch() {
     products_.clear();
     batch_results_ = nullptr;
     sink_->StartFiles(plan.FilesWritten() * formats);
+    const RelaxingBatch relaxing(*this, ctx.output.relax.has_value());
     outcome = quarnel::RunBatch(ctx);
+  } catch (const RelaxCancelled&) {
+    // The user stopped it: LAMMPS has ended, and the files written before the product that relaxed are
+    // whole. No error, the summary tells what was written.
+    ReportEnd(*sink_);
+    sink_->EndFiles();
+    preview->FilesChanged();
+    ShowWritten(skipped, static_cast<double>(clock.elapsed()) / 1000.0,
+                QString::fromLatin1(kSummaryRelaxCancelled));
+    products_.clear();
+    batch_results_ = nullptr;
+    return;
   } catch (...) {
     // The batch stopped on an error, which the error report shows; the window is idle again.
     ReportEnd(*sink_);
@@ -872,11 +1025,11 @@ void MainWindow::ShowSummary(const QString& text, const QString& details) {
   summary->repaint();
 }
 
-void MainWindow::ShowWritten(const std::vector<std::string>& skipped, double seconds) {
+void MainWindow::ShowWritten(const std::vector<std::string>& skipped, double seconds, const QString& lead) {
   // The files the folder holds: a file written again counts once, at the size it has now.
   std::uintmax_t bytes = 0;
   for (const auto& [path, size] : written_) bytes += size;
-  QString text = Count(written_.size(), "file", "files") + " written to " + Folder() + " (" +
+  QString text = lead + Count(written_.size(), "file", "files") + " written to " + Folder() + " (" +
                  QString::number(static_cast<double>(bytes) / 1e6, 'f', 1) + " MB) in " +
                  QString::number(seconds, 'f', 1) + " s";
   // Under it, what the user should look at: the products left out and the warnings, each named in the
@@ -905,6 +1058,10 @@ bool MainWindow::EveryBoxInForce() const { return FirstBoxNotInForce() == nullpt
 
 void MainWindow::SchedulePreview() {
   if (!preview->isVisibleTo(this)) return;
+  if (relaxing_) {
+    preview_due_ = true;
+    return;
+  }
   // A box being typed into that holds no number yet: the preview waits for one.
   if (!EveryBoxInForce()) {
     previewTimer->stop();
@@ -917,7 +1074,52 @@ void MainWindow::SchedulePreview() {
 void MainWindow::RefreshPreview() {
   previewTimer->stop();
   if (!preview->isVisibleTo(this) || !EveryBoxInForce()) return;
+  if (relaxing_) {
+    preview_due_ = true;
+    return;
+  }
+  // Where the files put the atoms: the lattice's own geometry, relaxed or not, is built into the preview.
+  preview->SetPositions(OutputNow());
   preview->ShowPlan(params_, TicksNow());
+}
+
+void MainWindow::BlockInput(bool blocked) {
+  if (blocked) {
+    relaxing_ = true;
+    cancel_clicked_ = false;
+    focus_before_ = QApplication::focusWidget();
+    // Cancel first: the focus that leaves a greyed control lands on it.
+    cancelRelaxButton->setEnabled(true);
+    blocked_.clear();
+    std::vector<QWidget*> controls{leftControls, preview};
+    for (const QPointer<ResultsWindow>& window : results_)
+      if (window != nullptr) controls.push_back(window);
+    for (QWidget* w : controls) {
+      if (!w->isEnabled()) continue;
+      w->setEnabled(false);
+      blocked_.emplace_back(w);
+    }
+    // A preview that relaxes too would share the machine's cores with the batch: it follows afterwards.
+    if (preview->Building()) {
+      preview->Pause();
+      preview_due_ = true;
+    }
+    return;
+  }
+  relaxing_ = false;
+  cancelRelaxButton->setEnabled(false);
+  for (const QPointer<QWidget>& w : blocked_)
+    if (w != nullptr) w->setEnabled(true);
+  blocked_.clear();
+  if (focus_before_ != nullptr && focus_before_->isEnabled()) focus_before_->setFocus(Qt::OtherFocusReason);
+  if (std::exchange(preview_due_, false))
+    QTimer::singleShot(0, this, [this] { Guarded(&MainWindow::RefreshPreview); });
+}
+
+void MainWindow::CancelRelax() {
+  if (!relaxing_) return;
+  cancel_clicked_ = true;
+  cancelRelaxButton->setEnabled(false);
 }
 
 void MainWindow::ShowPreview(bool shown) {

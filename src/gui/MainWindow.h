@@ -23,6 +23,7 @@
 #include "platform/Dialogs.h"
 
 class QCheckBox;
+class QComboBox;
 class QFocusEvent;
 class QKeyEvent;
 class QLabel;
@@ -69,6 +70,10 @@ class MainWindow : public QWidget, public BatchHost {
   // Collected while the batch runs and shown in the summary afterwards, one line each in its tooltip.
   void Warning(const std::string& text) override;
 
+  // What the batch writes of each product: the ticked formats, the bond orders, the bond length in force,
+  // the geometry and the relaxation, followed by the window's watch (the gauge, Cancel).
+  OutputChoice OutputNow() const;
+
  signals:
   // The window has closed; the program ends.
   void Closed();
@@ -109,15 +114,25 @@ class MainWindow : public QWidget, public BatchHost {
   // The format ticks: the only one still ticked cannot be unticked, so that every batch writes files.
   void OnFormatTicked();
   void OnBondLengthChanged();
+  // The lattice's own geometry greys the radius boxes and their labels: the lattice gives the radii.
+  void OnLatticeGeometryTicked();
+  // Relaxing starts from the lattice's geometry: its tick is ticked and greyed while Relax is, and gets
+  // back the user's own tick after. The potential box follows the Relax tick.
+  void OnRelaxTicked();
+
+  // While a relaxing batch runs, the watch lets the event loop run at each of its polls: Cancel is the
+  // one control that takes input, every other one of the window and of its results windows is greyed,
+  // and the keys do nothing but Escape (Cancel). Afterwards every control is as it was.
+  class RelaxingBatch;
+  class Watch;
+  void BlockInput(bool blocked);
+  void CancelRelax();
 
   // What OK and Enter do: the ticks into the selection, then the batch.
   void OnOk();
   void ReadTicks();
   // The ticks of the lists and of the tube box as they stand.
   Selection TicksNow() const;
-  // What the batch writes of each product: the ticked formats, the bond orders and the bond length in
-  // force.
-  OutputChoice OutputNow() const;
   void RunBatch();
   void ShowHelp();
   void ShowAbout();
@@ -145,7 +160,8 @@ class MainWindow : public QWidget, public BatchHost {
   void SetRefusal(QWidget& box, const char* message, const QString& leave_as = {});
   static QString RefusalOf(const QWidget& box);
   // The edit boxes with an input check, in their tab order, and the first of them whose text is not the
-  // value in force (nullptr when every box holds it).
+  // value in force (nullptr when every box holds it). With the lattice's own geometry the radius boxes do
+  // not count: no batch reads them.
   std::vector<QWidget*> CheckedBoxes() const;
   QWidget* FirstBoxNotInForce() const;
   // The focus leaves an edit box: a box not in force shows its message once, when the mouse button that
@@ -164,7 +180,11 @@ class MainWindow : public QWidget, public BatchHost {
   void OpenFolder();
   // The summary line: what the batch is writing, what it wrote, or why it stopped.
   void ShowSummary(const QString& text, const QString& details = {});
-  void ShowWritten(const std::vector<std::string>& skipped, double seconds);
+  // "3 files written to …"; after `lead` when one is given ("Relaxation cancelled: ").
+  void ShowWritten(const std::vector<std::string>& skipped, double seconds, const QString& lead = {});
+  // The summary line shows the message of the refused box, or, once every box holds its value in force
+  // (nullptr), what it said before.
+  void ShowRefusal(const QWidget* refused);
   // The select-all step every list runs after a tick by the user.
   static void SelectAllStep(CheckListBox& list);
   // Runs a handler under the error report.
@@ -205,6 +225,8 @@ class MainWindow : public QWidget, public BatchHost {
   QLabel* status;
   QLabel* summary;
   QProgressBar* gauge;
+  // The controls left of the preview.
+  QWidget* leftControls;
   // The preview pane, the button that shows and hides it, and the pause before it follows a change.
   PreviewPane* preview;
   QPushButton* previewButton;
@@ -214,6 +236,15 @@ class MainWindow : public QWidget, public BatchHost {
   std::vector<QCheckBox*> formatBoxes;
   QLineEdit* bondLengthBox;
   QCheckBox* kekuleBox;
+  // Where the atoms sit: the lattice's own net, relaxed on LAMMPS under the potential of the box or not;
+  // the labels of the radius boxes grey with them.
+  QCheckBox* latticeBox;
+  QCheckBox* relaxBox;
+  QComboBox* potentialBox;
+  QLabel* torusRadiusLabel;
+  QLabel* tubeRadiusLabel;
+  // Beside the gauge: stops the relaxation that runs, and the batch with it.
+  QPushButton* cancelRelaxButton;
 
   Dialogs& dialogs_;
   GenParams params_;
@@ -248,6 +279,17 @@ class MainWindow : public QWidget, public BatchHost {
   bool report_ = false;
   std::vector<WrittenProduct> products_;
   QPointer<ResultsWindow> batch_results_;
+  // The user's own tick of the lattice's geometry, given back when Relax is unticked.
+  bool lattice_ticked_ = false;
+  // The relaxation's watch, which the output of a relaxing batch carries; whether such a batch runs, and
+  // whether Cancel was clicked in it. A preview change that came while it ran follows it.
+  std::unique_ptr<Watch> watch_;
+  bool relaxing_ = false;
+  bool cancel_clicked_ = false;
+  bool preview_due_ = false;
+  // What the relaxing batch greyed, to enable again after it, and the control that had the focus.
+  std::vector<QPointer<QWidget>> blocked_;
+  QPointer<QWidget> focus_before_;
 };
 
 }  // namespace quarnel

@@ -36,6 +36,7 @@
 #include "gui/MoleculeView.h"
 #include "lattice/Checks.h"
 #include "lattice/Faces.h"
+#include "lattice/LatticeGeometry.h"
 #include "platform/Messages.h"
 
 namespace quarnel {
@@ -51,13 +52,15 @@ class PreviewBuilder {
     GenParams params;
     Selection selection;
     std::string name;
+    // Where the atoms go, when not on the grid: the lattice's own geometry, relaxed or not.
+    std::optional<OutputChoice> output;
   };
   // Called on the builder's thread with the model of a build that was not cancelled (none when the batch
-  // writes no such product) and the bond lengths of its molecule, or with the text of the error that
-  // stopped it.
+  // writes no such product), the bond lengths of its molecule and its chirality ("(8,0)", empty when it
+  // has none), or with the text of the error that stopped it.
   using Done = std::function<void(std::uint64_t generation, const std::string& name,
                                   std::shared_ptr<const ViewGeometry> model, BondLengths bonds,
-                                  const std::string& error)>;
+                                  const std::string& chirality, const std::string& error)>;
 
   explicit PreviewBuilder(Done done) : done_(std::move(done)), thread_([this] { Run(); }) {}
 
@@ -106,11 +109,15 @@ class PreviewBuilder {
       }
       std::shared_ptr<const ViewGeometry> model;
       BondLengths bonds;
+      std::string chirality;
       std::string error;
       try {
         std::optional<MolecularGraph> graph =
-            BuildPreview(request.params, request.selection, request.name, cancel.get());
+            BuildPreview(request.params, request.selection, request.name, cancel.get(),
+                         request.output ? &*request.output : nullptr);
         if (graph && !cancel->load()) {
+          if (const std::optional<ChiralIndices> indices = Chirality(*graph))
+            chirality = ChiralityText(*indices);
           const FaceCensus faces = TraceFaces(*graph);
           if (!cancel->load()) model = std::make_shared<const ViewGeometry>(BuildViewGeometry(*graph, faces));
           if (!cancel->load()) {
@@ -129,7 +136,7 @@ class PreviewBuilder {
         const std::lock_guard<std::mutex> lock(mutex_);
         running_.reset();
       }
-      if (!cancel->load()) done_(request.generation, request.name, std::move(model), bonds, error);
+      if (!cancel->load()) done_(request.generation, request.name, std::move(model), bonds, chirality, error);
     }
   }
 
@@ -156,6 +163,11 @@ constexpr int kMaxImageSide = 8192;
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+// After the counts, for a product all on hexagons: ", chirality (8,0)".
+constexpr const char* kChirality = ", chirality %1";
+// The counts line while a product relaxes: its name and the potential.
+constexpr const char* kRelaxing = "Relaxing %1 (%2) \u2026";
 
 // Why no 3-D view can be drawn here, or empty when an OpenGL context can be made and made current.
 QString GlProblem() {
@@ -209,12 +221,12 @@ PreviewPane::PreviewPane(Dialogs& dialogs, QWidget* parent)
   BuildControls();
   builder_ = std::make_unique<PreviewBuilder>([this](std::uint64_t generation, const std::string& name,
                                                      std::shared_ptr<const ViewGeometry> model,
-                                                     BondLengths bonds, const std::string& error) {
+                                                     BondLengths bonds, const std::string& chirality,
+                                                     const std::string& error) {
     QMetaObject::invokeMethod(
         this,
-        [this, generation, name = Utf8(name), model = std::move(model), bonds, error = Utf8(error)] {
-          OnBuilt(generation, name, model, bonds, error);
-        },
+        [this, generation, name = Utf8(name), model = std::move(model), bonds, chirality = Utf8(chirality),
+         error = Utf8(error)] { OnBuilt(generation, name, model, bonds, chirality, error); },
         Qt::QueuedConnection);
   });
   UpdateButtons();
@@ -462,14 +474,20 @@ void PreviewPane::BuildSelected() {
     return;
   }
   building_ = true;
-  counts->setText(Utf8(kPreviewBuilding).arg(Utf8(name)));
-  builder_->Build({generation_, params_, selection_, name});
+  building_at_file_scale_ = positions_.has_value();
+  if (positions_ && positions_->relax) {
+    const std::string_view potential = PotentialName(positions_->relax->potential);
+    counts->setText(Utf8(kRelaxing).arg(Utf8(name), Utf8(std::string(potential))));
+  } else {
+    counts->setText(Utf8(kPreviewBuilding).arg(Utf8(name)));
+  }
+  builder_->Build({generation_, params_, selection_, name, positions_});
   UpdateButtons();
 }
 
 void PreviewPane::OnBuilt(std::uint64_t generation, const QString& name,
                           std::shared_ptr<const ViewGeometry> model, BondLengths bonds,
-                          const QString& error) {
+                          const QString& chirality, const QString& error) {
   if (generation != generation_) return;  // the values changed on the way
   building_ = false;
   if (!error.isEmpty()) {
@@ -477,19 +495,24 @@ void PreviewPane::OnBuilt(std::uint64_t generation, const QString& name,
     counts->setText(Utf8(kPreviewStopped).arg(error));
     return;
   }
-  ShowModel(name, std::move(model), bonds);
+  ShowModel(name, std::move(model), bonds, chirality);
   emit ModelShown(name);
 }
 
-void PreviewPane::ShowModel(const QString& name, std::shared_ptr<const ViewGeometry> model,
-                            BondLengths bonds) {
+void PreviewPane::ShowModel(const QString& name, std::shared_ptr<const ViewGeometry> model, BondLengths bonds,
+                            const QString& chirality) {
   model_ = std::move(model);
   model_name_ = model_ ? name : QString();
   model_bonds_ = model_ ? bonds : BondLengths{};
+  model_at_file_scale_ = model_ != nullptr && building_at_file_scale_;
   ShowBondLengths();
   if (view != nullptr) view->SetModel(model_);
-  counts->setText(model_ ? Utf8(kPreviewCounts).arg(model_->atoms.size()).arg(model_->bonds.size())
-                         : QString());
+  QString line;
+  if (model_) {
+    line = Utf8(kPreviewCounts).arg(model_->atoms.size()).arg(model_->bonds.size());
+    if (!chirality.isEmpty()) line += Utf8(kChirality).arg(chirality);
+  }
+  counts->setText(line);
   ShowLegend(model_.get());
   UpdateButtons();
 }
@@ -499,13 +522,27 @@ void PreviewPane::SetBondLength(std::optional<double> length) {
   ShowBondLengths();
 }
 
-// The lengths as the files hold them: scaled so that the mean is the length asked for, when one is.
+void PreviewPane::SetPositions(const OutputChoice& output) {
+  if (output.geometry == Geometry::Grid && !output.relax) {
+    positions_.reset();
+    return;
+  }
+  // Only what places the atoms: the window's watch belongs to its batch, not to the pane's thread.
+  OutputChoice positions;
+  positions.geometry = Geometry::Lattice;
+  positions.relax = output.relax;
+  positions.bond_length = output.bond_length;
+  positions_ = std::move(positions);
+}
+
+// The lengths as the files hold them: scaled so that the mean is the length asked for, when one is and
+// the model is on the grid; a model in the lattice's own geometry has its files' positions already.
 void PreviewPane::ShowBondLengths() {
   if (model_bonds_.mean <= 0) {
     bondLengths->clear();
     return;
   }
-  const double scale = bond_length_ ? *bond_length_ / model_bonds_.mean : 1.0;
+  const double scale = bond_length_ && !model_at_file_scale_ ? *bond_length_ / model_bonds_.mean : 1.0;
   const auto length = [scale](double raw) { return QString::number(raw * scale, 'f', 3); };
   bondLengths->setText(
       Utf8(kPreviewBondLengths)

@@ -1,10 +1,10 @@
 // The preview pane of the main window: the products the batch of the current values and ticks would make,
 // and the selected one in a 3-D view, built in memory exactly as the batch writes it. The molecule, its faces
 // and what the view draws of it are made on a thread of the pane's own, so that typing never waits for
-// them; a build whose values changed on the way is cancelled. Under the view: the atom and bond counts, the
-// shortest, mean and longest bond, the legend of the atom colors, and buttons to fit the view, switch the
-// projection, save the view as a PNG image and open the product's written file in a molecule viewer found on
-// the PATH.
+// them; a build whose values changed on the way is cancelled. Under the view: the atom and bond counts with
+// the chirality of a hexagonal product, the shortest, mean and longest bond, the legend of the atom colors,
+// and buttons to fit the view, switch the projection, save the view as a PNG image and open the product's
+// written file in a molecule viewer found on the PATH.
 #pragma once
 
 #include <QString>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/Output.h"
 #include "batch/Params.h"
 #include "gui/ResultsWindow.h"
 #include "gui/ViewGeometry.h"
@@ -74,6 +75,10 @@ class PreviewPane : public QWidget {
   // The mean bond length the batch scales every product to (\u00c5), or none for the lattice's own scale:
   // the bond line under the view reads the lengths the files will hold.
   void SetBondLength(std::optional<double> length);
+  // Where the batch's files put the atoms: its geometry, its relaxation and its bond length. The next
+  // build (ShowPlan) makes the product there: the lattice's own geometry at that bond length, relaxed on
+  // LAMMPS when the output relaxes (a new build stops the relaxation of the last one).
+  void SetPositions(const OutputChoice& output);
 
   // Puts another way of choosing the image's file in the place of the save dialog (tests answer it).
   void SetSaveChooser(SaveChooser chooser) { chooser_ = std::move(chooser); }
@@ -104,8 +109,10 @@ class PreviewPane : public QWidget {
   void BuildSelected();
   // What the pane's thread made, on the window's thread.
   void OnBuilt(std::uint64_t generation, const QString& name, std::shared_ptr<const ViewGeometry> model,
-               BondLengths bonds, const QString& error);
-  void ShowModel(const QString& name, std::shared_ptr<const ViewGeometry> model, BondLengths bonds = {});
+               BondLengths bonds, const QString& chirality, const QString& error);
+  // The chirality is its text ("(8,0)"), or empty for a product not all on hexagons.
+  void ShowModel(const QString& name, std::shared_ptr<const ViewGeometry> model, BondLengths bonds = {},
+                 const QString& chirality = {});
   void ShowLegend(const ViewGeometry* model);
   void ShowBondLengths();
   // No 3-D view: the one line that says why, in the view's place.
@@ -144,6 +151,11 @@ class PreviewPane : public QWidget {
   // The bond lengths of the model's molecule as built, before any scaling.
   BondLengths model_bonds_;
   std::optional<double> bond_length_;
+  // The output whose positions the builds take (none: the grid's, which the bond length scales), whether
+  // the build that runs takes them, and whether the model's molecule has them.
+  std::optional<OutputChoice> positions_;
+  bool building_at_file_scale_ = false;
+  bool model_at_file_scale_ = false;
   QString model_name_;
   std::unique_ptr<PreviewBuilder> builder_;
 };

@@ -244,8 +244,16 @@ class MainWindowTest : public QObject {
     QVERIFY(folder->geometry().bottom() < Button("btOK")->y());
     QCOMPARE(Gauge()->value(), 0);
     QCOMPARE(Gauge()->height(), 31);
-    QCOMPARE(Gauge()->width(), w_->width());
+    // The gauge takes the window's width but for Cancel at its right, greyed until a relaxation runs.
+    const QPushButton* cancel = Button("btCancelRelax");
+    QCOMPARE(cancel->text(), QString("C&ancel"));
+    QVERIFY(!cancel->isEnabled());
+    QCOMPARE(Gauge()->x(), 0);
+    QVERIFY(Gauge()->geometry().right() < cancel->x());
+    QCOMPARE(cancel->geometry().right(), w_->rect().right());
+    QVERIFY(Gauge()->width() > w_->width() - 2 * cancel->width());
     QCOMPARE(Gauge()->geometry().bottom(), w_->rect().bottom());
+    QVERIFY(cancel->geometry().bottom() <= w_->rect().bottom() && cancel->y() >= Gauge()->y());
     QVERIFY(dialogs_.shown.empty());
   }
 
@@ -259,7 +267,8 @@ class MainWindowTest : public QObject {
     QTRY_VERIFY(CheckBox("chbTube")->isChecked());
   }
 
-  // Tab walks the controls in their old order, then the folder field and its buttons, then the report
+  // Tab walks the controls in their old order (the geometry tick after the radius boxes it greys), then the
+  // folder field and its buttons, then the report
   // tick and the preview's button, then the preview pane's controls (their order is the pane's test's),
   // and back.
   void tabOrderPutsTheFolderLast() {
@@ -272,14 +281,16 @@ class MainWindowTest : public QObject {
     QCOMPARE(walked.back(), QString("cblTorusType"));
     // After the pane's controls, those of what is written of each product (HIN, the only format ticked,
     // cannot be unticked and takes no focus).
-    const QStringList files = {"chbFormatXyz", "chbFormatPdb",    "chbFormatMol2", "chbFormatCml",
-                               "chbFormatSdf", "chbFormatLmpdat", "e_bond_length", "chbKekule"};
+    // Relax's potential box and Cancel are greyed and take no focus.
+    const QStringList files = {"chbFormatXyz",  "chbFormatPdb", "chbFormatMol2",
+                               "chbFormatCml",  "chbFormatSdf", "chbFormatLmpdat",
+                               "e_bond_length", "chbKekule",    "cbRelax"};
     QCOMPARE(walked.mid(walked.size() - 1 - files.size(), files.size()), files);
     walked.remove(walked.size() - 1 - files.size(), files.size());
     const QWidget* pane = Child<QWidget>(*w_, "PreviewPane");
-    for (qsizetype k = 22; k + 1 < walked.size(); ++k)
+    for (qsizetype k = 23; k + 1 < walked.size(); ++k)
       QVERIFY2(pane->isAncestorOf(Child<QWidget>(*w_, walked[k])), qPrintable(walked[k]));
-    walked.remove(22, walked.size() - 23);
+    walked.remove(23, walked.size() - 24);
     QCOMPARE(walked, QStringList({"cblTorusType",
                                   "cblTwistingType",
                                   "cblTillingType",
@@ -287,6 +298,7 @@ class MainWindowTest : public QObject {
                                   "chbWH",
                                   "e_Torus_Radii",
                                   "e_Tube_Radius",
+                                  "cbLatticeGeometry",
                                   "e_c",
                                   "e_n",
                                   "e_tt",
@@ -1282,8 +1294,16 @@ class MainWindowTest : public QObject {
     QVERIFY2(grown.width() >= 290 && grown.height() == 200,
              qPrintable(QString("%1 x %2").arg(grown.width()).arg(grown.height())));
     QCOMPARE(places(), before);
-    QCOMPARE(Gauge()->width(), w_->width());
+    // The gauge takes the window's width but for Cancel at its right, greyed until a relaxation runs.
+    const QPushButton* cancel = Button("btCancelRelax");
+    QCOMPARE(cancel->text(), QString("C&ancel"));
+    QVERIFY(!cancel->isEnabled());
+    QCOMPARE(Gauge()->x(), 0);
+    QVERIFY(Gauge()->geometry().right() < cancel->x());
+    QCOMPARE(cancel->geometry().right(), w_->rect().right());
+    QVERIFY(Gauge()->width() > w_->width() - 2 * cancel->width());
     QCOMPARE(Gauge()->geometry().bottom(), w_->rect().bottom());
+    QVERIFY(cancel->geometry().bottom() <= w_->rect().bottom() && cancel->y() >= Gauge()->y());
     // No smaller than what the controls and the smallest view need.
     w_->resize(200, 200);
     QTRY_COMPARE(w_->size(), w_->minimumSize());

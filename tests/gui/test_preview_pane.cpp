@@ -13,6 +13,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -130,6 +131,14 @@ int Colors(const QImage& image) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) colors.insert(image.pixel(x, y));
   return static_cast<int>(colors.size());
+}
+
+// The counts line without the chirality a hexagonal product adds to it (", chirality (8,0)"; the window's
+// geometry test holds it against the lattice).
+QString CountsOf(const QString& line) {
+  static const QRegularExpression chirality(QStringLiteral(", chirality \\(\\d+,\\d+\\)$"));
+  QString counts = line;
+  return counts.remove(chirality);
 }
 
 // A bond as the pair of its atoms' numbers, the smaller first.
@@ -250,7 +259,7 @@ class PreviewPaneTest : public QObject {
     }
     QCOMPARE(drawn.size(), model->bonds.size());  // each bond drawn once
     QVERIFY(drawn == listed);
-    QCOMPARE(Counts()->text(), QString("%1 atoms, %2 bonds").arg(file.size()).arg(listed.size()));
+    QCOMPARE(CountsOf(Counts()->text()), QString("%1 atoms, %2 bonds").arg(file.size()).arg(listed.size()));
   }
 
  private slots:
@@ -524,7 +533,8 @@ class PreviewPaneTest : public QObject {
     const std::size_t layer = 180 * 182;
     QCOMPARE(Pane()->Model()->atoms.size(), 2 * layer);
     // Three bonds to each atom in its layer, and one to its partner in the other layer.
-    QCOMPARE(Counts()->text(), QString("%1 atoms, %2 bonds").arg(2 * layer).arg(2 * layer * 3 / 2 + layer));
+    QCOMPARE(CountsOf(Counts()->text()),
+             QString("%1 atoms, %2 bonds").arg(2 * layer).arg(2 * layer * 3 / 2 + layer));
     const QString path = dir_->path() + "/largest.png";
     Pane()->SetSaveChooser([&](QFileDialog&) -> std::optional<std::string> { return path.toStdString(); });
     Side("seImageWidth")->setValue(640);
