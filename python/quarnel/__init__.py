@@ -57,6 +57,7 @@ _OPTIONS = {
     "bond_length": "--bond-length",
     "bonds": "--bonds",
     "format": "--format",
+    "geometry": "--geometry",
 }
 
 
@@ -260,12 +261,56 @@ class Product:
 
     @property
     def torus_radius(self) -> float:
-        """The torus radius the files record (the given one times ``scale``)."""
+        """The torus radius the files record: the given one times ``scale``, or with
+        ``geometry="lattice"`` the one the lattice's own net gives (a tube's length)."""
         return self._core.torus_radius
 
     @property
     def tube_radius(self) -> float:
+        """The tube radius the files record, as ``torus_radius``."""
         return self._core.tube_radius
+
+    @property
+    def chirality(self) -> Optional[tuple]:
+        """The chiral indices ``(n, m)`` of the lattice vector once around the tube, for a product whose atoms
+        all sit on hexagons; ``None`` for the others.
+
+        >>> quarnel.build(c=8, n=20, torus="H", tiling="C6")[1].chirality
+        (4, 0)
+        """
+        return self._core.chirality
+
+    @property
+    def relaxed(self) -> Optional[dict]:
+        """What the relaxation found (``relax()``): the potential, ``energy_per_atom`` and
+        ``strain_per_atom`` (eV), ``relax_converged``, ``relax_steps``, ``bonds_broken``, ``bonds_formed``;
+        ``None`` for a product that was not relaxed."""
+        return self._core.relaxed
+
+    def relax(self, potential: str = "rebo", processes: Optional[int] = None) -> "Product":
+        """The product relaxed on LAMMPS, as ``quarnel-batch --relax`` writes it: from the lattice's own
+        geometry, a topology-keeping stage, then the carbon potential (``"rebo"``, ``"airebo"`` or
+        ``"tersoff"``) on ``processes`` MPI processes (every core by default). A product the potential does
+        not describe comes back unrelaxed with a ``QuarnelWarning``; so does one whose bonds broke. Without
+        LAMMPS (Debian: lammps, lammps-data) it raises RuntimeError; Ctrl-C ends LAMMPS.
+
+        >>> t = quarnel.build(c=16, n=100, torus="H", tiling="C6")[1].relax()  # doctest: +SKIP
+        >>> t.relaxed["bonds_broken"], round(t.relaxed["energy_per_atom"], 1)  # doctest: +SKIP
+        (0, -7.3)
+        """
+        if isinstance(processes, bool) or (processes is not None and not isinstance(processes, int)):
+            raise TypeError(f"processes must be a whole number, not {processes!r}")
+        try:
+            # The number as --relax-procs reads it, so that 0 and negative numbers get its message.
+            core, said = self._core._relax(str(potential), "" if processes is None else str(processes))
+        except ValueError as error:
+            text = str(error)
+            for option, keyword in (("--potential ", "potential="), ("--relax-procs ", "processes=")):
+                if text.startswith(option):
+                    raise ValueError(keyword + text[len(option) :]) from None
+            raise
+        _warn(said)
+        return Product(core)
 
     @property
     def scale(self) -> float:
@@ -441,10 +486,13 @@ def build(
     twisted_faces: int = 0,
     bond_length: Optional[float] = None,
     kekule: bool = False,
+    geometry: Optional[str] = None,
 ) -> List[Product]:
     """Every product the batch of these values and ticks writes, in batch order, built in memory; no file is
     written. The arguments are those of ``plan``, and ``bond_length`` scales every product so that its mean
-    bond is that long (Å), as ``--bond-length`` does. With ``kekule=True`` the orders are those of the Kekulé
+    bond is that long (Å), as ``--bond-length`` does. With ``geometry="lattice"`` the atoms sit where the
+    lattice's own net puts them (``--geometry lattice``), its bonds ``bond_length`` long (1.42 Å by
+    default). With ``kekule=True`` the orders are those of the Kekulé
     structure, and ``write`` writes them as ``--bonds kekule`` does.
 
     What the batch warns of comes as a ``QuarnelWarning``. Sizes beyond the lattice limits raise ValueError.

@@ -1,6 +1,6 @@
 import os
 
-from typing import Iterator, List, Optional, Sequence, Union
+from typing import Any, Dict, Iterator, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -54,6 +54,11 @@ class Product:
     def torus_radius(self) -> float: ...
     @property
     def tube_radius(self) -> float: ...
+    @property
+    def chirality(self) -> Optional[Tuple[int, int]]: ...
+    @property
+    def relaxed(self) -> Optional[Dict[str, Any]]: ...
+    def relax(self, potential: str = ..., processes: Optional[int] = ...) -> Product: ...
     @property
     def scale(self) -> float: ...
     @property
@@ -112,6 +117,7 @@ def build(
     twisted_faces: int = ...,
     bond_length: Optional[float] = ...,
     kekule: bool = ...,
+    geometry: Optional[str] = ...,
 ) -> List[Product]: ...
 def indices(
     c: int, n: int, *, torus: Union[str, Sequence[str]] = ..., tiling: Union[str, Sequence[str]] = ...

@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -25,8 +26,10 @@
 #include "export/Export.h"
 #include "indices/Results.h"
 #include "lattice/Kekule.h"
+#include "lattice/LatticeGeometry.h"
 #include "output/SafeFile.h"
 #include "platform/Messages.h"
+#include "relax/Relax.h"
 #include "report/ProductReport.h"
 
 namespace py = pybind11;
@@ -126,6 +129,9 @@ struct Product {
   Adjacency adjacency;
   bool kekule = false;
   std::optional<std::optional<std::vector<bool>>> matching;  // found on first use
+  // A tube in the lattice's own geometry: its length along the axis, which its files record as the torus
+  // radius (that of its atoms before they were relaxed).
+  std::optional<double> tube_length;
 
   std::uint32_t Atoms() const { return static_cast<std::uint32_t>(graph.atoms.size()); }
 
@@ -207,6 +213,72 @@ std::vector<std::string> Write(const Product& p, const std::string& path, const 
   });
 }
 
+// The length of a tube whose atoms the batch put where the lattice's own net does (`output`), as its
+// files record it: from its lowest atom to its highest along the axis. None for a torus, and for a tube
+// left on the grid (by the output, or after the warning that its rings cannot be traced).
+std::optional<double> TubeLength(const MolecularGraph& graph, const OutputChoice& output,
+                                 const std::string& name, const std::vector<std::string>& warnings) {
+  if (graph.surface.kind != Surface::Kind::Tube) return std::nullopt;
+  if (output.geometry != Geometry::Lattice && !output.relax) return std::nullopt;
+  if (std::find(warnings.begin(), warnings.end(), name + kMsgNoLatticeGeometry) != warnings.end())
+    return std::nullopt;
+  if (graph.atoms.empty()) return 0.0;
+  const auto [low, high] = std::minmax_element(graph.atoms.begin(), graph.atoms.end(),
+                                               [](const Point3D& a, const Point3D& b) { return a.z < b.z; });
+  return high->z - low->z;
+}
+
+// The product relaxed on LAMMPS from the lattice's own geometry, as --relax writes it, and the warnings
+// of the relaxation. Ctrl-C ends LAMMPS.
+// `processes` is the text of --relax-procs, empty for every core.
+py::tuple Relaxed(const Product& p, const std::string& potential, const std::string& processes) {
+  std::vector<std::string> words = {"--relax", "--potential", potential};
+  if (!processes.empty()) words.insert(words.end(), {"--relax-procs", processes});
+  const BatchRequest chosen = Parse(words);
+  auto request = std::make_shared<BatchRequest>(*p.request);
+  request->output.geometry = Geometry::Lattice;
+  request->output.relax = chosen.output.relax;
+  RequireLammps(request->output.relax->potential);
+  CollectingHost host;
+  std::optional<MolecularGraph> graph = RunReleased([&](const std::atomic<bool>& cancel) {
+    return BuildPreview(request->params, request->selection, p.name, &cancel, &request->output, &host);
+  });
+  if (!graph) throw std::logic_error("the batch no longer writes " + p.name);
+  auto product = std::make_unique<Product>();
+  if (graph->surface.kind == Surface::Kind::Tube) {
+    // The files record the length of the tube before its atoms were relaxed.
+    OutputChoice laid_out = request->output;
+    laid_out.relax.reset();
+    CollectingHost quiet;
+    const std::optional<MolecularGraph> unrelaxed = RunReleased([&](const std::atomic<bool>& cancel) {
+      return BuildPreview(request->params, request->selection, p.name, &cancel, &laid_out, &quiet);
+    });
+    if (unrelaxed) product->tube_length = TubeLength(*unrelaxed, laid_out, p.name, quiet.warnings);
+  }
+  product->request = request;
+  product->name = p.name;
+  product->occurrence = p.occurrence;
+  product->graph = std::move(*graph);
+  product->adjacency = SimpleAdjacency(product->graph);
+  product->kekule = p.kekule;
+  return py::make_tuple(py::cast(std::move(product)), host.warnings);
+}
+
+// What the relaxation found, as the report's columns have it; None for a product not relaxed.
+py::object RelaxedFigures(const Product& p) {
+  if (!p.graph.relaxed) return py::none();
+  const RelaxFigures& r = *p.graph.relaxed;
+  py::dict figures;
+  figures["potential"] = r.potential;
+  figures["energy_per_atom"] = r.energy_per_atom;
+  figures["strain_per_atom"] = r.strain_per_atom;
+  figures["relax_converged"] = r.converged;
+  figures["relax_steps"] = r.steps;
+  figures["bonds_broken"] = r.bonds_broken;
+  figures["bonds_formed"] = r.bonds_formed;
+  return figures;
+}
+
 // The plan: the refusal (empty when the batch runs), the notes on the values, and per product its step,
 // name, the reason it is skipped (empty when written) and its warning.
 py::tuple Plan(const std::vector<std::string>& words) {
@@ -249,6 +321,7 @@ py::tuple Build(const std::vector<std::string>& words, bool kekule) {
     product->graph = std::move(built.graph);
     product->adjacency = SimpleAdjacency(product->graph);
     product->kekule = kekule;
+    product->tube_length = TubeLength(product->graph, request->output, product->name, host.warnings);
     products.append(py::cast(std::move(product)));
   }
   return py::make_tuple(products, host.warnings, host.message);
@@ -284,6 +357,10 @@ PYBIND11_MODULE(_quarnel, m) {
       if (error) std::rethrow_exception(error);
     } catch (const IoError& e) {
       PyErr_SetString(PyExc_OSError, e.what());
+    } catch (const LammpsMissing& e) {
+      PyErr_SetString(PyExc_RuntimeError, e.what());
+    } catch (const RelaxFailed& e) {
+      PyErr_SetString(PyExc_RuntimeError, e.what());
     } catch (const Error& e) {
       PyErr_SetString(PyExc_ValueError, e.what());
     }
@@ -308,10 +385,24 @@ PYBIND11_MODULE(_quarnel, m) {
       // The sizes the lattice was built from, as its file names and files give them: the low 16 bits.
       .def_property_readonly("c", [](const Product& p) { return Low16(p.request->params.c); })
       .def_property_readonly("n", [](const Product& p) { return Low16(p.request->params.n); })
+      // The radii the files record: the given ones times the scale, or those of the lattice's own net (a
+      // tube's torus radius is then its length).
       .def_property_readonly("torus_radius",
-                             [](const Product& p) { return p.request->params.TorusRadius * p.graph.scale; })
-      .def_property_readonly("tube_radius",
-                             [](const Product& p) { return p.request->params.TubeRadius * p.graph.scale; })
+                             [](const Product& p) {
+                               if (p.graph.surface.kind == Surface::Kind::Torus)
+                                 return p.graph.surface.torus_radius;
+                               if (p.tube_length) return *p.tube_length;
+                               return p.request->params.TorusRadius * p.graph.scale;
+                             })
+      .def_property_readonly("tube_radius", [](const Product& p) { return p.graph.surface.tube_radius; })
+      .def_property_readonly("chirality",
+                             [](const Product& p) -> py::object {
+                               const std::optional<ChiralIndices> chiral = Chirality(p.graph);
+                               if (!chiral) return py::none();
+                               return py::make_tuple(chiral->n, chiral->m);
+                             })
+      .def_property_readonly("relaxed", &RelaxedFigures)
+      .def("_relax", &Relaxed)
       .def_property_readonly("scale", [](const Product& p) { return p.graph.scale; });
 
   m.def("_plan", &Plan);
