@@ -66,6 +66,16 @@ class GaugeWatch final : public RelaxWatch {
   const std::atomic<bool>* cancel_;
 };
 
+// A relaxation whose failure names the product: "H16401c6.hin: LAMMPS failed: ERROR: …".
+RelaxResult RelaxNamed(const std::string& file, const RelaxInput& input, const RelaxSettings& settings,
+                       RelaxWatch& watch) {
+  try {
+    return Relax(input, settings, &watch);
+  } catch (const RelaxFailed& e) {
+    throw RelaxFailed(file + ": " + e.what());
+  }
+}
+
 }  // namespace
 
 std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const OutputChoice& output,
@@ -102,7 +112,7 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
     input.periods = std::make_pair(net->around, net->along);
     RelaxSettings flat = settings;
     flat.carbon_stage = false;
-    const RelaxResult laid = Relax(input, flat, &watch);
+    const RelaxResult laid = RelaxNamed(file, input, flat, watch);
     for (std::size_t k = 0; k < net->points.size() && k < laid.atoms.size(); ++k)
       net->points[k] = Flat2D{laid.atoms[k].x, laid.atoms[k].y};
     net->exact = true;
@@ -143,7 +153,7 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
   input.bonds = bonds;
   input.corners = RingCorners(first);
   input.bond_length = bond_length;
-  RelaxResult relaxed = Relax(input, settings, &watch);
+  RelaxResult relaxed = RelaxNamed(file, input, settings, watch);
   const BondChanges changes = CountBondChanges(relaxed.atoms, bonds);
   RelaxFigures figures;
   figures.potential = potential;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -286,6 +287,37 @@ TEST_F(RelaxOption, ProductsAPotentialDoesNotDescribeAreWrittenUnrelaxed) {
       "quarnel-batch: warning: H12842c6.hin: not relaxed (REBO): its two layers are joined atom to atom, "
       "which a carbon potential does not describe");
   EXPECT_EQ(Value(Row(r.out, "H12842c6.hin"), "energy_per_atom"), "null");
+}
+
+// A potential file LAMMPS cannot read: its own ERROR line in the message that stops the batch, as a write
+// error would, the files before whole and listed, no file of the product.
+TEST_F(RelaxOption, ALammpsFailureStopsTheBatchWithItsOwnError) {
+  if (!HaveLammps()) GTEST_SKIP() << "LAMMPS (/usr/bin/lmp) is not installed";
+  std::filesystem::create_directories(dir / "potentials");
+  std::filesystem::create_directories(dir / "out");
+  {
+    std::ofstream broken(dir / "potentials" / "BNC.tersoff");
+    broken << "C C C 1 2 3\n";
+  }
+  const ProgramOutput r = RunShell(
+      "LAMMPS_POTENTIALS=" + (dir / "potentials").string() + " " + QUARNEL_BATCH_EXE +
+      " -c 12 -n 84 --torus H --tiling C6 --relax --potential tersoff --dir " + (dir / "out").string());
+  EXPECT_EQ(r.status, 1) << r.out;
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_EQ(
+      lines[0],
+      "quarnel-batch: warning: H12841.hin: not relaxed (Tersoff): it has atoms with four bonds, which a "
+      "carbon potential does not describe");
+  EXPECT_EQ(lines[1], (dir / "out" / "H12841.hin").string());
+  EXPECT_EQ(lines[2].rfind("quarnel-batch: H12841c6.hin: LAMMPS failed: ERROR on proc 0: Incorrect format in "
+                           "tersoff potential file!",
+                           0),
+            0u)
+      << lines[2];
+  EXPECT_EQ(FilesOnDisk(), (std::vector<std::string>{"out", "potentials"}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out" / "H12841c6.hin"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "out" / "H12841.hin"));
 }
 
 // SIGTERM while LAMMPS runs, on one process and through mpirun: the program ends with 143, its LAMMPS with
