@@ -202,6 +202,9 @@ RunRequest RunOf(const BatchRequest& request) {
   // A relaxation runs LAMMPS on every core already: one product at a time unless the user says otherwise.
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   run.jobs = request.jobs != 0 ? request.jobs : request.output.relax ? 1 : cores;
+  // Several products relaxing at once share the cores.
+  if (run.output.relax && run.output.relax->processes == 0 && run.jobs > 1)
+    run.output.relax->processes = std::max(1u, cores / run.jobs);
   return run;
 }
 
