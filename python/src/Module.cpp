@@ -129,9 +129,6 @@ struct Product {
   Adjacency adjacency;
   bool kekule = false;
   std::optional<std::optional<std::vector<bool>>> matching;  // found on first use
-  // A tube in the lattice's own geometry: its length along the axis, which its files record as the torus
-  // radius (that of its atoms before they were relaxed).
-  std::optional<double> tube_length;
 
   std::uint32_t Atoms() const { return static_cast<std::uint32_t>(graph.atoms.size()); }
 
@@ -213,21 +210,6 @@ std::vector<std::string> Write(const Product& p, const std::string& path, const 
   });
 }
 
-// The length of a tube whose atoms the batch put where the lattice's own net does (`output`), as its
-// files record it: from its lowest atom to its highest along the axis. None for a torus, and for a tube
-// left on the grid (by the output, or after the warning that its rings cannot be traced).
-std::optional<double> TubeLength(const MolecularGraph& graph, const OutputChoice& output,
-                                 const std::string& name, const std::vector<std::string>& warnings) {
-  if (graph.surface.kind != Surface::Kind::Tube) return std::nullopt;
-  if (output.geometry != Geometry::Lattice && !output.relax) return std::nullopt;
-  if (std::find(warnings.begin(), warnings.end(), name + kMsgNoLatticeGeometry) != warnings.end())
-    return std::nullopt;
-  if (graph.atoms.empty()) return 0.0;
-  const auto [low, high] = std::minmax_element(graph.atoms.begin(), graph.atoms.end(),
-                                               [](const Point3D& a, const Point3D& b) { return a.z < b.z; });
-  return high->z - low->z;
-}
-
 // The product relaxed on LAMMPS from the lattice's own geometry, as --relax writes it, and the warnings
 // of the relaxation. Ctrl-C ends LAMMPS.
 // `processes` is the text of --relax-procs, empty for every core.
@@ -245,16 +227,6 @@ py::tuple Relaxed(const Product& p, const std::string& potential, const std::str
   });
   if (!graph) throw std::logic_error("the batch no longer writes " + p.name);
   auto product = std::make_unique<Product>();
-  if (graph->surface.kind == Surface::Kind::Tube) {
-    // The files record the length of the tube before its atoms were relaxed.
-    OutputChoice laid_out = request->output;
-    laid_out.relax.reset();
-    CollectingHost quiet;
-    const std::optional<MolecularGraph> unrelaxed = RunReleased([&](const std::atomic<bool>& cancel) {
-      return BuildPreview(request->params, request->selection, p.name, &cancel, &laid_out, &quiet);
-    });
-    if (unrelaxed) product->tube_length = TubeLength(*unrelaxed, laid_out, p.name, quiet.warnings);
-  }
   product->request = request;
   product->name = p.name;
   product->occurrence = p.occurrence;
@@ -321,7 +293,6 @@ py::tuple Build(const std::vector<std::string>& words, bool kekule) {
     product->graph = std::move(built.graph);
     product->adjacency = SimpleAdjacency(product->graph);
     product->kekule = kekule;
-    product->tube_length = TubeLength(product->graph, request->output, product->name, host.warnings);
     products.append(py::cast(std::move(product)));
   }
   return py::make_tuple(products, host.warnings, host.message);
@@ -391,8 +362,7 @@ PYBIND11_MODULE(_quarnel, m) {
                              [](const Product& p) {
                                if (p.graph.surface.kind == Surface::Kind::Torus)
                                  return p.graph.surface.torus_radius;
-                               if (p.tube_length) return *p.tube_length;
-                               return p.request->params.TorusRadius * p.graph.scale;
+                               return p.graph.surface.length;
                              })
       .def_property_readonly("tube_radius", [](const Product& p) { return p.graph.surface.tube_radius; })
       .def_property_readonly("chirality",

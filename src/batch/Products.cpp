@@ -41,8 +41,9 @@ MolecularGraph ProductGraph(const BatchContext& ctx, const Product& product) {
   const Workspace& ws = ctx.ws;
   const GenParams& p = ctx.params;
   if (product.shape == Shape::Tube)
-    return OneLayerGraph(ws.TubePoints, ws.TubeBonds, product.bonds == kAromaticBonds,
-                         Surface{Surface::Kind::Tube, 0, Low16(p.n), Low16(p.c), p.TubeRadius});
+    return OneLayerGraph(
+        ws.TubePoints, ws.TubeBonds, product.bonds == kAromaticBonds,
+        Surface{Surface::Kind::Tube, 0, Low16(p.n), Low16(p.c), p.TubeRadius, p.TorusRadius});
   const Surface torus{Surface::Kind::Torus, p.TorusRadius, Low16(p.c), Low16(p.n), p.TubeRadius};
   if (!TwoLayers(ctx, product))
     return OneLayerGraph(ws.Layer1, ws.Bonds1, product.bonds == kAromaticBonds, torus);
@@ -158,7 +159,7 @@ class ProductFiles {
         cancel);
     if (!shaped) return false;
     graph_->atoms = std::move(shaped->atoms);
-    if (!Tube()) graph_->surface.torus_radius = shaped->torus_radius;
+    (Tube() ? graph_->surface.length : graph_->surface.torus_radius) = shaped->torus_radius;
     graph_->surface.tube_radius = shaped->tube_radius;
     graph_->relaxed = std::move(shaped->relaxed);
     const Workspace& ws = ctx_.ws;
@@ -192,6 +193,7 @@ class ProductFiles {
     }
     graph_->surface.torus_radius *= scale;
     graph_->surface.tube_radius *= scale;
+    graph_->surface.length *= scale;
     graph_->scale = scale;
     const Workspace& ws = ctx_.ws;
     layer1_ = Scaled(Tube() ? ws.TubePoints : ws.Layer1, scale);

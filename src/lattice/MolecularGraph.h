@@ -25,6 +25,8 @@ struct Surface {
   std::uint16_t columns = 0;
   // The radius of the tube (of the torus's first layer), as the files record it; 0 where it is not known.
   double tube_radius = 0;
+  // A tube's length along its axis, as its files record it in place of a torus radius.
+  double length = 0;
 };
 
 // What a relaxation on a carbon potential found for a product.
