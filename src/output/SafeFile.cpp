@@ -123,8 +123,10 @@ bool IsRandomLetter(char c) { return kRandomLetters.find(c) != std::string_view:
 
 // Removes, from `folder`, the temporary files of `name` left by a run that was killed before it could
 // remove them: `.NAME.quarnel-tmp-` and six letters or digits, a plain file, older than a minute. Younger
-// ones may belong to a run still going; nothing else is touched.
-void RemoveLeftovers(const std::string& folder, const std::string& name) {
+// ones may belong to a run still going, and so may one this program has staged and not yet put in place
+// (behind a long relaxation, say); nothing else is touched. `prefix_path` is the folder as the file's path
+// begins with it.
+void RemoveLeftovers(const std::string& folder, const std::string& prefix_path, const std::string& name) {
   const std::string prefix = "." + name + std::string(kTemporaryMark);
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
@@ -141,7 +143,8 @@ void RemoveLeftovers(const std::string& folder, const std::string& name) {
       continue;
     const std::int64_t age = (static_cast<std::int64_t>(now.tv_sec) - st.st_mtim.tv_sec) * 1'000'000'000 +
                              (now.tv_nsec - st.st_mtim.tv_nsec);
-    if (age > kLeftoverAgeNs) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    if (age > kLeftoverAgeNs && !IsTemporaryFileInFlight(prefix_path + entry->d_name))
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
   }
   ::closedir(dir);
 }
@@ -196,7 +199,7 @@ StagedFile StageFileContent(const std::string& path, std::string_view content, W
     mode = 0666 & ~CurrentUmask();
   }
   const std::string folder = FolderOf(dest.path);
-  RemoveLeftovers(folder, name);
+  RemoveLeftovers(folder, FolderPrefix(dest.path), name);
   // The temporary file is registered before it exists, in one step with its creation: an interruption
   // finds either no file and no registration, or both.
   const std::string stem = FolderPrefix(dest.path) + "." + name + std::string(kTemporaryMark);

@@ -246,6 +246,16 @@ UninterruptedStep::~UninterruptedStep() {
   ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
 
+bool IsTemporaryFileInFlight(const std::string& temporary) noexcept {
+  bool found = false;
+  for (Slot& slot : g_slots) {
+    if (!Hold(slot)) continue;
+    found = found || temporary == slot.temporary;
+    LetGo(slot);
+  }
+  return found;
+}
+
 void KillProcessGroupsInFlight() noexcept {
   const int saved_errno = errno;
   pid_t groups[kMaxFoldersInFlight];

@@ -87,6 +87,10 @@ class UninterruptedStep {
 // be gone, reaping its leader when it is a child of this process. Ends no registration.
 void KillProcessGroupsInFlight() noexcept;
 
+// Whether `temporary` is the temporary file of a writer of this program at this moment: a file staged
+// long ago and still waiting to be put in place is not a leftover of a killed run.
+bool IsTemporaryFileInFlight(const std::string& temporary) noexcept;
+
 // Both async-signal-safe. Removes every registered temporary file, then the registered files of every
 // registered folder and the folder itself (left in place when something else is in it); writes, for each
 // registered target, "PROGRAM: interrupted while writing \"TARGET\"; it was not written\n" to the file

@@ -297,5 +297,22 @@ TEST_F(ReplaceFile, OldLeftoversOfTheSameNameAreRemovedAndNothingElse) {
   EXPECT_EQ(Read("a.hin"), "new\r\n");
 }
 
+// A file staged more than a minute ago and still waiting for its turn (behind a long relaxation) is not a
+// leftover: staging the same name again keeps it, and both are put in place in their order.
+TEST_F(ReplaceFile, AFileStagedLongAgoIsNoLeftover) {
+  const std::string path = (dir / "a.hin").string();
+  StagedFile first = StageFileContent(path, "first\r\n");
+  std::vector<std::string> staged = Tree(dir);
+  ASSERT_EQ(staged.size(), 1u);
+  SetAge(dir / staged.front(), 120);
+  StagedFile second = StageFileContent(path, "second\r\n");
+  EXPECT_EQ(Tree(dir).size(), 2u);
+  first.Commit();
+  EXPECT_EQ(Read("a.hin"), "first\r\n");
+  second.Commit();
+  EXPECT_EQ(Read("a.hin"), "second\r\n");
+  EXPECT_EQ(Tree(dir), (std::vector<std::string>{"a.hin"}));
+}
+
 }  // namespace
 }  // namespace quarnel
