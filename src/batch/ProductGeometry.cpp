@@ -112,9 +112,10 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
     input.periods = std::make_pair(net->around, net->along);
     RelaxSettings flat = settings;
     flat.carbon_stage = false;
-    // Without a relaxation, the products may be built on every core at once: a net's harmonic layout is
-    // cheap, and runs on one process.
-    if (!output.relax) flat.processes = 1;
+    // A net's harmonic layout is cheap and runs on one process: the products may be built on every core
+    // at once, and the start of a net that is not exact can have bonds longer than LAMMPS's domains
+    // let several processes share.
+    flat.processes = 1;
     const RelaxResult laid = RelaxNamed(file, input, flat, watch);
     for (std::size_t k = 0; k < net->points.size() && k < laid.atoms.size(); ++k)
       net->points[k] = Flat2D{laid.atoms[k].x, laid.atoms[k].y};
