@@ -109,19 +109,6 @@ std::string RadiusSyntax(const QLineEdit& box) {
   return text.toStdString();
 }
 
-// The text of the error that ends a batch, as the error report shows it.
-QString ErrorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::bad_alloc&) {
-    return QString::fromLatin1(kMsgNotEnoughMemory);
-  } catch (const std::exception& e) {
-    return QString::fromStdString(e.what());
-  } catch (...) {
-    return QString::fromLatin1(kMsgUnknownError);
-  }
-}
-
 // "1 file", "39 files".
 QString Count(std::size_t count, const char* one, const char* many) {
   return QString::number(count) + ' ' + QString::fromLatin1(count == 1 ? one : many);
@@ -987,7 +974,7 @@ void MainWindow::RunBatch() {
     // The batch stopped on an error, which the error report shows; the window is idle again.
     ReportEnd(*sink_);
     sink_->EndFiles();
-    ShowSummary(ErrorText(std::current_exception()));
+    ShowSummary(QString::fromStdString(ErrorText(std::current_exception())));
     products_.clear();
     preview->FilesChanged();
     throw;

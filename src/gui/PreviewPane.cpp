@@ -37,6 +37,7 @@
 #include "lattice/Checks.h"
 #include "lattice/Faces.h"
 #include "lattice/LatticeGeometry.h"
+#include "platform/ErrorReport.h"
 #include "platform/Messages.h"
 
 namespace quarnel {
@@ -125,12 +126,8 @@ class PreviewBuilder {
             bonds = {checks.bond_min, checks.bond_mean, checks.bond_max};
           }
         }
-      } catch (const std::bad_alloc&) {
-        error = kMsgNotEnoughMemory;
-      } catch (const std::exception& e) {
-        error = e.what();
       } catch (...) {
-        error = kMsgUnknownError;
+        error = ErrorText(std::current_exception());
       }
       {
         const std::lock_guard<std::mutex> lock(mutex_);

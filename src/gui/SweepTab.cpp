@@ -18,6 +18,7 @@
 
 #include "gui/RefusedFrame.h"
 #include "output/SafeFile.h"
+#include "platform/ErrorReport.h"
 #include "platform/Messages.h"
 #include "sweep/Fit.h"
 #include "sweep/Sweep.h"
@@ -57,18 +58,6 @@ void ShowRefused(QWidget& box, const QString& reason) {
   ShowRefusedFrame(box, refused);
   box.setProperty("invalid", refused);
   box.setToolTip(reason);
-}
-
-QString ErrorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::bad_alloc&) {
-    return QString::fromLatin1(kMsgNotEnoughMemory);
-  } catch (const std::exception& e) {
-    return QString::fromStdString(e.what());
-  } catch (...) {
-    return QString::fromLatin1(kMsgUnknownError);
-  }
 }
 
 }  // namespace
@@ -309,7 +298,7 @@ void SweepTab::Sweep(const std::vector<std::int32_t>& cs, const std::vector<std:
     }
   } catch (...) {
     ending.how = Ending::How::Failed;
-    ending.error = ErrorText(std::current_exception()).toStdString();
+    ending.error = ErrorText(std::current_exception());
   }
   post([this, ending = std::move(ending)] { OnEnded(ending); });
 }

@@ -7,15 +7,23 @@
 
 namespace quarnel {
 
+std::string ErrorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return kMsgNotEnoughMemory;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return kMsgUnknownError;
+  }
+}
+
 void RunReportingErrors(Dialogs& dialogs, const std::function<void()>& handler) {
   try {
     handler();
-  } catch (const std::bad_alloc&) {
-    dialogs.ShowError(kMsgNotEnoughMemory);
-  } catch (const std::exception& e) {
-    dialogs.ShowError(e.what());
   } catch (...) {
-    dialogs.ShowError(kMsgUnknownError);
+    dialogs.ShowError(ErrorText(std::current_exception()));
   }
 }
 
