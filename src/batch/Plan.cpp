@@ -12,6 +12,7 @@
 #include "batch/Preview.h"
 #include "batch/Walk.h"
 #include "platform/Messages.h"
+#include "platform/Text.h"
 
 namespace quarnel {
 
@@ -50,8 +51,7 @@ std::string RowCaption(const std::string& step) {
       if (step != s.id) continue;
       const std::string name = row.name;
       for (std::size_t i = 0; i < kTwistingTypes.size(); ++i)
-        // Appended, not concatenated with a temporary: GCC 12 warns falsely about that at -O3.
-        if (name == std::string("T").append(std::to_string(i))) return kTwistingTypes[i].caption;
+        if (name == Concat({"T", std::to_string(i)})) return kTwistingTypes[i].caption;
       return name;
     }
   return step;

@@ -15,6 +15,7 @@
 #include "lattice/Kekule.h"
 #include "output/SafeFile.h"
 #include "platform/Messages.h"
+#include "platform/Text.h"
 
 namespace quarnel {
 
@@ -330,13 +331,8 @@ std::string ProductPath(const std::string& dir, const std::string& name) {
 std::string NamePart(std::int32_t value) { return WordToText(Low16(value)); }
 
 std::string ProductName(std::string_view prefix, const GenParams& p, Shape shape, std::string_view tail) {
-  // Appended piece by piece: GCC 12 warns falsely about concatenations with temporaries at -O2.
-  std::string name(prefix);
-  name += NamePart(p.c);
-  name += NamePart(p.n);
-  if (shape == Shape::Torus) name += NamePart(p.LayerNumber);
-  name += tail;
-  return name;
+  return Concat(
+      {prefix, NamePart(p.c), NamePart(p.n), shape == Shape::Torus ? NamePart(p.LayerNumber) : "", tail});
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "export/Writers.h"
 #include "output/Hin.h"
+#include "platform/Text.h"
 
 namespace quarnel {
 
@@ -50,13 +51,8 @@ std::string ExtendedComment(const ExportTitle& title) {
     const std::size_t end = std::min(values.find(' ', start), values.size());
     const std::string_view word = values.substr(start, end - start);
     const std::size_t equals = word.find('=');
-    // Appended piece by piece: GCC 12 warns falsely about concatenations with temporaries when optimizing.
-    if (equals != std::string_view::npos && equals > 0) {
-      line += ' ';
-      line += word.substr(0, equals);
-      line += '=';
-      line += ExtendedValue(word.substr(equals + 1));
-    }
+    if (equals != std::string_view::npos && equals > 0)
+      line += Concat({" ", word.substr(0, equals), "=", ExtendedValue(word.substr(equals + 1))});
     start = end + 1;
   }
   return OneLine(line);

@@ -2,6 +2,7 @@
 
 #include "indices/WienerHosoya.h"
 #include "platform/IntParse.h"
+#include "platform/Text.h"
 
 namespace quarnel {
 
@@ -22,12 +23,8 @@ std::int32_t Convert(std::string_view text) {
   return *value;
 }
 
-// Built by appending: GCC 12 warns falsely about overlapping copies in "'" + std::string(text).
 std::string ConversionMessage(std::string_view text) {
-  std::string message = "'";
-  message.append(text);
-  message.append("' is not a valid integer value");
-  return message;
+  return Concat({"'", text, "' is not a valid integer value"});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "lattice/Faces.h"
+#include "platform/Text.h"
 
 namespace quarnel {
 
@@ -398,13 +399,7 @@ std::optional<ChiralIndices> Chirality(const MolecularGraph& graph) {
 }
 
 std::string ChiralityText(const ChiralIndices& indices) {
-  // Appended piece by piece: GCC 12 warns falsely about concatenations with temporaries when optimizing.
-  std::string text = "(";
-  text += std::to_string(indices.n);
-  text += ',';
-  text += std::to_string(indices.m);
-  text += ')';
-  return text;
+  return Concat({"(", std::to_string(indices.n), ",", std::to_string(indices.m), ")"});
 }
 
 }  // namespace quarnel

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/FilesInFlight.h"
+#include "platform/Text.h"
 
 extern char** environ;
 
@@ -299,10 +300,7 @@ std::string FindOnPath(std::string_view name) {
     const std::size_t end = std::min(dirs.find(':', start), dirs.size());
     std::string dir(dirs.substr(start, end - start));
     if (dir.empty()) dir.push_back('.');
-    // Appended piece by piece: GCC 12 warns falsely about concatenations with temporaries when optimizing.
-    std::string candidate = dir;
-    candidate += '/';
-    candidate += name;
+    const std::string candidate = Concat({dir, "/", name});
     if (IsExecutableFile(candidate)) return candidate;
     if (end == dirs.size()) return {};
     start = end + 1;

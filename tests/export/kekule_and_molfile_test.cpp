@@ -22,6 +22,7 @@
 #include "lattice/Kekule.h"
 #include "lattice/Lattice.h"
 #include "lattice/Tube.h"
+#include "platform/Text.h"
 #include "support/BatchTestUtil.h"
 #include "support/Files.h"
 #include "support/LatticeTestUtil.h"
@@ -447,12 +448,9 @@ TEST_F(MolfilesReadBack, RdkitAndOpenBabelReadTheKekuleToruses) {
     EXPECT_EQ(aromatic, 0u);
     EXPECT_EQ(hydrogens, w.hydrogens);
     EXPECT_GT(rings, 0u);
-    // Appended piece by piece: GCC 12 warns falsely about concatenations with temporaries when optimizing.
     std::string expected_ob;
-    for (const std::uint32_t count : {w.atoms, w.bonds, w.bonds - w.doubles, w.doubles}) {
-      expected_ob += ' ';
-      expected_ob += std::to_string(count);
-    }
+    for (const std::uint32_t count : {w.atoms, w.bonds, w.bonds - w.doubles, w.doubles})
+      expected_ob += Concat({" ", std::to_string(count)});
     EXPECT_EQ(lines.count("openbabel " + w.path) ? lines.at("openbabel " + w.path) : "no line", expected_ob);
   }
   // The continued atom line reads as one: two atoms, one bond, the far atom where it was put.

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Text.h"
 #include "support/Files.h"
 
 namespace quarnel {
@@ -137,12 +138,8 @@ TEST(FilesInFlight, FolderNamesThatDoNotFitAreRefused) {
 TEST(FilesInFlight, AWriterFindingEverySlotTakenWaitsForOneToBeFreed) {
   std::vector<std::unique_ptr<FileInFlight>> held;
   for (int i = 0; i < kMaxFilesInFlight; ++i) {
-    // Appended piece by piece: GCC 12 warns falsely about concatenations with temporaries when optimizing.
-    std::string name = "t";
-    name += std::to_string(i);
-    std::string tmp = "tmp";
-    tmp += std::to_string(i);
-    held.push_back(std::make_unique<FileInFlight>(name, tmp));
+    held.push_back(
+        std::make_unique<FileInFlight>(Concat({"t", std::to_string(i)}), Concat({"tmp", std::to_string(i)})));
   }
   std::atomic<bool> registered{false};
   std::thread late([&] {
