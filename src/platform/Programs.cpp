@@ -98,10 +98,12 @@ std::string FindOnPath(std::string_view name, std::string_view path) {
   return {};
 }
 
-std::string FindOnPath(std::string_view name) {
+std::string SearchPath() {
   const char* path = std::getenv("PATH");
-  return FindOnPath(name, path != nullptr ? path : kDefaultPath);
+  return path != nullptr ? path : kDefaultPath;
 }
+
+std::string FindOnPath(std::string_view name) { return FindOnPath(name, SearchPath()); }
 
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings) {
   const auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
@@ -289,7 +291,11 @@ bool Program::Wait(int milliseconds) {
 int Program::Stop() noexcept {
   if (pid_ == 0) return 0;
   ::kill(-pid_, SIGTERM);
-  Wait(grace_milliseconds_);
+  try {
+    Wait(grace_milliseconds_);
+  } catch (...) {
+    // No room for what it says: it is killed at once.
+  }
   return Reap();
 }
 
@@ -308,10 +314,14 @@ int Program::Reap() noexcept {
   }
   pid_ = 0;
   // What it said last is still in the pipe.
-  for (int rounds = 0; rounds < 16 && from_program_ >= 0; ++rounds) {
-    const std::size_t before = said_.size();
-    ReadSaid(0);
-    if (from_program_ >= 0 && said_.size() == before) break;
+  try {
+    for (int rounds = 0; rounds < 16 && from_program_ >= 0; ++rounds) {
+      const std::size_t before = said_.size();
+      ReadSaid(0);
+      if (from_program_ >= 0 && said_.size() == before) break;
+    }
+  } catch (...) {
+    // No room for the rest of what it said: what was kept stays.
   }
   // Whatever else was in the leader's group goes with it, reaped by whoever inherits it.
   for (int waited = 0; waited < kGroupGoneMilliseconds && ::kill(-group, 0) == 0; waited += kStepMilliseconds)

@@ -36,7 +36,9 @@ bool IsExecutableFile(const std::string& path);
 // user is in, which is not the one the program runs in. A `name` with a '/' is not looked for: it is
 // itself the answer when it is absolute and executable.
 std::string FindOnPath(std::string_view name, std::string_view path);
-// The same in $PATH, or in /usr/local/bin:/usr/bin:/bin when PATH is not set.
+// The folders programs are looked for in: $PATH, or /usr/local/bin:/usr/bin:/bin when PATH is not set.
+std::string SearchPath();
+// FindOnPath in SearchPath().
 std::string FindOnPath(std::string_view name);
 
 // This process's environment with each NAME=VALUE of `settings` in place of the NAME it had, if any, and
@@ -58,7 +60,7 @@ class PrivateFolder {
   std::string File(std::string_view name) const;
   FolderInFlight& Registration() { return *registration_; }
 
-  // Writes the whole file `name` of the folder (a new one, mode 0600). Throws ProgramError.
+  // Writes the whole file `name` of the folder, created (mode 0600) or emptied. Throws ProgramError.
   void Write(std::string_view name, std::string_view content) const;
   // The whole file `name` of the folder; empty when there is none. Throws ProgramError when it cannot be
   // read.
@@ -94,7 +96,8 @@ inline constexpr std::size_t kMostKeptFromProgram = 64 * 1024;
 // Destroyed while it runs, it is stopped and reaped.
 class Program {
  public:
-  // Throws ProgramError ("cannot start PROGRAM: reason") when it cannot be started.
+  // Throws ProgramError (cannot start "PROGRAM": the reason) when it cannot be started, or when argv[0] is
+  // not an absolute path.
   explicit Program(const ProgramStart& start, FolderInFlight* registration = nullptr);
   ~Program();
   Program(const Program&) = delete;
@@ -111,7 +114,7 @@ class Program {
   int Stop() noexcept;
   // SIGKILL to whatever is left of the group, the leader reaped and the group waited for (up to a second;
   // its other members are reaped by whoever inherits them); the leader's wait status. Called once the
-  // program has ended, it only reaps it.
+  // leader has ended, it ends only what the leader left behind in its group.
   int Reap() noexcept;
   // What the program wrote on standard error (without an output file), its last kMostKeptFromProgram
   // bytes.

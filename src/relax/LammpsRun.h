@@ -59,8 +59,9 @@ std::string LammpsErrorLine(std::string_view text);
 [[noreturn]] void ThrowLammpsFailed(const LammpsOutput& output, const std::string& otherwise);
 
 // Runs the job. Throws LammpsMissing without lmp on PATH, RelaxFailed when LAMMPS ends with a non-zero
-// status or on a signal, RelaxCancelled when the watch asks to stop (the process group killed and reaped,
-// the folder removed, within a second). The watch is polled every 25 ms.
+// status, on a signal or when it cannot be started, RelaxCancelled when the watch asks to stop (SIGTERM to
+// the process group, SIGKILL two seconds later to what is left of it, the leader reaped, the folder removed).
+// The watch is polled every 25 ms.
 LammpsOutput RunLammps(const LammpsJob& job, RelaxWatch* watch);
 
 }  // namespace quarnel

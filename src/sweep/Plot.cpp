@@ -182,8 +182,7 @@ std::optional<std::string> FindPython(const std::string& preferred, std::string_
 }
 
 PlotTools FindPlotTools() {
-  const char* path = std::getenv("PATH");
-  const std::optional<std::string> python = FindPython(kPreferredPython, path != nullptr ? path : "");
+  const std::optional<std::string> python = FindPython(kPreferredPython, SearchPath());
   if (!python) throw IoError(kMsgNeedsPython);
   const std::string beside = ProgramFolder();
   const std::string installed = kPlotScriptFolder;

@@ -105,9 +105,11 @@ TEST_F(ProgramsTest, FindsAProgramOnPathByItsAbsolutePathOnly) {
   // $PATH itself; when it is not set, the usual folders.
   {
     const ScopedEnv path("PATH", ":" + good);
+    EXPECT_EQ(SearchPath(), ":" + good);
     EXPECT_EQ(FindOnPath("tool"), found);
   }
   const ScopedEnv path("PATH", std::nullopt);
+  EXPECT_EQ(SearchPath(), "/usr/local/bin:/usr/bin:/bin");
   const std::string sh = FindOnPath("sh");
   EXPECT_THAT(sh, ::testing::AnyOf("/usr/local/bin/sh", "/usr/bin/sh", "/bin/sh"));
   EXPECT_TRUE(IsExecutableFile(sh));
