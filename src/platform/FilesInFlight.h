@@ -6,9 +6,9 @@
 // interrupted, and ends the program with status 128 + the signal number. Files already renamed into place
 // are complete and stay.
 //
-// A helper program working in a temporary folder of ours (LAMMPS relaxing a product) is registered the same
-// way: its process group and its folder with the names of the files that may appear in it. The handler kills
-// the group, removes those files and the folder, then reports.
+// A helper program working in a temporary folder of ours (LAMMPS relaxing a product, Python drawing a plot:
+// see Programs.h) is registered the same way: its process group and its folder with the names of the files
+// that may appear in it. The handler kills the group, removes those files and the folder, then reports.
 //
 // The registry is a fixed table of slots with the names in fixed buffers, so that a signal handler can read
 // it without allocating; a writer that finds every slot taken waits for one to be freed.

@@ -151,7 +151,40 @@ inline const char* const kMsgNoLatticeGeometry =
 inline const char* const kMsgTorusThroughAxis =
     ": the lattice's own radii put the torus's inner side through its axis (torus radius not above the "
     "tube radius): choose a larger n";
+// Relaxation on LAMMPS: the programs it needs, and how a run that did not finish ends: "LAMMPS failed: "
+// and LAMMPS's own ERROR line, or what became of it.
+inline const char* const kMsgNeedsLammps =
+    "--relax needs LAMMPS: install the lammps and lammps-data packages";
+inline const char* const kMsgLammpsFailed = "LAMMPS failed: ";
+inline const char* const kMsgRelaxCancelled = "Relaxation cancelled";
+// Then the number; with a signal, what the C++ runtime said as LAMMPS aborted, in parentheses.
+inline const char* const kMsgLammpsEndedOnSignal = "it ended on signal ";
+inline const char* const kMsgLammpsEndedWithStatus = "it ended with status ";
 inline const char* const kStatusRelaxing = "Relaxing ";     // the file, then " (REBO) ..."
 inline const char* const kStatusLayingOut = "Laying out ";  // the file, then " ..."
+
+// The plot of a sweep (quarnel-batch --plot, the window's sweep tab).
+inline const char* const kMsgNeedsPython = "--plot needs Python 3: install the python3 package";
+inline const char* const kMsgPlotFormat = "The plot must be a .png or .svg file !";
+// Then the column, then the end.
+inline const char* const kMsgPlotNoValue = "No product of the sweep has a value of \"";
+inline const char* const kMsgPlotNoValueEnd = "\" to plot";
+// Then the script's name, the folder beside the program, the end of that, the installed folder, the end.
+inline const char* const kMsgPlotNoScript = "--plot cannot find its script ";
+inline const char* const kMsgPlotNeitherIn = ": it is neither in \"";
+inline const char* const kMsgPlotNorIn = "\" nor in \"";
+inline const char* const kMsgPlotNorInEnd = "\"";
+// Then the script's path, then how it ended (and the number), and the last line it wrote after ": ".
+inline const char* const kMsgPlotScript = "The plot script \"";
+inline const char* const kMsgPlotScriptSignal = "\" was stopped by signal ";
+inline const char* const kMsgPlotScriptStatus = "\" ended with status ";
+inline const char* const kMsgPlotScriptNoPicture = "\" drew no picture";
+
+// Another program and its private folder: before the program's or the file's name in quotes, then ": " and
+// the system's reason.
+inline const char* const kMsgCannotStart = "cannot start";
+inline const char* const kMsgCannotCreateFolder = "Cannot create folder";
+inline const char* const kMsgCannotWriteFile = "Cannot write file";
+inline const char* const kMsgCannotReadFile = "Cannot read file";
 
 }  // namespace quarnel

@@ -1,7 +1,8 @@
-// One run of LAMMPS: its data file and input script written into a temporary folder of its own
-// ($TMPDIR or /tmp, quarnel-relax-XXXXXX), the program started there (through mpirun for more than one
-// process), followed and stopped through a RelaxWatch, and its output read back; the folder is removed on
-// every path, and the program and its folder are registered with the interrupt handler while they exist.
+// One run of LAMMPS: its data file and input script written into a private folder of its own
+// ($TMPDIR or /tmp, quarnel-relax-XXXXXX: see platform/Programs.h), the program started there (through mpirun
+// for more than one process), followed and stopped through a RelaxWatch, and its output read back; the folder
+// is removed on every path, and the program and its folder are registered with the interrupt handler while
+// they exist.
 #pragma once
 
 #include <cstdint>
@@ -46,11 +47,8 @@ struct LammpsOutput {
   std::string dump;    // kLammpsDump; empty when the script wrote none
 };
 
-// The first file called `name` that can be executed in a folder of $PATH (searched here, never by a shell);
-// empty when there is none.
-std::string FindOnPath(std::string_view name);
-
-// The command line of a run: lmp alone, or mpirun -np N --bind-to none [--allow-run-as-root]
+// The command line of a run (each program found on PATH by FindOnPath): lmp alone, or mpirun -np N --bind-to
+// none [--allow-run-as-root]
 // [--oversubscribe] lmp (the first when this process runs as root, the second when N exceeds the cores),
 // then -in, -log and -nocite. One process when mpirun is not on PATH. Throws LammpsMissing without lmp.
 std::vector<std::string> LammpsCommand(unsigned processes);
@@ -61,8 +59,9 @@ std::string LammpsErrorLine(std::string_view text);
 [[noreturn]] void ThrowLammpsFailed(const LammpsOutput& output, const std::string& otherwise);
 
 // Runs the job. Throws LammpsMissing without lmp on PATH, RelaxFailed when LAMMPS ends with a non-zero
-// status or on a signal, RelaxCancelled when the watch asks to stop (the process group killed and reaped,
-// the folder removed, within a second). The watch is polled every 25 ms.
+// status, on a signal or when it cannot be started, RelaxCancelled when the watch asks to stop (SIGTERM to
+// the process group, SIGKILL two seconds later to what is left of it, the leader reaped, the folder removed).
+// The watch is polled every 25 ms.
 LammpsOutput RunLammps(const LammpsJob& job, RelaxWatch* watch);
 
 }  // namespace quarnel

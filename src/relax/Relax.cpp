@@ -34,6 +34,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/Messages.h"
+#include "platform/Programs.h"
 #include "relax/LammpsRun.h"
 
 namespace quarnel {
@@ -49,8 +51,6 @@ constexpr std::uint32_t kMaxEvaluations = 100000;
 // LAMMPS decomposes space: below this many atoms per process, more processes only add communication.
 constexpr std::size_t kAtomsPerProcess = 500;
 constexpr double kSmallestPeriodicWidth = 12.0;  // Å
-
-constexpr const char* kMissing = "--relax needs LAMMPS: install the lammps and lammps-data packages";
 
 std::string PotentialsFolder() {
   const char* dir = std::getenv("LAMMPS_POTENTIALS");
@@ -414,9 +414,9 @@ std::optional<Potential> PotentialFromText(std::string_view text) {
 }
 
 void RequireLammps(Potential potential) {
-  if (FindOnPath("lmp").empty()) throw LammpsMissing(kMissing);
+  if (FindOnPath("lmp").empty()) throw LammpsMissing(kMsgNeedsLammps);
   std::FILE* file = std::fopen(PotentialFile(potential).c_str(), "r");
-  if (file == nullptr) throw LammpsMissing(kMissing);
+  if (file == nullptr) throw LammpsMissing(kMsgNeedsLammps);
   std::fclose(file);
 }
 

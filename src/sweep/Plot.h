@@ -32,7 +32,8 @@ struct PlotTools {
 PlotTools FindPlotTools();
 
 // The Python of FindPlotTools: `preferred` where it is an executable file, else the first executable
-// python3 in the folders of `path` (a PATH value; empty entries are passed over); none otherwise.
+// python3 in the folders of `path` (a PATH value; empty and relative entries are passed over: FindOnPath);
+// none otherwise.
 std::optional<std::string> FindPython(const std::string& preferred, std::string_view path);
 
 // Draws `column` of the reports against n into `path`, with the pieces of that column in `fits` dashed over
@@ -42,8 +43,10 @@ std::optional<std::string> FindPython(const std::string& preferred, std::string_
 void WritePlot(const std::string& column, const std::vector<SweptReport>& reports,
                const std::vector<FitResult>& fits, const std::string& path);
 
-// The same with the tools given. While the script runs, `cancel` turning true stops it (within a tenth of a
-// second) and nothing is written: then false.
+// The same with the tools given. The script runs in a process group of its own with its private folder
+// (TMPDIR or /tmp, quarnel-plot-XXXXXX: see platform/Programs.h). While it runs, `cancel` turning true stops
+// it (SIGTERM to its group within a tenth of a second, SIGKILL a second later if it is still there) and
+// nothing is written: then false.
 bool WritePlot(const std::string& column, const std::vector<SweptReport>& reports,
                const std::vector<FitResult>& fits, const std::string& path, const PlotTools& tools,
                const std::atomic<bool>* cancel = nullptr);

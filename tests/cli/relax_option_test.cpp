@@ -1,7 +1,7 @@
 // quarnel-batch with the lattice's own geometry and with relaxation on LAMMPS: the options and their
 // refusals, the radii the lattice gives, a small torus relaxed end to end, a torus too tight to keep its
-// bonds, the products a carbon potential does not describe, a machine without LAMMPS, and an interrupted
-// relaxation that leaves nothing behind.
+// bonds, the products a carbon potential does not describe, a machine without LAMMPS, an lmp in the current
+// folder that is not run, and an interrupted relaxation that leaves nothing behind.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -318,6 +318,37 @@ TEST_F(RelaxOption, ALammpsFailureStopsTheBatchWithItsOwnError) {
   EXPECT_EQ(FilesOnDisk(), (std::vector<std::string>{"out", "potentials"}));
   EXPECT_FALSE(std::filesystem::exists(dir / "out" / "H12841c6.hin"));
   EXPECT_TRUE(std::filesystem::exists(dir / "out" / "H12841.hin"));
+}
+
+// An empty entry of PATH (the current folder) with an lmp of the user's there, which would fail: the
+// relaxation runs Debian's LAMMPS by its absolute path all the same, and writes what a plain PATH writes.
+TEST_F(RelaxOption, AStrayLmpInTheCurrentFolderIsNotRun) {
+  if (!HaveLammps()) GTEST_SKIP() << "LAMMPS (/usr/bin/lmp) is not installed";
+  for (const char* folder : {"here", "tmp", "stray", "plain"})
+    std::filesystem::create_directories(dir / folder);
+  const std::filesystem::path ran = dir / "stray-ran";
+  {
+    std::ofstream stray(dir / "here" / "lmp");
+    stray << "#!/bin/sh\necho ran > " << ran.string() << "\nexit 7\n";
+  }
+  std::filesystem::permissions(dir / "here" / "lmp", std::filesystem::perms::owner_all);
+  const std::string batch = std::string(QUARNEL_BATCH_EXE) +
+                            " -c 8 -n 20 --torus H --tiling C6 --relax --relax-procs 1 --format hin --dir ";
+  const ProgramOutput r =
+      RunShell("cd " + (dir / "here").string() + " && PATH=\":$PATH\" TMPDIR=" + (dir / "tmp").string() +
+               " " + batch + (dir / "stray").string());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out,
+            "quarnel-batch: warning: H8201.hin: not relaxed (REBO): it has atoms with four bonds, which a "
+            "carbon potential does not describe\n" +
+                (dir / "stray" / "H8201.hin").string() + "\n" + (dir / "stray" / "H8201c6.hin").string() +
+                "\n");
+  EXPECT_FALSE(std::filesystem::exists(ran));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
+  ASSERT_EQ(RunShell(batch + (dir / "plain").string()).status, 0);
+  const std::string relaxed = testing::ReadFile(dir / "stray" / "H8201c6.hin");
+  EXPECT_FALSE(relaxed.empty());
+  EXPECT_EQ(relaxed, testing::ReadFile(dir / "plain" / "H8201c6.hin"));
 }
 
 // SIGTERM while LAMMPS runs, on one process and through mpirun: the program ends with 143, its LAMMPS with

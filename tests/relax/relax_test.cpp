@@ -19,8 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/Programs.h"
 #include "relax/LammpsRun.h"
-#include "support/Files.h"
+#include "support/RelaxFixture.h"
 
 namespace quarnel {
 namespace {
@@ -33,56 +34,8 @@ constexpr double kA = 1.42;
 
 double Distance(const Point3D& p, const Point3D& q) { return std::hypot(p.x - q.x, p.y - q.y, p.z - q.z); }
 
-// An environment variable set for the scope of a test, then put back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-// Every test runs with $TMPDIR in a folder of its own, which must be empty once LAMMPS is done.
-class RelaxTest : public testing::TempFolderTest {
- protected:
-  void SetUp() override {
-    TempFolderTest::SetUp();
-    tmp = dir / "tmp";
-    fs::create_directories(tmp);
-    tmpdir_.emplace("TMPDIR", tmp.string());
-  }
-  void TearDown() override {
-    tmpdir_.reset();
-    TempFolderTest::TearDown();
-  }
-  std::vector<std::string> LeftInTmp() const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(tmp)) out.push_back(e.path().filename().string());
-    return out;
-  }
-  void NeedLammps(Potential potential = Potential::Rebo) {
-    try {
-      RequireLammps(potential);
-    } catch (const LammpsMissing& e) {
-      GTEST_SKIP() << "LAMMPS is not installed here: " << e.what();
-    }
-  }
-
-  fs::path tmp;
-
- private:
-  std::optional<ScopedEnv> tmpdir_;
-};
+using testing::RelaxTest;
+using testing::ScopedEnv;
 
 // An ideal zigzag (n,0) tube of `rings` rings of n atoms, open at both ends, from its own coordinates: ring r
 // at height z_r (0, a/2, 3a/2, 2a, then again 3a higher), turned by pi/n on the rings 1 and 2 of every 4;
@@ -449,20 +402,9 @@ TEST_F(RelaxTest, WithoutLammpsTheUserIsToldWhatToInstall) {
   EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
 }
 
-TEST_F(RelaxTest, ALammpsFailureCarriesItsErrorLine) {
+// A potential file LAMMPS cannot read, through the whole relaxation: LAMMPS's own error line is the message.
+TEST_F(RelaxTest, APotentialLammpsCannotReadFailsWithItsErrorLine) {
   NeedLammps();
-  // A script LAMMPS rejects, run directly.
-  LammpsJob job;
-  job.script = "units metal\nno_such_command 1 2\n";
-  try {
-    RunLammps(job, nullptr);
-    ADD_FAILURE() << "no RelaxFailed";
-  } catch (const RelaxFailed& e) {
-    EXPECT_THAT(e.what(),
-                ::testing::StartsWith("LAMMPS failed: ERROR: Unknown command: no_such_command 1 2"));
-    EXPECT_THAT(e.what(), ::testing::Not(::testing::HasSubstr("\n")));
-  }
-  // A potential file LAMMPS cannot read, through the whole relaxation.
   const fs::path potentials = dir / "potentials";
   fs::create_directories(potentials);
   std::ofstream(potentials / "BNC.tersoff") << "# six of seventeen\nC C C 1 2 3\n";
@@ -497,26 +439,6 @@ TEST_F(RelaxTest, TwoProcessesFindTheSameEnergyAsOne) {
   double moved = 0;
   for (std::size_t i = 0; i < a.atoms.size(); ++i) moved = std::max(moved, Distance(a.atoms[i], b.atoms[i]));
   EXPECT_LT(moved, 1e-3);
-  EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
-}
-
-TEST_F(RelaxTest, TheCommandLineGoesThroughMpirunForMoreThanOneProcess) {
-  NeedLammps();
-  const std::vector<std::string> alone = LammpsCommand(1);
-  EXPECT_EQ(alone, (std::vector<std::string>{FindOnPath("lmp"), "-in", kLammpsScript, "-log", kLammpsLog,
-                                             "-nocite"}));
-  if (FindOnPath("mpirun").empty()) GTEST_SKIP() << "mpirun is not installed here";
-  std::vector<std::string> expected{FindOnPath("mpirun"), "-np", "3", "--bind-to", "none"};
-  if (::geteuid() == 0) expected.push_back("--allow-run-as-root");
-  expected.insert(expected.end(), alone.begin(), alone.end());
-  EXPECT_EQ(LammpsCommand(3), expected);
-  // The log of a job on two processes shows LAMMPS's grid of two.
-  LammpsJob job;
-  job.processes = 2;
-  job.script = "units metal\nregion box block 0 10 0 10 0 10\ncreate_box 1 box\n";
-  const LammpsOutput output = RunLammps(job, nullptr);
-  EXPECT_THAT(output.log,
-              ::testing::ContainsRegex("(2 by 1 by 1|1 by 2 by 1|1 by 1 by 2) MPI processor grid"));
   EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
 }
 

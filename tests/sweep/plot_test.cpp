@@ -1,20 +1,24 @@
 // The plot of a sweep: the description the script is handed (series by family and c, points in order of n,
 // the pieces of the column matched to their series), the PNG and SVG pictures matplotlib draws from it,
-// what the user is told when the script fails or matplotlib is missing, Cancel, and the private file that
+// what the user is told when the script fails or matplotlib is missing, Cancel, and the private folder that
 // never stays behind.
 #include "sweep/Plot.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "output/SafeFile.h"
 #include "support/Files.h"
+#include "support/TmpdirTest.h"
 
 namespace quarnel {
 namespace {
@@ -39,25 +43,9 @@ open(os.path.join(os.path.dirname(sys.argv[0]), "seen.txt"), "w").write("\n".joi
 open(d["output"], "wb").write(b"\x89PNG drawn")
 )";
 
-class PlotTest : public testing::TempFolderTest {
+// The private folder goes into a folder of the test's own, which must be empty again after every plot.
+class PlotTest : public testing::TmpdirTest {
  protected:
-  void SetUp() override {
-    TempFolderTest::SetUp();
-    // The private file goes into a folder of the test's own, which must be empty again after every plot.
-    tmp = dir / "tmp";
-    fs::create_directories(tmp);
-    const char* before = std::getenv("TMPDIR");
-    if (before != nullptr) old_tmpdir_ = before;
-    ::setenv("TMPDIR", tmp.c_str(), 1);
-  }
-  void TearDown() override {
-    if (old_tmpdir_)
-      ::setenv("TMPDIR", old_tmpdir_->c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-    TempFolderTest::TearDown();
-  }
-
   // The sweep of the H torus, untiled and C6, at c = 4, 6 and n = 12, 6, 8 (n not in order).
   static const std::vector<SweptReport>& Reports() {
     static const std::vector<SweptReport> reports = [] {
@@ -96,17 +84,6 @@ class PlotTest : public testing::TempFolderTest {
       return false;
     }
   }
-
-  std::vector<std::string> LeftInTmp() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(tmp)) names.push_back(entry.path().filename().string());
-    return names;
-  }
-
-  fs::path tmp;
-
- private:
-  std::optional<std::string> old_tmpdir_;
 };
 
 // The value of `column` in one report row.
@@ -145,11 +122,11 @@ TEST_F(PlotTest, TheScriptIsHandedEverySeriesInOrderOfNAndThePiecesOfTheColumn) 
   // The closed formula's value of TH4,6C6, as the results window gives it.
   EXPECT_NE(expected.find("series H{c}{n}1c6 4\npoint 6 912\n"), std::string::npos) << expected;
 
-  // The script drew into the private file, in TMPDIR, of the picture's format; its picture took the plot's
-  // name and the private file is gone.
+  // The script drew into the file of its private folder, in TMPDIR, of the picture's format; its picture
+  // took the plot's name and the private folder is gone.
   const std::string head = seen.substr(0, first_series);
   EXPECT_EQ(head.rfind("column wiener\noutput " + (tmp / "quarnel-plot-").string(), 0), 0u) << head;
-  EXPECT_EQ(head.substr(head.size() - 5), ".png\n") << head;
+  EXPECT_EQ(head.substr(head.size() - 10), "/plot.png\n") << head;
   EXPECT_EQ(ReadFile(picture), "\x89PNG drawn");
   EXPECT_EQ(LeftInTmp(), std::vector<std::string>{});
 }
@@ -248,23 +225,47 @@ TEST_F(PlotTest, WithoutMatplotlibTheMessageSaysWhatToInstall) {
   EXPECT_EQ(LeftInTmp(), std::vector<std::string>{});
 }
 
-// Cancel stops a script that would take long, and nothing is written.
+// Cancel stops a script that would take long, and nothing is written: SIGTERM to its process group, and
+// SIGKILL a second later to a script that ignores SIGTERM; the script and the child it started are gone.
 TEST_F(PlotTest, CancelStopsTheScript) {
-  const std::string script =
-      Script("slow.py",
-             "import json, sys, time\ntime.sleep(60)\nd = json.load(open(sys.argv[1]))\n"
-             "open(d['output'], 'wb').write(b'\\x89PNG late')\n");
-  std::atomic<bool> cancel{false};
-  std::thread user([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    cancel.store(true);
-  });
-  const bool drawn = WritePlot("wiener", Reports(), Fits(), (dir / "slow.png").string(),
-                               {"/usr/bin/python3", script}, &cancel);
-  user.join();
-  EXPECT_FALSE(drawn);
-  EXPECT_FALSE(fs::exists(dir / "slow.png"));
-  EXPECT_EQ(LeftInTmp(), std::vector<std::string>{});
+  struct Case {
+    const char* name;
+    const char* signals;  // what the script does with SIGTERM
+  };
+  const std::vector<Case> cases{{"listens", ""},
+                                {"ignores", "signal.signal(signal.SIGTERM, signal.SIG_IGN)\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path started = dir / "started.txt";
+    fs::remove(started);
+    // Its group's number (its pid) is written once SIGTERM is dealt with and its child runs.
+    const std::string script = Script(
+        "slow.py",
+        std::string("import json, os, signal, subprocess, sys, time\n") + c.signals +
+            "child = subprocess.Popen(['sleep', '60'])\n"
+            "open(os.path.join(os.path.dirname(sys.argv[0]), 'started.txt'), 'w').write(str(os.getpid()))\n"
+            "time.sleep(60)\nd = json.load(open(sys.argv[1]))\n"
+            "open(d['output'], 'wb').write(b'\\x89PNG late')\n");
+    std::atomic<bool> cancel{false};
+    std::thread user([&] {
+      // Until the script has started, or a minute.
+      for (int waited = 0; waited < 60000 && ReadFile(started).empty(); waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      cancel.store(true);
+    });
+    const bool drawn = WritePlot("wiener", Reports(), Fits(), (dir / "slow.png").string(),
+                                 {"/usr/bin/python3", script}, &cancel);
+    user.join();
+    EXPECT_FALSE(drawn);
+    EXPECT_FALSE(fs::exists(dir / "slow.png"));
+    EXPECT_EQ(LeftInTmp(), std::vector<std::string>{});
+    const pid_t group = std::stoi(ReadFile(started));
+    // Its child is reaped by whoever inherits it, in its own time.
+    for (int waited = 0; waited < 60000 && ::kill(-group, 0) == 0; waited += 10) ::usleep(10000);
+    errno = 0;
+    EXPECT_EQ(::kill(-group, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+  }
 }
 
 // Names and columns refused before anything runs: the script would record that it ran.

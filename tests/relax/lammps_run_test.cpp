@@ -1,0 +1,254 @@
+// One run of LAMMPS: its command line (programs found on PATH as absolute paths, mpirun for more than one
+// process), LAMMPS's own error line in the message, and the run itself, with a stand-in lmp that tells what
+// it was started with (its folder, its environment, its files) and ends in each of the ways a LAMMPS can,
+// and with the real one where it is installed.
+#include "relax/LammpsRun.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/Programs.h"
+#include "support/RelaxFixture.h"
+
+namespace quarnel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RelaxTest;
+using testing::ScopedCwd;
+using testing::ScopedEnv;
+
+TEST(LammpsErrorLine, IsTheFirstErrorLineOfLammpsItself) {
+  struct Case {
+    const char* text;
+    const char* line;
+  };
+  const std::vector<Case> cases{
+      {"", ""},
+      {"LAMMPS (23 Jun 2022)\nLoop time of 0.1\n", ""},
+      {"Reading data file ...\nERROR: Lost atoms: original 64 current 63 (src/thermo.cpp:481)\nLast command: "
+       "run\n",
+       "ERROR: Lost atoms: original 64 current 63 (src/thermo.cpp:481)"},
+      {"ERROR on proc 1: Bond atoms missing \r\nERROR: second\n", "ERROR on proc 1: Bond atoms missing"},
+      // At the very end, without a newline; a WARNING and an indented ERROR are not LAMMPS's error.
+      {"WARNING: ERROR: not this\n  ERROR: nor this\nERROR: this one", "ERROR: this one"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LammpsErrorLine(c.text), c.line) << c.text;
+}
+
+TEST(LammpsFailure, TellsTheLogsErrorLineThenTheScreensThenWhatBecameOfIt) {
+  struct Case {
+    LammpsOutput output;
+    const char* message;
+  };
+  const std::vector<Case> cases{
+      {{"ERROR: in the log\n", "ERROR: on the screen\n", ""}, "LAMMPS failed: ERROR: in the log"},
+      {{"no error here\n", "ERROR: on the screen\n", ""}, "LAMMPS failed: ERROR: on the screen"},
+      {{"", "", ""}, "LAMMPS failed: it ended with status 3"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ThrowLammpsFailed(c.output, "it ended with status 3");
+      ADD_FAILURE() << "no RelaxFailed";
+    } catch (const RelaxFailed& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
+// A stand-in lmp (and a folder of other programs) on PATH, for the runs that need no real LAMMPS.
+class LammpsStandIn : public RelaxTest {
+ protected:
+  void SetUp() override {
+    RelaxTest::SetUp();
+    programs = dir / "programs";
+    fs::create_directories(programs);
+    Executable(programs / "lmp", kStandIn);
+    path_.emplace("PATH", programs.string() + ":/usr/bin:/bin");
+  }
+  void TearDown() override {
+    path_.reset();
+    RelaxTest::TearDown();
+  }
+  static void Executable(const fs::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+    ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+  }
+
+  // Writes what it was started with into its log, a stage of the gauge after it, says a line on each of
+  // its two streams and dumps a line; then ends as FAKE_END says.
+  static constexpr const char* kStandIn = R"sh(#!/bin/sh
+{
+  echo "args $*"
+  echo "cwd $(pwd -P)"
+  echo "tmpdir $TMPDIR"
+  echo "mode $(stat -c %a .)"
+  echo "isolated $OMPI_MCA_ess_singleton_isolated sessions $OMPI_MCA_orte_create_session_dirs"
+  echo files *
+  cat in.relax data.relax
+  echo "quarnel stage 1"
+  echo "0 -10.0 5.0"
+  echo "50 -11.0 1.0"
+  echo "100 -12.0 0.5"
+} > log.lammps
+echo "on the screen"
+echo "on the error stream" >&2
+echo dumped > final.dump
+case "$FAKE_END" in
+  status) exit 3;;
+  error) echo "ERROR: Lost atoms: original 64 current 63 (src/thermo.cpp:481)"; exit 1;;
+  signal) echo "terminate called after throwing an instance of 'std::bad_alloc'" >&2
+          echo "  what():  std::bad_alloc" >&2
+          kill -KILL $$;;
+esac
+)sh";
+
+  fs::path programs;
+
+ private:
+  std::optional<ScopedEnv> path_;
+};
+
+class RecordingWatch : public RelaxWatch {
+ public:
+  void Progress(int percent) override { percents.push_back(percent); }
+  bool Cancelled() override { return false; }
+  std::vector<int> percents;
+};
+
+TEST_F(LammpsStandIn, RunsInItsPrivateFolderWithItsOwnEnvironmentAndReadsItsOutputBack) {
+  // Settings of the user's environment that a lone lmp must not keep.
+  const ScopedEnv isolated("OMPI_MCA_ess_singleton_isolated", "0");
+  const ScopedEnv sessions("OMPI_MCA_orte_create_session_dirs", "1");
+  LammpsJob job;
+  job.data = "the data\n";
+  job.script = "the script\n";
+  job.stage_iterations = {100};
+  RecordingWatch watch;
+  const LammpsOutput output = RunLammps(job, &watch);
+
+  // The folder it ran in is its TMPDIR, a new one in ours, of this process alone.
+  const std::string cwd_key = "cwd ";
+  const std::size_t at = output.log.find(cwd_key);
+  ASSERT_NE(at, std::string::npos) << output.log;
+  const std::string folder =
+      output.log.substr(at + cwd_key.size(), output.log.find('\n', at) - at - cwd_key.size());
+  EXPECT_EQ(fs::path(folder).parent_path(), fs::canonical(tmp));
+  EXPECT_EQ(fs::path(folder).filename().string().rfind("quarnel-relax-", 0), 0u) << folder;
+  std::string log = output.log;
+  log.replace(at + cwd_key.size(), folder.size(), "FOLDER");
+  const std::string tmpdir_key = "tmpdir ";
+  const std::size_t tmpdir_at = log.find(tmpdir_key) + tmpdir_key.size();
+  const std::string tmpdir = log.substr(tmpdir_at, log.find('\n', tmpdir_at) - tmpdir_at);
+  EXPECT_EQ(tmpdir, (tmp / fs::path(folder).filename()).string());
+  log.replace(tmpdir_at, tmpdir.size(), "FOLDER");
+  EXPECT_EQ(log,
+            "args -in in.relax -log log.lammps -nocite\n"
+            "cwd FOLDER\n"
+            "tmpdir FOLDER\n"
+            "mode 700\n"
+            "isolated 1 sessions 0\n"
+            "files data.relax in.relax log.lammps screen.txt\n"
+            "the script\n"
+            "the data\n"
+            "quarnel stage 1\n"
+            "0 -10.0 5.0\n"
+            "50 -11.0 1.0\n"
+            "100 -12.0 0.5\n");
+  EXPECT_EQ(output.screen, "on the screen\non the error stream\n");
+  EXPECT_EQ(output.dump, "dumped\n");
+  EXPECT_EQ(watch.percents, (std::vector<int>{0, 50, 100}));
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
+}
+
+TEST_F(LammpsStandIn, AFailedRunSaysHowItEndedAndLeavesNothing) {
+  struct Case {
+    const char* end;
+    const char* message;
+  };
+  const std::vector<Case> cases{
+      {"status", "LAMMPS failed: it ended with status 3"},
+      {"error", "LAMMPS failed: ERROR: Lost atoms: original 64 current 63 (src/thermo.cpp:481)"},
+      {"signal", "LAMMPS failed: it ended on signal 9 (what():  std::bad_alloc)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    const ScopedEnv end("FAKE_END", c.end);
+    try {
+      RunLammps(LammpsJob{}, nullptr);
+      ADD_FAILURE() << "no RelaxFailed";
+    } catch (const RelaxFailed& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
+  }
+}
+
+// An lmp in the folder the user is in is never the one run, whatever PATH says: an empty or relative entry
+// of PATH is passed over, and the command names the program by its absolute path.
+TEST_F(LammpsStandIn, AnLmpInTheCurrentFolderIsNotTaken) {
+  const fs::path here = dir / "here";
+  fs::create_directories(here / "bin");
+  Executable(here / "lmp", "#!/bin/sh\nexit 7\n");
+  Executable(here / "bin" / "lmp", "#!/bin/sh\nexit 7\n");
+  const ScopedCwd cwd(here);
+  {
+    const ScopedEnv path("PATH", ":bin:.:" + programs.string());
+    EXPECT_EQ(LammpsCommand(1), (std::vector<std::string>{(programs / "lmp").string(), "-in", kLammpsScript,
+                                                          "-log", kLammpsLog, "-nocite"}));
+  }
+  const ScopedEnv path("PATH", ":bin:.");
+  try {
+    LammpsCommand(1);
+    ADD_FAILURE() << "no LammpsMissing";
+  } catch (const LammpsMissing& e) {
+    EXPECT_STREQ(e.what(), "--relax needs LAMMPS: install the lammps and lammps-data packages");
+  }
+}
+
+TEST_F(RelaxTest, ALammpsFailureCarriesItsErrorLine) {
+  NeedLammps();
+  // A script LAMMPS rejects, run directly.
+  LammpsJob job;
+  job.script = "units metal\nno_such_command 1 2\n";
+  try {
+    RunLammps(job, nullptr);
+    ADD_FAILURE() << "no RelaxFailed";
+  } catch (const RelaxFailed& e) {
+    EXPECT_THAT(e.what(),
+                ::testing::StartsWith("LAMMPS failed: ERROR: Unknown command: no_such_command 1 2"));
+    EXPECT_THAT(e.what(), ::testing::Not(::testing::HasSubstr("\n")));
+  }
+  EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
+}
+
+TEST_F(RelaxTest, TheCommandLineGoesThroughMpirunForMoreThanOneProcess) {
+  NeedLammps();
+  const std::vector<std::string> alone = LammpsCommand(1);
+  EXPECT_EQ(alone, (std::vector<std::string>{FindOnPath("lmp"), "-in", kLammpsScript, "-log", kLammpsLog,
+                                             "-nocite"}));
+  if (FindOnPath("mpirun").empty()) GTEST_SKIP() << "mpirun is not installed here";
+  std::vector<std::string> expected{FindOnPath("mpirun"), "-np", "3", "--bind-to", "none"};
+  if (::geteuid() == 0) expected.push_back("--allow-run-as-root");
+  expected.insert(expected.end(), alone.begin(), alone.end());
+  EXPECT_EQ(LammpsCommand(3), expected);
+  // The log of a job on two processes shows LAMMPS's grid of two.
+  LammpsJob job;
+  job.processes = 2;
+  job.script = "units metal\nregion box block 0 10 0 10 0 10\ncreate_box 1 box\n";
+  const LammpsOutput output = RunLammps(job, nullptr);
+  EXPECT_THAT(output.log,
+              ::testing::ContainsRegex("(2 by 1 by 1|1 by 2 by 1|1 by 1 by 2) MPI processor grid"));
+  EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace quarnel
