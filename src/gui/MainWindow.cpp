@@ -145,9 +145,6 @@ bool ParseBondLength(const QString& text, std::optional<double>& target) {
   return true;
 }
 
-// The summary of a batch whose relaxation the user stopped, before what it wrote.
-constexpr const char* kSummaryRelaxCancelled = "Relaxation cancelled: ";
-
 constexpr std::array<Potential, 3> kPotentials = {Potential::Rebo, Potential::Airebo, Potential::Tersoff};
 
 // The captions of a list's items, then its "Select all".
@@ -719,7 +716,7 @@ void MainWindow::ShowInForce(QWidget& box, bool text_in_force, std::int32_t valu
 }
 
 void MainWindow::ShowInForce(QWidget& box, bool text_in_force, const QString& value) {
-  const QString tip = text_in_force ? QString() : QStringLiteral("In force: %1").arg(value);
+  const QString tip = text_in_force ? QString() : QString::fromLatin1(kInForce).arg(value);
   if (box.property("invalid").toBool() == !text_in_force && box.toolTip() == tip) return;
   box.setProperty("invalid", !text_in_force);
   ShowRefusedFrame(box, !text_in_force);
@@ -1074,9 +1071,10 @@ void MainWindow::ShowWritten(const std::vector<std::string>& skipped, double sec
   // The files the folder holds: a file written again counts once, at the size it has now.
   std::uintmax_t bytes = 0;
   for (const auto& [path, size] : written_) bytes += size;
-  QString text = lead + Count(written_.size(), "file", "files") + " written to " + Folder() + " (" +
-                 QString::number(static_cast<double>(bytes) / 1e6, 'f', 1) + " MB) in " +
-                 QString::number(seconds, 'f', 1) + " s";
+  QString text = lead + QString::fromLatin1(kSummaryWritten)
+                            .arg(Count(written_.size(), kSummaryFile, kSummaryFiles), Folder(),
+                                 QString::number(static_cast<double>(bytes) / 1e6, 'f', 1),
+                                 QString::number(seconds, 'f', 1));
   // Under it, what the user should look at: the products left out and the warnings, each named in the
   // tooltip.
   QStringList notes;
@@ -1086,11 +1084,11 @@ void MainWindow::ShowWritten(const std::vector<std::string>& skipped, double sec
     for (const std::string& line : written_again_) details << QString::fromStdString(line);
   }
   if (!skipped.empty()) {
-    notes << Count(skipped.size(), "product skipped", "products skipped");
+    notes << Count(skipped.size(), kSummarySkipped, kSummarySkippedMany);
     for (const std::string& line : skipped) details << QString::fromStdString(line);
   }
   if (!warnings_.empty()) {
-    notes << Count(warnings_.size(), "warning", "warnings");
+    notes << Count(warnings_.size(), kSummaryWarning, kSummaryWarnings);
     for (const std::string& line : warnings_) details << QString::fromStdString(line);
   }
   if (!notes.isEmpty()) text += '\n' + notes.join(QStringLiteral(" \u00b7 "));

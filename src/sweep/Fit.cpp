@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+#include "platform/Messages.h"
+#include "platform/Text.h"
 #include "sweep/FitParts.h"
 
 namespace quarnel {
@@ -152,7 +154,7 @@ FitResult FitColumn(const std::string& column, const std::vector<FitSample>& sam
     const std::pair<std::int64_t, std::int64_t> at{sample.c, sample.n};
     if (refused_here.count(at) != 0) continue;
     if (!IsInteger(sample.value)) {
-      swept.bad.push_back({sample.c, sample.n, "the value '" + sample.value + "' is not an integer"});
+      swept.bad.push_back({sample.c, sample.n, Concat({kFitNotInteger, sample.value, kFitNotIntegerEnd})});
       refused_here.insert(at);
       continue;
     }
@@ -161,7 +163,7 @@ FitResult FitColumn(const std::string& column, const std::vector<FitSample>& sam
     const auto [known, added] = by_n.emplace(sample.n, value);
     if (!added && known->second != value) {
       swept.bad.push_back(
-          {sample.c, sample.n, "two different values, " + known->second.str() + " and " + value.str()});
+          {sample.c, sample.n, Concat({kFitTwoValues, known->second.str(), kFitTwoValuesAnd, value.str()})});
       refused_here.insert(at);
     }
   }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/Messages.h"
+#include "platform/Text.h"
 #include "sweep/FitParts.h"
 
 namespace quarnel::fit_parts {
@@ -231,10 +233,7 @@ GroupFit MakeGroup(const std::vector<Member>& in_class, std::size_t first, std::
     note.larger_c_left_out = top > 0;
     note.n_mod = n_mod;
     note.n_rest = n_rest;
-    note.text =
-        "the " + Ordinal(slot + 1) +
-        " pieces down from the largest n have coefficients that are polynomials in c, but their n range "
-        "per c cannot be given in c";
+    note.text = Concat({kFitNoteSlot, Ordinal(slot + 1), kFitNoteNoRange});
     group.note = std::move(note);
     return group;
   }

@@ -3,6 +3,8 @@
 #include <map>
 #include <utility>
 
+#include "platform/Messages.h"
+#include "platform/Text.h"
 #include "sweep/FitParts.h"
 
 namespace quarnel::fit_parts {
@@ -73,14 +75,14 @@ std::string LeftText(const std::vector<Point>& points, const Stretch& stretch) {
   for (std::size_t k = stretch.first; k < stretch.first + stretch.count; ++k) {
     newton.Add(points[k].n, cpp_rational(points[k].value));
     if (newton.Degree() > kMaxDegree)
-      return "no polynomial of degree <= " + std::to_string(kMaxDegree) + " fits " +
-             RangeText(points, stretch);
+      return Concat({kFitNoPolynomial, std::to_string(kMaxDegree), kFitFits, RangeText(points, stretch)});
   }
   const int degree = newton.Degree();
-  return "too few values to fit " + RangeText(points, stretch) + ": " + std::to_string(stretch.count) +
-         (stretch.count == 1 ? " value" : " values") + ", and the polynomial of degree " +
-         std::to_string(degree) + (stretch.count == 1 ? " through it needs " : " through them needs ") +
-         std::to_string(static_cast<std::size_t>(degree) + 1 + kChecks);
+  const bool one = stretch.count == 1;
+  return Concat({kFitTooFewValues, RangeText(points, stretch), ": ", std::to_string(stretch.count),
+                 one ? kFitValue : kFitValues, kFitDegree, std::to_string(degree),
+                 one ? kFitThroughItNeeds : kFitThroughThemNeeds,
+                 std::to_string(static_cast<std::size_t>(degree) + 1 + kChecks)});
 }
 
 // Whether moduli a and b split every list of values into the same classes.
