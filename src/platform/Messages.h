@@ -234,4 +234,34 @@ inline const char* const kFitNoteNoRange =
     " pieces down from the largest n have coefficients that are polynomials in c, but their n range per c "
     "cannot be given in c";
 
+// Why a product is skipped, as the plan and the window's summary give it: "C6 needs an even n; n = 91",
+// "C7 band count 3 does not fit: at most c div 4 = 2", "the H twist needs n of at least 1; n = 0",
+// "twisted faces 9 exceed c = 8", "the pattern does not close on c = 5, n = 7".
+inline const char* const kSkipNeedsEven = " needs an even ";
+inline const char* const kSkipFacesNegative = "twisted faces must not be negative; twisted faces = ";
+inline const char* const kSkipBandCountNegative = "C7 band count must not be negative; band count = ";
+inline const char* const kSkipBandCount = "C7 band count ";
+inline const char* const kSkipAtMost = " does not fit: at most ";
+inline const char* const kSkipDiv4 = " div 4 = ";
+inline const char* const kSkipTheTwist = "the ";
+inline const char* const kSkipTwistNeeds = " twist needs ";
+inline const char* const kSkipAtLeastOne = " of at least 1; ";
+inline const char* const kSkipTwistedFaces = "twisted faces ";
+inline const char* const kSkipExceed = " exceed ";
+inline const char* const kSkipHexagonalTube = "the hexagonal tube";
+inline const char* const kSkipTwistedTube = "the twisted tube";
+inline const char* const kSkipTwistedTubeOddN =
+    "the twisted tube needs an even n when twisted faces is above 0; n = ";
+inline const char* const kSkipDoesNotClose = "the pattern does not close on c = ";
+
+// Why the rings of a product cannot be counted (its report's rings_note, the legend of its view).
+inline const char* const kRingsBelowThree = "c or n below 3";
+inline const char* const kRingsSelfBonds = "self-bonds";
+inline const char* const kRingsRepeatedBonds = "repeated bonds";
+inline const char* const kRingsOnAxis = "an atom lies on the axis";
+inline const char* const kRingsOnCentreCircle = "an atom lies on the centre circle";
+inline const char* const kRingsNotConnected = "the lattice is not connected";
+inline const char* const kRingsCross = "the bonds cross on the surface";
+inline const char* const kRingsOpen = "the bonds leave the surface open";
+
 }  // namespace quarnel
