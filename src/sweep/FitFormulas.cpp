@@ -225,25 +225,24 @@ GroupFit MakeGroup(const std::vector<Member>& in_class, std::size_t first, std::
   }
 
   const int n_rest = in_class[first].cls->rest;
+  // The range of c and the class of n a formula or a note holds for.
+  const auto place = [&](auto& found) {
+    found.c_from = in_class[bottom].c;
+    found.c_to = in_class[top].c;
+    found.smaller_c_left_out = bottom + 1 < in_class.size();
+    found.larger_c_left_out = top > 0;
+    found.n_mod = n_mod;
+    found.n_rest = n_rest;
+  };
   if (!ends_found) {
     FitNote note;
-    note.c_from = in_class[bottom].c;
-    note.c_to = in_class[top].c;
-    note.smaller_c_left_out = bottom + 1 < in_class.size();
-    note.larger_c_left_out = top > 0;
-    note.n_mod = n_mod;
-    note.n_rest = n_rest;
+    place(note);
     note.text = Concat({kFitNoteSlot, Ordinal(slot + 1), kFitNoteNoRange});
     group.note = std::move(note);
     return group;
   }
   FitFormula formula;
-  formula.c_from = in_class[bottom].c;
-  formula.c_to = in_class[top].c;
-  formula.smaller_c_left_out = bottom + 1 < in_class.size();
-  formula.larger_c_left_out = top > 0;
-  formula.n_mod = n_mod;
-  formula.n_rest = n_rest;
+  place(formula);
   formula.where = WhereText(n_mod, n_rest, *lower, upper);
   for (const std::vector<cpp_rational>& row : exact) {
     formula.coefficients.emplace_back();
