@@ -170,7 +170,7 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
   shaped.atoms = std::move(relaxed.atoms);
   shaped.relaxed = figures;
   if (changes.broken > 0)
-    warn(file + ": " + std::to_string(changes.broken) + (changes.broken == 1 ? " bond" : " bonds") +
+    warn(file + ": " + std::to_string(changes.broken) + (changes.broken == 1 ? kMsgBond : kMsgBonds) +
          kMsgBondsBroke + potential + (tube ? kMsgTooTightTube : kMsgTooTightTorus));
   return shaped;
 }

@@ -122,7 +122,7 @@ class ProductFiles {
 
   void Write(Format format, const std::string& path) {
     Prepare();
-    if (!finite_) throw IoError("Cannot write file \"" + path + "\"" + kMsgCoordinateNotFinite);
+    if (!finite_) throw IoError(Concat({kMsgCannotWriteFile, " \"", path, "\"", kMsgCoordinateNotFinite}));
     if (format == Format::Hin)
       WriteHin(path);
     else
@@ -254,9 +254,9 @@ class ProductFiles {
     try {
       text = ctx_.output.compose(format, *graph_, orders, title, options);
     } catch (const std::out_of_range& e) {  // a PDB file's columns: a coordinate or a serial number too long
-      throw IoError("Cannot write file \"" + path + "\": " + e.what());
+      throw IoError(Concat({kMsgCannotWriteFile, " \"", path, "\": ", e.what()}));
     } catch (const std::length_error& e) {
-      throw IoError("Cannot write file \"" + path + "\": " + e.what());
+      throw IoError(Concat({kMsgCannotWriteFile, " \"", path, "\": ", e.what()}));
     }
     Put(path, text);
   }

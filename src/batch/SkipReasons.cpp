@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/Messages.h"
+#include "platform/Text.h"
+
 namespace quarnel {
 
 namespace {
@@ -20,14 +23,7 @@ struct Values {
 // "C6 needs an even n; n = 91" when `size` is odd.
 Reason NeedsEven(const char* who, const char* size_name, std::uint16_t size) {
   if (size % 2 == 0) return std::nullopt;
-  std::string text = who;
-  text += " needs an even ";
-  text += size_name;
-  text += "; ";
-  text += size_name;
-  text += " = ";
-  text += std::to_string(size);
-  return text;
+  return Concat({who, kSkipNeedsEven, size_name, "; ", size_name, " = ", std::to_string(size)});
 }
 
 // n even, then c even: the test every torus tiling and rotated net starts with.
@@ -38,46 +34,29 @@ Reason NeedsEvenNThenC(const char* who, const Values& v) {
 
 Reason FacesNotNegative(const Values& v) {
   if (v.faces >= 0) return std::nullopt;
-  return "twisted faces must not be negative; twisted faces = " + std::to_string(v.faces);
+  return Concat({kSkipFacesNegative, std::to_string(v.faces)});
 }
 
 // The band count of a C7 torus, after the parity test: "C7 band count 3 does not fit: at most c div 4 = 2".
 Reason BandCountFits(const Values& v, const char* size_name, std::uint16_t size) {
   if (Reason r = NeedsEvenNThenC("C7", v)) return r;
-  if (v.g < 0) return "C7 band count must not be negative; band count = " + std::to_string(v.g);
+  if (v.g < 0) return Concat({kSkipBandCountNegative, std::to_string(v.g)});
   const std::int32_t most = size / 4;
   if (v.g <= most) return std::nullopt;
-  std::string text = "C7 band count ";
-  text += std::to_string(v.g);
-  text += " does not fit: at most ";
-  text += size_name;
-  text += " div 4 = ";
-  text += std::to_string(most);
-  return text;
+  return Concat(
+      {kSkipBandCount, std::to_string(v.g), kSkipAtMost, size_name, kSkipDiv4, std::to_string(most)});
 }
 
 // The twisted grid: at least one line to rotate across (`across`), then 0 <= twisted faces <= `along`.
 Reason TwistFits(const char* twist, const char* across_name, std::uint16_t across, const char* along_name,
                  std::uint16_t along, const Values& v) {
   if (across < 1) {
-    std::string text = "the ";
-    text += twist;
-    text += " twist needs ";
-    text += across_name;
-    text += " of at least 1; ";
-    text += across_name;
-    text += " = 0";
-    return text;
+    return Concat({kSkipTheTwist, twist, kSkipTwistNeeds, across_name, kSkipAtLeastOne, across_name, " = 0"});
   }
   if (Reason r = FacesNotNegative(v)) return r;
   if (v.faces <= along) return std::nullopt;
-  std::string text = "twisted faces ";
-  text += std::to_string(v.faces);
-  text += " exceed ";
-  text += along_name;
-  text += " = ";
-  text += std::to_string(along);
-  return text;
+  return Concat(
+      {kSkipTwistedFaces, std::to_string(v.faces), kSkipExceed, along_name, " = ", std::to_string(along)});
 }
 
 Reason RulesBroken(Pattern pattern, const Values& v) {
@@ -95,17 +74,17 @@ Reason RulesBroken(Pattern pattern, const Values& v) {
     case Pattern::C7VTorus:
       return BandCountFits(v, "n", v.n);
     case Pattern::HexagonalTube:
-      if (Reason r = NeedsEven("the hexagonal tube", "c", v.c)) return r;
-      return NeedsEven("the hexagonal tube", "n", v.n);
+      if (Reason r = NeedsEven(kSkipHexagonalTube, "c", v.c)) return r;
+      return NeedsEven(kSkipHexagonalTube, "n", v.n);
     case Pattern::TwistedTubeH:
-      if (Reason r = NeedsEven("the twisted tube", "n", v.n)) return r;
+      if (Reason r = NeedsEven(kSkipTwistedTube, "n", v.n)) return r;
       return FacesNotNegative(v);
     case Pattern::TwistedTubeV:
-      if (Reason r = NeedsEven("the twisted tube", "c", v.c)) return r;
+      if (Reason r = NeedsEven(kSkipTwistedTube, "c", v.c)) return r;
       if (Reason r = FacesNotNegative(v)) return r;
       // The twist bonds run from every other ring to the next: an odd n leaves the last ring without one.
       if (v.faces >= 1 && v.c >= 1 && v.n % 2 != 0)
-        return "the twisted tube needs an even n when twisted faces is above 0; n = " + std::to_string(v.n);
+        return Concat({kSkipTwistedTubeOddN, std::to_string(v.n)});
       return std::nullopt;
     case Pattern::RotatedRH:
       return NeedsEvenNThenC("RH", v);
@@ -124,11 +103,7 @@ Reason RulesBroken(Pattern pattern, const Values& v) {
 std::string SkipReason(Pattern pattern, const GenParams& params) {
   const Values v{Low16(params.c), Low16(params.n), params.G, params.TwistedFaces};
   if (Reason r = RulesBroken(pattern, v)) return *r;
-  std::string text = "the pattern does not close on c = ";
-  text += std::to_string(v.c);
-  text += ", n = ";
-  text += std::to_string(v.n);
-  return text;
+  return Concat({kSkipDoesNotClose, std::to_string(v.c), ", n = ", std::to_string(v.n)});
 }
 
 }  // namespace quarnel

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "export/Writers.h"
+#include "platform/Messages.h"
 
 namespace quarnel {
 
@@ -39,7 +40,7 @@ void PutCoord(char* line, int first, double value) {
   char buf[32];
   const auto [end, error] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 3);
   const std::size_t length = error == std::errc() ? static_cast<std::size_t>(end - buf) : sizeof buf;
-  if (length > 8) throw std::out_of_range("a coordinate does not fit the columns of a PDB file");
+  if (length > 8) throw std::out_of_range(kMsgPdbCoordinateTooWide);
   PutRight(line, first, 8, std::string_view(buf, length));
 }
 
@@ -57,7 +58,7 @@ void AppendHeaderLine(std::string& out, std::string_view record, std::string_vie
 std::string ComposePdb(const MolecularGraph& graph, const BondOrders& /*orders: PDB has none*/,
                        const ExportTitle& title) {
   const std::uint32_t atoms = static_cast<std::uint32_t>(graph.atoms.size());
-  if (atoms > kMaxSerial) throw std::length_error("more atoms than the serial numbers of a PDB file hold");
+  if (atoms > kMaxSerial) throw std::length_error(kMsgPdbTooManyAtoms);
   const Adjacency adjacency = SimpleAdjacency(graph);
 
   const std::uint32_t layer_atoms = graph.layer_atoms == 0 ? atoms : graph.layer_atoms;

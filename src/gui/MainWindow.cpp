@@ -145,9 +145,6 @@ bool ParseBondLength(const QString& text, std::optional<double>& target) {
   return true;
 }
 
-// The summary of a batch whose relaxation the user stopped, before what it wrote.
-constexpr const char* kSummaryRelaxCancelled = "Relaxation cancelled: ";
-
 constexpr std::array<Potential, 3> kPotentials = {Potential::Rebo, Potential::Airebo, Potential::Tersoff};
 
 // The captions of a list's items, then its "Select all".
@@ -215,7 +212,76 @@ MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildControls() {
-  // The lists, their labels and the two check boxes.
+  QVBoxLayout* lists = BuildLists();
+  QGroupBox* radiiGroup = BuildRadiiGroup();
+  QGroupBox* dimensionsGroup = BuildDimensionsGroup();
+  QGroupBox* layerGroup = BuildLayerGroup();
+  QVBoxLayout* groups = BuildGroupsColumn(*radiiGroup, *dimensionsGroup, *layerGroup);
+  QVBoxLayout* buttons = BuildButtons();
+
+  auto* columns = new QHBoxLayout;
+  columns->setContentsMargins(24, 12, 12, 8);
+  columns->setSpacing(24);
+  columns->addLayout(lists);
+  columns->addLayout(groups, 1);
+  columns->addLayout(buttons);
+
+  // What is written of each product, under the columns.
+  QGroupBox* filesGroup = BuildFilesGroup();
+  auto* filesRow = new QHBoxLayout;
+  filesRow->setContentsMargins(24, 0, 12, 8);
+  filesRow->addWidget(filesGroup);
+
+  QHBoxLayout* folderRow = BuildFolderRow();
+  QHBoxLayout* summaryRow = BuildSummaryRow();
+  BuildGauge();
+
+  // The controls on the left, as they always were; the preview pane to their right, above the bar, taking
+  // the room of a larger or maximized window.
+  preview = new PreviewPane(dialogs_, this);
+  auto* controls = new QVBoxLayout;
+  controls->setSpacing(0);
+  controls->addLayout(folderRow);
+  controls->addLayout(columns);
+  controls->addLayout(filesRow);
+  controls->addStretch();
+  controls->addLayout(summaryRow);
+  // The controls keep the sizes they ask for in a window of any size.
+  auto* left = new QWidget(this);
+  left->setObjectName("LeftControls");
+  controls->setContentsMargins(0, 0, 0, 0);
+  left->setLayout(controls);
+  leftControls = left;
+  left->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  auto* panes = new QHBoxLayout;
+  panes->setSpacing(0);
+  panes->addWidget(left);
+  panes->addWidget(preview, 1);
+
+  auto* window = new QVBoxLayout(this);
+  window->setContentsMargins(0, 0, 0, 0);
+  window->setSpacing(0);
+  window->addLayout(panes);
+  window->addLayout(BuildGaugeRow());
+  // The user may resize and maximize the window, down to what the controls and the smallest view need.
+  setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+
+  ChainTabOrder();
+
+  previewTimer = new QTimer(this);
+  previewTimer->setObjectName("tmPreview");
+  previewTimer->setSingleShot(true);
+  previewTimer->setInterval(kPreviewPauseMs);
+  OnFormatTicked();
+
+  KeepWidthWithoutPreview();
+
+  // The window opens at the size that shows the view larger than its smallest, inside the screen.
+  FitToScreen(*this, sizeHint());
+}
+
+// The lists, their labels and the two check boxes, in one column.
+QVBoxLayout* MainWindow::BuildLists() {
   QLabel* torusTypesLabel = MakeLabel("Label1", "Torus type", this);
   torusTypes = new CheckListBox(ListCaptions(kTorusTypes, kSelectAllTorusTypes), this);
   torusTypes->setObjectName("cblTorusType");
@@ -253,8 +319,11 @@ void MainWindow::BuildControls() {
   lists->addWidget(indicesLabel);
   lists->addWidget(reportBox);
   lists->addStretch();
+  return lists;
+}
 
-  // The three groups of edit boxes, each label to the right of its box.
+// The three groups of edit boxes, each label to the right of its box and taking the room left.
+QGroupBox* MainWindow::BuildRadiiGroup() {
   auto* radiiGroup = new QGroupBox("Torus radii", this);
   radiiGroup->setObjectName("gbTorusRadii");
   torusRadiusBox = MakeEdit("e_Torus_Radii", "3", 121, radiiGroup);
@@ -272,7 +341,11 @@ void MainWindow::BuildControls() {
       "its ring's,\nwrapped on the tube or torus with the radii its periods give: the radius boxes do not "
       "apply");
   radii->addWidget(latticeBox, 2, 0, 1, 2);
+  radii->setColumnStretch(1, 1);
+  return radiiGroup;
+}
 
+QGroupBox* MainWindow::BuildDimensionsGroup() {
   auto* dimensionsGroup = new QGroupBox("Torus dimensions", this);
   dimensionsGroup->setObjectName("gbTorusDimension");
   cBox = MakeEdit("e_c", "0", 121, dimensionsGroup);
@@ -282,7 +355,11 @@ void MainWindow::BuildControls() {
   AddRow(*dimensions, 0, cBox, "&c (Tube)", dimensionsGroup);
   AddRow(*dimensions, 1, nBox, "&n (Torus)", dimensionsGroup);
   AddRow(*dimensions, 2, twistedFacesBox, "Twisted faces", dimensionsGroup);
+  dimensions->setColumnStretch(1, 1);
+  return dimensionsGroup;
+}
 
+QGroupBox* MainWindow::BuildLayerGroup() {
   auto* layerGroup = new QGroupBox("Layer and group", this);
   layerGroup->setObjectName("gbLayer_and_group");
   layerNumberBox = new SpinEdit(kMinLayerNumber, kMaxLayerNumber, layerGroup);
@@ -294,9 +371,13 @@ void MainWindow::BuildControls() {
   AddRow(*layer, 0, layerNumberBox, "Layer number", layerGroup);
   AddRow(*layer, 1, cDiv4Box, "c div 4", layerGroup);
   AddRow(*layer, 2, nDiv4Box, "n div 4", layerGroup);
-  for (QGroupBox* group : {radiiGroup, dimensionsGroup, layerGroup})
-    static_cast<QGridLayout*>(group->layout())->setColumnStretch(1, 1);
+  layer->setColumnStretch(1, 1);
+  return layerGroup;
+}
 
+// The three groups one under the other, and the status line under them.
+QVBoxLayout* MainWindow::BuildGroupsColumn(QGroupBox& radiiGroup, QGroupBox& dimensionsGroup,
+                                           QGroupBox& layerGroup) {
   status = MakeLabel("stStatus", kStatusIdle, this);
   // Wide enough for either text: the layout does not run while a batch changes it.
   status->setMinimumWidth(std::max(status->fontMetrics().horizontalAdvance(kStatusWorking),
@@ -304,16 +385,19 @@ void MainWindow::BuildControls() {
                           8);
 
   auto* groups = new QVBoxLayout;
-  groups->addWidget(radiiGroup);
-  groups->addWidget(dimensionsGroup);
-  groups->addWidget(layerGroup);
+  groups->addWidget(&radiiGroup);
+  groups->addWidget(&dimensionsGroup);
+  groups->addWidget(&layerGroup);
   groups->addSpacing(6);
   auto* statusRow = new QHBoxLayout;
   statusRow->addSpacing(22);
   statusRow->addWidget(status);
   groups->addLayout(statusRow);
   groups->addStretch();
+  return groups;
+}
 
+QVBoxLayout* MainWindow::BuildButtons() {
   okButton = MakeButton("btOK", "O&K", this);
   helpButton = MakeButton("btHelp", "&Help", this);
   aboutButton = MakeButton("btAbout", "A&bout", this);
@@ -326,16 +410,12 @@ void MainWindow::BuildControls() {
   buttons->addSpacing(12);
   buttons->addWidget(previewButton);
   buttons->addStretch();
+  return buttons;
+}
 
-  auto* columns = new QHBoxLayout;
-  columns->setContentsMargins(24, 12, 12, 8);
-  columns->setSpacing(24);
-  columns->addLayout(lists);
-  columns->addLayout(groups, 1);
-  columns->addLayout(buttons);
-
-  // What is written of each product, under the columns: the formats, four to a line, then the mean bond
-  // length and the Kekulé bonds. HIN alone at the start, the lattice's own scale and its own bonds.
+// The formats, four to a line, then the mean bond length and the Kekulé bonds, then the relaxation. HIN
+// alone at the start, the lattice's own scale and its own bonds.
+QGroupBox* MainWindow::BuildFilesGroup() {
   auto* filesGroup = new QGroupBox("Files", this);
   filesGroup->setObjectName("gbFiles");
   auto* files = new QGridLayout(filesGroup);
@@ -383,11 +463,11 @@ void MainWindow::BuildControls() {
   relaxRow->addWidget(potentialBox);
   relaxRow->addStretch();
   files->addLayout(relaxRow, 3, 0, 1, 4);
-  auto* filesRow = new QHBoxLayout;
-  filesRow->setContentsMargins(24, 0, 12, 8);
-  filesRow->addWidget(filesGroup);
+  return filesGroup;
+}
 
-  // Where the files go, above everything else: the folder the program was started in, as a full path.
+// Where the files go, above everything else: the folder the program was started in, as a full path.
+QHBoxLayout* MainWindow::BuildFolderRow() {
   folderBox = new QLineEdit(QDir::currentPath(), this);
   folderBox->setObjectName("e_dir");
   QLabel* folderLabel = MakeLabel("LabelDir", "&Folder", this);
@@ -402,9 +482,12 @@ void MainWindow::BuildControls() {
   folderRow->addWidget(folderBox, 1);
   folderRow->addWidget(browseButton);
   folderRow->addWidget(openFolderButton);
+  return folderRow;
+}
 
-  // What the last batch made, under the columns. It takes the width the columns give it, wrapping long
-  // texts, so that no summary widens the window.
+// What the last batch made, under the columns. It takes the width the columns give it, wrapping long
+// texts, so that no summary widens the window.
+QHBoxLayout* MainWindow::BuildSummaryRow() {
   summary = MakeLabel("stSummary", "", this);
   summary->setWordWrap(true);
   summary->setTextFormat(Qt::PlainText);
@@ -414,41 +497,20 @@ void MainWindow::BuildControls() {
   auto* summaryRow = new QHBoxLayout;
   summaryRow->setContentsMargins(24, 0, 12, 8);
   summaryRow->addWidget(summary);
+  return summaryRow;
+}
 
+void MainWindow::BuildGauge() {
   gauge = new Gauge(this);
   gauge->setObjectName("Gauge1");
   gauge->setRange(0, 100);
   gauge->setValue(0);
   gauge->setAlignment(Qt::AlignCenter);
   gauge->setFixedHeight(31);
+}
 
-  // The controls on the left, as they always were; the preview pane to their right, above the bar, taking
-  // the room of a larger or maximized window.
-  preview = new PreviewPane(dialogs_, this);
-  auto* controls = new QVBoxLayout;
-  controls->setSpacing(0);
-  controls->addLayout(folderRow);
-  controls->addLayout(columns);
-  controls->addLayout(filesRow);
-  controls->addStretch();
-  controls->addLayout(summaryRow);
-  // The controls keep the sizes they ask for in a window of any size.
-  auto* left = new QWidget(this);
-  left->setObjectName("LeftControls");
-  controls->setContentsMargins(0, 0, 0, 0);
-  left->setLayout(controls);
-  leftControls = left;
-  left->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  auto* panes = new QHBoxLayout;
-  panes->setSpacing(0);
-  panes->addWidget(left);
-  panes->addWidget(preview, 1);
-
-  auto* window = new QVBoxLayout(this);
-  window->setContentsMargins(0, 0, 0, 0);
-  window->setSpacing(0);
-  window->addLayout(panes);
-  // Beside the gauge, what stops a relaxation; greyed but while one runs.
+// Beside the gauge, what stops a relaxation; greyed but while one runs.
+QHBoxLayout* MainWindow::BuildGaugeRow() {
   cancelRelaxButton = MakeButton("btCancelRelax", "C&ancel", this);
   cancelRelaxButton->setToolTip("Stops the relaxation that runs: the files written before it stay");
   cancelRelaxButton->setEnabled(false);
@@ -457,10 +519,10 @@ void MainWindow::BuildControls() {
   gaugeRow->setSpacing(6);
   gaugeRow->addWidget(gauge, 1);
   gaugeRow->addWidget(cancelRelaxButton);
-  window->addLayout(gaugeRow);
-  // The user may resize and maximize the window, down to what the controls and the smallest view need.
-  setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+  return gaugeRow;
+}
 
+void MainWindow::ChainTabOrder() {
   std::vector<QWidget*> order = {torusTypes,       twistingTypes,  tilings,      tubeBox,   indicesBox,
                                  torusRadiusBox,   tubeRadiusBox,  latticeBox,   cBox,      nBox,
                                  twistedFacesBox,  layerNumberBox, cDiv4Box,     nDiv4Box,  okButton,
@@ -477,15 +539,11 @@ void MainWindow::BuildControls() {
   order.push_back(cancelRelaxButton);
   for (std::size_t i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
   gauge->setFocusPolicy(Qt::NoFocus);
+}
 
-  previewTimer = new QTimer(this);
-  previewTimer->setObjectName("tmPreview");
-  previewTimer->setSingleShot(true);
-  previewTimer->setInterval(kPreviewPauseMs);
-  OnFormatTicked();
-
-  // Hidden, the pane gives its width back: the window is as wide as the controls, and no wider; shown again,
-  // the window has the width it had. A maximized window stays as it is.
+// Hidden, the pane gives its width back: the window is as wide as the controls, and no wider; shown again,
+// the window has the width it had. A maximized window stays as it is.
+void MainWindow::KeepWidthWithoutPreview() {
   connect(
       previewButton, &QPushButton::toggled, this,
       [this, wide = 0](bool shown) mutable {
@@ -500,9 +558,6 @@ void MainWindow::BuildControls() {
         }
       },
       Qt::QueuedConnection);
-
-  // The window opens at the size that shows the view larger than its smallest, inside the screen.
-  FitToScreen(*this, sizeHint());
 }
 
 void MainWindow::ConnectHandlers() {
@@ -661,7 +716,7 @@ void MainWindow::ShowInForce(QWidget& box, bool text_in_force, std::int32_t valu
 }
 
 void MainWindow::ShowInForce(QWidget& box, bool text_in_force, const QString& value) {
-  const QString tip = text_in_force ? QString() : QStringLiteral("In force: %1").arg(value);
+  const QString tip = text_in_force ? QString() : QString::fromLatin1(kInForce).arg(value);
   if (box.property("invalid").toBool() == !text_in_force && box.toolTip() == tip) return;
   box.setProperty("invalid", !text_in_force);
   ShowRefusedFrame(box, !text_in_force);
@@ -1016,9 +1071,10 @@ void MainWindow::ShowWritten(const std::vector<std::string>& skipped, double sec
   // The files the folder holds: a file written again counts once, at the size it has now.
   std::uintmax_t bytes = 0;
   for (const auto& [path, size] : written_) bytes += size;
-  QString text = lead + Count(written_.size(), "file", "files") + " written to " + Folder() + " (" +
-                 QString::number(static_cast<double>(bytes) / 1e6, 'f', 1) + " MB) in " +
-                 QString::number(seconds, 'f', 1) + " s";
+  QString text = lead + QString::fromLatin1(kSummaryWritten)
+                            .arg(Count(written_.size(), kSummaryFile, kSummaryFiles), Folder(),
+                                 QString::number(static_cast<double>(bytes) / 1e6, 'f', 1),
+                                 QString::number(seconds, 'f', 1));
   // Under it, what the user should look at: the products left out and the warnings, each named in the
   // tooltip.
   QStringList notes;
@@ -1028,11 +1084,11 @@ void MainWindow::ShowWritten(const std::vector<std::string>& skipped, double sec
     for (const std::string& line : written_again_) details << QString::fromStdString(line);
   }
   if (!skipped.empty()) {
-    notes << Count(skipped.size(), "product skipped", "products skipped");
+    notes << Count(skipped.size(), kSummarySkipped, kSummarySkippedMany);
     for (const std::string& line : skipped) details << QString::fromStdString(line);
   }
   if (!warnings_.empty()) {
-    notes << Count(warnings_.size(), "warning", "warnings");
+    notes << Count(warnings_.size(), kSummaryWarning, kSummaryWarnings);
     for (const std::string& line : warnings_) details << QString::fromStdString(line);
   }
   if (!notes.isEmpty()) text += '\n' + notes.join(QStringLiteral(" \u00b7 "));

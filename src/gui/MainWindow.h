@@ -25,12 +25,15 @@
 class QCheckBox;
 class QComboBox;
 class QFocusEvent;
+class QGroupBox;
+class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class QVBoxLayout;
 
 namespace quarnel {
 
@@ -84,7 +87,24 @@ class MainWindow : public QWidget, public BatchHost {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The controls and their layout: BuildControls puts together what the builders below make, each a
+  // group box or a row or column of controls, in the order the controls are made.
   void BuildControls();
+  QVBoxLayout* BuildLists();
+  QGroupBox* BuildRadiiGroup();
+  QGroupBox* BuildDimensionsGroup();
+  QGroupBox* BuildLayerGroup();
+  QVBoxLayout* BuildGroupsColumn(QGroupBox& radiiGroup, QGroupBox& dimensionsGroup, QGroupBox& layerGroup);
+  QVBoxLayout* BuildButtons();
+  QGroupBox* BuildFilesGroup();
+  QHBoxLayout* BuildFolderRow();
+  QHBoxLayout* BuildSummaryRow();
+  void BuildGauge();
+  QHBoxLayout* BuildGaugeRow();
+  // The tab order of every control, the preview pane's after the window's own.
+  void ChainTabOrder();
+  // Hiding the preview pane gives its width back; showing it again takes it.
+  void KeepWidthWithoutPreview();
   void ConnectHandlers();
 
   // The boxes' first texts into the run parameters.

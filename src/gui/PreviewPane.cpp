@@ -161,11 +161,6 @@ constexpr int kMaxImageSide = 8192;
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
-// After the counts, for a product all on hexagons: ", chirality (8,0)".
-constexpr const char* kChirality = ", chirality %1";
-// The counts line while a product relaxes: its name and the potential.
-constexpr const char* kRelaxing = "Relaxing %1 (%2) \u2026";
-
 // Why no 3-D view can be drawn here, or empty when an OpenGL context can be made and made current.
 QString GlProblem() {
   QOpenGLContext context;
@@ -474,7 +469,7 @@ void PreviewPane::BuildSelected() {
   building_at_file_scale_ = positions_.has_value();
   if (positions_ && positions_->relax) {
     const std::string_view potential = PotentialName(positions_->relax->potential);
-    counts->setText(Utf8(kRelaxing).arg(Utf8(name), Utf8(std::string(potential))));
+    counts->setText(Utf8(kPreviewRelaxing).arg(Utf8(name), Utf8(std::string(potential))));
   } else {
     counts->setText(Utf8(kPreviewBuilding).arg(Utf8(name)));
   }
@@ -507,7 +502,7 @@ void PreviewPane::ShowModel(const QString& name, std::shared_ptr<const ViewGeome
   QString line;
   if (model_) {
     line = Utf8(kPreviewCounts).arg(model_->atoms.size()).arg(model_->bonds.size());
-    if (!chirality.isEmpty()) line += Utf8(kChirality).arg(chirality);
+    if (!chirality.isEmpty()) line += Utf8(kPreviewChirality).arg(chirality);
   }
   counts->setText(line);
   ShowLegend(model_.get());

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 
 #include "gui/HelpViewer.h"
+#include "platform/Messages.h"
+#include "platform/Text.h"
 
 namespace quarnel {
 
@@ -43,7 +45,7 @@ Answer QtDialogs::Ask(const std::string& text) {
 void QtDialogs::OpenHelp(const std::string& help_file, const std::string& keyword) {
   if (!help_) help_ = std::make_unique<HelpViewer>();
   if (!help_->Open(QString::fromStdString(help_file), QString::fromStdString(keyword)))
-    ShowError("The help file " + help_file + " is not part of this program !");
+    ShowError(Concat({kMsgHelpFileMissing, help_file, kMsgHelpFileMissingEnd}));
 }
 
 }  // namespace quarnel

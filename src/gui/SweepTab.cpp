@@ -27,30 +27,15 @@ namespace quarnel {
 
 namespace {
 
-const char* const kSizesHint =
-    "Sizes: a number, a range FIRST..LAST or FIRST..LAST:STEP, or a list of them: 4..40:2,50";
-const char* const kSweeping = "Sweeping: %1 of %2 size pairs";
-const char* const kSwept = "%1 from %2 size pairs";
-const char* const kSweepCancelled = "Cancelled \u2014 the sweep stopped after %1 of %2 size pairs";
-const char* const kSweepStopped = "The sweep stopped: %1";
-const char* const kNoProducts =
-    "No product at these sizes: the ticked products do not close on them, or none is ticked";
-const char* const kNoPlot = "No plot: %1";
-const char* const kNoFormula = "No formula was fitted.";
-const char* const kFitting = "Fitting the formulas to %1 and drawing the plot ...";
-const char* const kPlotPlace =
-    "Run draws the chosen column against n here, one line per product family and c.";
-const char* const kFormulasPlace = "The formulas fitted to the column";
-
 // The command line's words for what the plot needs, in the window's.
 QString InTheWindow(const std::string& text) {
   QString shown = QString::fromStdString(text);
-  if (shown.startsWith(QStringLiteral("--plot "))) shown = QStringLiteral("The plot ") + shown.mid(7);
+  if (shown.startsWith(QStringLiteral("--plot "))) shown = QString::fromLatin1(kSweepThePlot) + shown.mid(7);
   return shown;
 }
 
 QString Products(std::size_t count) {
-  return QString::number(count) + QString::fromLatin1(count == 1 ? " product" : " products");
+  return QString::number(count) + QString::fromLatin1(count == 1 ? kSweepProduct : kSweepProducts);
 }
 
 void ShowRefused(QWidget& box, const QString& reason) {
@@ -184,12 +169,12 @@ SweepTab::SweepTab(const GenParams& params, const Selection& selection, QWidget*
   QPalette paper = picture->palette();
   paper.setColor(QPalette::Window, Qt::white);
   picture->setPalette(paper);
-  picture->ShowNote(QString::fromLatin1(kPlotPlace));
+  picture->ShowNote(QString::fromLatin1(kSweepPlotPlace));
   formulas = new QPlainTextEdit(this);
   formulas->setObjectName("meSweepFormulas");
   formulas->setReadOnly(true);
   formulas->setLineWrapMode(QPlainTextEdit::NoWrap);
-  formulas->setPlaceholderText(QString::fromLatin1(kFormulasPlace));
+  formulas->setPlaceholderText(QString::fromLatin1(kSweepFormulasPlace));
   formulas->setFixedHeight(
       7 * formulas->fontMetrics().lineSpacing() +
       2 * (static_cast<int>(formulas->document()->documentMargin()) + formulas->frameWidth()));
@@ -200,7 +185,7 @@ SweepTab::SweepTab(const GenParams& params, const Selection& selection, QWidget*
   layout->addWidget(picture, 1);
   layout->addWidget(formulas);
 
-  outcome_ = QString::fromLatin1(kSizesHint);
+  outcome_ = QString::fromLatin1(kSweepSizesHint);
   CheckRanges();
 }
 
@@ -281,13 +266,13 @@ void SweepTab::Sweep(const std::vector<std::int32_t>& cs, const std::vector<std:
       ending.how = Ending::How::Cancelled;
     } else if (!reports->empty()) {
       ending.products = reports->size();
-      post([this, shown = QString::fromUtf8(kFitting).arg(QString::fromStdString(column))] {
+      post([this, shown = QString::fromUtf8(kSweepFitting).arg(QString::fromStdString(column))] {
         if (cancelButton->isEnabled()) ShowStatus(shown);
       });
       const std::vector<FitResult> fits{FitColumn(column, SamplesOf(column, *reports))};
       ending.formulas = FitText(fits);
       try {
-        if (png.empty()) throw IoError("Cannot create a temporary folder for the plot");
+        if (png.empty()) throw IoError(kSweepNoPlotFolder);
         if (WritePlot(column, *reports, fits, png, tools ? *tools : FindPlotTools(), &cancel_))
           ending.picture = png;
         else
@@ -330,20 +315,20 @@ void SweepTab::OnEnded(const Ending& ending) {
       break;
     case Ending::How::Done:
       if (ending.products == 0) {
-        outcome_ = QString::fromLatin1(kNoProducts);
+        outcome_ = QString::fromLatin1(kSweepNoProducts);
         picture->ShowNote({});
         formulas->clear();
         break;
       }
       outcome_ = QString::fromUtf8(kSwept).arg(Products(ending.products)).arg(pairs_);
-      formulas->setPlainText(ending.formulas.empty() ? QString::fromLatin1(kNoFormula)
+      formulas->setPlainText(ending.formulas.empty() ? QString::fromLatin1(kSweepNoFormula)
                                                      : QString::fromStdString(ending.formulas));
       if (ending.picture.empty()) {
-        picture->ShowNote(QString::fromUtf8(kNoPlot).arg(InTheWindow(ending.no_plot)));
+        picture->ShowNote(QString::fromUtf8(kSweepNoPlot).arg(InTheWindow(ending.no_plot)));
       } else {
         const QPixmap drawn(QFile::decodeName(QByteArray::fromStdString(ending.picture)));
         if (drawn.isNull())
-          picture->ShowNote(QString::fromUtf8(kNoPlot).arg(QStringLiteral("the picture cannot be read")));
+          picture->ShowNote(QString::fromUtf8(kSweepNoPlot).arg(QString::fromLatin1(kSweepPictureUnread)));
         else
           picture->ShowPicture(drawn);
       }

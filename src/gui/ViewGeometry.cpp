@@ -5,6 +5,8 @@
 #include <limits>
 #include <map>
 
+#include "platform/Messages.h"
+
 namespace quarnel {
 
 namespace {
@@ -115,7 +117,7 @@ ViewGeometry BuildViewGeometry(const MolecularGraph& graph, const FaceCensus& fa
     }
   } else {
     entries.push_back({NoRingColor(), SecondLayerTint(NoRingColor()), 0});
-    labels.push_back("no ring census: " + faces.degenerate);
+    labels.push_back(kViewNoRingCensus + faces.degenerate);
   }
 
   // The atoms, their colors and the box around them.

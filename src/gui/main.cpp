@@ -8,15 +8,13 @@
 #include "gui/MainWindow.h"
 #include "gui/QtDialogs.h"
 #include "platform/FilesInFlight.h"
+#include "platform/Messages.h"
 
 int main(int argc, char** argv) {
   // Without a display the toolkit could only abort with an error of its own.
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
       std::getenv("QT_QPA_PLATFORM") == nullptr) {
-    std::fputs(
-        "quarnel: no display is available for the window; quarnel-batch runs the same batches without one"
-        " (see quarnel-batch --help).\n",
-        stderr);
+    std::fputs(quarnel::kMsgNoDisplay, stderr);
     return 1;
   }
   QApplication app(argc, argv);

@@ -2,6 +2,7 @@
 
 #include "indices/WienerHosoya.h"
 #include "platform/IntParse.h"
+#include "platform/Messages.h"
 #include "platform/Text.h"
 
 namespace quarnel {
@@ -23,9 +24,7 @@ std::int32_t Convert(std::string_view text) {
   return *value;
 }
 
-std::string ConversionMessage(std::string_view text) {
-  return Concat({"'", text, "' is not a valid integer value"});
-}
+std::string ConversionMessage(std::string_view text) { return Concat({"'", text, kMsgNotValidInteger}); }
 
 }  // namespace
 

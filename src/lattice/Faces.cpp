@@ -5,18 +5,11 @@
 #include <numbers>
 #include <utility>
 
+#include "platform/Messages.h"
+
 namespace quarnel {
 
 namespace {
-
-constexpr const char* kBelowThree = "c or n below 3";
-constexpr const char* kSelfBonds = "self-bonds";
-constexpr const char* kRepeatedBonds = "repeated bonds";
-constexpr const char* kOnAxis = "an atom lies on the axis";
-constexpr const char* kOnCentreCircle = "an atom lies on the centre circle";
-constexpr const char* kNotConnected = "the lattice is not connected";
-constexpr const char* kCross = "the bonds cross on the surface";
-constexpr const char* kOpen = "the bonds leave the surface open";
 
 FaceMap Degenerate(const char* why) {
   FaceMap map;
@@ -42,7 +35,7 @@ struct Frame {
 // The frame at p, or the note saying why the surface has no normal there.
 const char* FrameAt(const Point3D& p, const Surface& surface, Frame& frame) {
   const double rho = std::hypot(p.x, p.y);
-  if (rho == 0) return kOnAxis;
+  if (rho == 0) return kRingsOnAxis;
   const double ux = p.x / rho;
   const double uy = p.y / rho;
   // The outward normal: radial for the tube; for the torus from the nearest point of the centre circle.
@@ -53,7 +46,7 @@ const char* FrameAt(const Point3D& p, const Surface& surface, Frame& frame) {
     ny = p.y - radius * uy;
     nz = p.z;
     const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (length == 0) return kOnCentreCircle;
+    if (length == 0) return kRingsOnCentreCircle;
     nx /= length;
     ny /= length;
     nz /= length;
@@ -71,13 +64,13 @@ const char* FrameAt(const Point3D& p, const Surface& surface, Frame& frame) {
 
 FaceMap TraceFaceMap(const MolecularGraph& graph) {
   const Surface& surface = graph.surface;
-  if (surface.rows < 3 || surface.columns < 3) return Degenerate(kBelowThree);
+  if (surface.rows < 3 || surface.columns < 3) return Degenerate(kRingsBelowThree);
   std::size_t self_bonds = 0;
   for (const auto& [a, b] : graph.bonds)
     if (a == b) ++self_bonds;
-  if (self_bonds > 0) return Degenerate(kSelfBonds);
+  if (self_bonds > 0) return Degenerate(kRingsSelfBonds);
   const Adjacency adjacency = SimpleAdjacency(graph);
-  if (adjacency.Bonds() != graph.bonds.size()) return Degenerate(kRepeatedBonds);
+  if (adjacency.Bonds() != graph.bonds.size()) return Degenerate(kRingsRepeatedBonds);
 
   const std::uint32_t atoms = adjacency.Atoms();
   const std::uint32_t layers = std::max<std::uint32_t>(1, std::min<std::uint32_t>(graph.layers, 2));
@@ -114,12 +107,12 @@ FaceMap TraceFaceMap(const MolecularGraph& graph) {
         const double across = dx * frame.e2x + dy * frame.e2y + dz * frame.e2z;
         // A bond that leaves along the normal, or joins two atoms at one place, has no direction on the
         // surface.
-        if (along == 0 && across == 0) return Degenerate(kCross);
+        if (along == 0 && across == 0) return Degenerate(kRingsCross);
         angle = std::atan2(across, along);
       }
       std::sort(around.begin(), around.end());
       for (std::size_t k = 1; k < around.size(); ++k)
-        if (around[k].first == around[k - 1].first) return Degenerate(kCross);
+        if (around[k].first == around[k - 1].first) return Degenerate(kRingsCross);
     }
     for (const auto& [angle, w] : around) {
       map.from.push_back(v);
@@ -153,7 +146,7 @@ FaceMap TraceFaceMap(const MolecularGraph& graph) {
   std::vector<std::uint32_t> stack;
   for (std::uint32_t s = 0; s < atoms; ++s) {
     if (reached[s] || map.offsets[s] == map.offsets[s + 1]) continue;
-    if (++pieces[layer[s]] > 1) return Degenerate(kNotConnected);
+    if (++pieces[layer[s]] > 1) return Degenerate(kRingsNotConnected);
     reached[s] = true;
     stack.push_back(s);
     while (!stack.empty()) {
@@ -209,12 +202,12 @@ FaceMap TraceFaceMap(const MolecularGraph& graph) {
     if (pieces[l] == 0) continue;  // a layer without bonds has no faces
     std::int64_t chi = euler[l];
     if (surface.kind == Surface::Kind::Tube) {
-      if (chi == 2 && open_ends[l] == 0) return Degenerate(kOpen);
-      if (chi == 2 && open_ends[l] != 2) return Degenerate(kCross);
+      if (chi == 2 && open_ends[l] == 0) return Degenerate(kRingsOpen);
+      if (chi == 2 && open_ends[l] != 2) return Degenerate(kRingsCross);
       chi -= 2;
     }
-    if (chi < 0) return Degenerate(kCross);
-    if (chi > 0) return Degenerate(kOpen);
+    if (chi < 0) return Degenerate(kRingsCross);
+    if (chi > 0) return Degenerate(kRingsOpen);
   }
   return map;
 }

@@ -34,6 +34,19 @@ inline const char* const kSummaryWritingAgain = "Writing %1 again \u2014 %2 of %
 inline const char* const kSummaryWrittenAgain = "product written again";
 inline const char* const kSummaryWrittenAgainMany = "products written again";
 inline const char* const kMsgNoFolderOpener = "No program to open folders is installed";
+// What a batch wrote: "3 files written to /home/me/tori (0.2 MB) in 1.4 s" (the count of files, the folder,
+// megabytes and seconds), after the lead of a batch whose relaxation the user stopped; under it the counts
+// of the products skipped and of the warnings.
+inline const char* const kSummaryWritten = "%1 written to %2 (%3 MB) in %4 s";
+inline const char* const kSummaryFile = "file";
+inline const char* const kSummaryFiles = "files";
+inline const char* const kSummaryRelaxCancelled = "Relaxation cancelled: ";
+inline const char* const kSummarySkipped = "product skipped";
+inline const char* const kSummarySkippedMany = "products skipped";
+inline const char* const kSummaryWarning = "warning";
+inline const char* const kSummaryWarnings = "warnings";
+// The tooltip of a box whose text is not the value in force: that value.
+inline const char* const kInForce = "In force: %1";
 
 // The product report of quarnel-batch (--report).
 inline const char* const kMsgReportEnding =
@@ -88,6 +101,42 @@ inline const char* const kPreviewImageNoGl = "The image cannot be drawn: OpenGL 
 inline const char* const kPreviewImageNotDrawn =
     "The image of %1 \u00d7 %2 pixels cannot be drawn: not enough memory for it !";
 inline const char* const kPreviewImageNotSaved = "Cannot save the image \"%1\": %2 !";
+// After the counts, for a product all on hexagons: ", chirality (8,0)".
+inline const char* const kPreviewChirality = ", chirality %1";
+// The counts line while a product relaxes: its name and the potential.
+inline const char* const kPreviewRelaxing = "Relaxing %1 (%2) \u2026";
+// The legend of a product whose rings cannot be counted, before why ("self-bonds").
+inline const char* const kViewNoRingCensus = "no ring census: ";
+
+// The Sweep tab: the hint of its size boxes, its status line while it sweeps and fits and after, and what
+// its plot and formulas show (the plot's note, the command line's "--plot " as "The plot ").
+inline const char* const kSweepSizesHint =
+    "Sizes: a number, a range FIRST..LAST or FIRST..LAST:STEP, or a list of them: 4..40:2,50";
+inline const char* const kSweeping = "Sweeping: %1 of %2 size pairs";
+inline const char* const kSwept = "%1 from %2 size pairs";
+inline const char* const kSweepCancelled = "Cancelled \u2014 the sweep stopped after %1 of %2 size pairs";
+inline const char* const kSweepStopped = "The sweep stopped: %1";
+inline const char* const kSweepNoProducts =
+    "No product at these sizes: the ticked products do not close on them, or none is ticked";
+inline const char* const kSweepNoPlot = "No plot: %1";
+inline const char* const kSweepNoFormula = "No formula was fitted.";
+inline const char* const kSweepFitting = "Fitting the formulas to %1 and drawing the plot ...";
+inline const char* const kSweepPlotPlace =
+    "Run draws the chosen column against n here, one line per product family and c.";
+inline const char* const kSweepFormulasPlace = "The formulas fitted to the column";
+inline const char* const kSweepThePlot = "The plot ";
+inline const char* const kSweepProduct = " product";
+inline const char* const kSweepProducts = " products";
+inline const char* const kSweepNoPlotFolder = "Cannot create a temporary folder for the plot";
+inline const char* const kSweepPictureUnread = "the picture cannot be read";
+
+// The help file, between these two: one the program does not hold.
+inline const char* const kMsgHelpFileMissing = "The help file ";
+inline const char* const kMsgHelpFileMissingEnd = " is not part of this program !";
+// quarnel started where there is no display, on standard error.
+inline const char* const kMsgNoDisplay =
+    "quarnel: no display is available for the window; quarnel-batch runs the same batches without one"
+    " (see quarnel-batch --help).\n";
 
 // The main window's choice of what is written of each product: the formats and the mean bond length.
 inline const char* const kFormatLastTicked = "At least one format is written: tick another one first";
@@ -115,6 +164,11 @@ inline const char* const kMsgBondLength =
 // After a file's name, in "Cannot write file ...": a product with a coordinate that is infinite or not a
 // number.
 inline const char* const kMsgCoordinateNotFinite = ": a coordinate is not a finite number";
+// A file that cannot be written: then its name in quotes and why.
+inline const char* const kMsgCannotWriteFile = "Cannot write file";
+// Why a PDB file cannot be written, after its name.
+inline const char* const kMsgPdbCoordinateTooWide = "a coordinate does not fit the columns of a PDB file";
+inline const char* const kMsgPdbTooManyAtoms = "more atoms than the serial numbers of a PDB file hold";
 inline const char* const kMsgLammpsMargin = "The margin must be a decimal number of \u00c5 not below 0 !";
 inline const char* const kMsgSizeRangeSyntax =
     "A size is a number, a range FIRST..LAST or FIRST..LAST:STEP, or a list of them: 4..40:2,50 !";
@@ -142,6 +196,8 @@ inline const char* const kMsgLayersJoined =
     "potential does not describe";
 // After a file's name: "12 bonds broke while relaxing (REBO): the torus is too tight at these radii".
 inline const char* const kMsgBondsBroke = " broke while relaxing (";
+inline const char* const kMsgBond = " bond";
+inline const char* const kMsgBonds = " bonds";
 inline const char* const kMsgTooTightTorus = "): the torus is too tight at these radii";
 inline const char* const kMsgTooTightTube = "): the tube is too narrow";
 // After a file's name: a product whose faces cannot be traced keeps the grid's points.
@@ -184,7 +240,60 @@ inline const char* const kMsgPlotScriptNoPicture = "\" drew no picture";
 // the system's reason.
 inline const char* const kMsgCannotStart = "cannot start";
 inline const char* const kMsgCannotCreateFolder = "Cannot create folder";
-inline const char* const kMsgCannotWriteFile = "Cannot write file";
 inline const char* const kMsgCannotReadFile = "Cannot read file";
+
+// The results lines of a c or n text that is not an integer: the text in quotes, then this.
+inline const char* const kMsgNotValidInteger = "' is not a valid integer value";
+
+// Why the fit of a column gives no polynomial for some of its values. A stretch of n: "no polynomial of
+// degree <= 8 fits n >= 6", or "too few values to fit 6 <= n <= 10: 3 values, and the polynomial of
+// degree 2 through them needs 6"; one product: "the value '1.5' is not an integer", "two different
+// values, 12 and 14". The pieces of one slot over c: "the 2nd pieces down from the largest n have …".
+inline const char* const kFitNoPolynomial = "no polynomial of degree <= ";
+inline const char* const kFitFits = " fits ";
+inline const char* const kFitTooFewValues = "too few values to fit ";
+inline const char* const kFitValue = " value";
+inline const char* const kFitValues = " values";
+inline const char* const kFitDegree = ", and the polynomial of degree ";
+inline const char* const kFitThroughItNeeds = " through it needs ";
+inline const char* const kFitThroughThemNeeds = " through them needs ";
+inline const char* const kFitNotInteger = "the value '";
+inline const char* const kFitNotIntegerEnd = "' is not an integer";
+inline const char* const kFitTwoValues = "two different values, ";
+inline const char* const kFitTwoValuesAnd = " and ";
+inline const char* const kFitNoteSlot = "the ";
+inline const char* const kFitNoteNoRange =
+    " pieces down from the largest n have coefficients that are polynomials in c, but their n range per c "
+    "cannot be given in c";
+
+// Why a product is skipped, as the plan and the window's summary give it: "C6 needs an even n; n = 91",
+// "C7 band count 3 does not fit: at most c div 4 = 2", "the H twist needs n of at least 1; n = 0",
+// "twisted faces 9 exceed c = 8", "the pattern does not close on c = 5, n = 7".
+inline const char* const kSkipNeedsEven = " needs an even ";
+inline const char* const kSkipFacesNegative = "twisted faces must not be negative; twisted faces = ";
+inline const char* const kSkipBandCountNegative = "C7 band count must not be negative; band count = ";
+inline const char* const kSkipBandCount = "C7 band count ";
+inline const char* const kSkipAtMost = " does not fit: at most ";
+inline const char* const kSkipDiv4 = " div 4 = ";
+inline const char* const kSkipTheTwist = "the ";
+inline const char* const kSkipTwistNeeds = " twist needs ";
+inline const char* const kSkipAtLeastOne = " of at least 1; ";
+inline const char* const kSkipTwistedFaces = "twisted faces ";
+inline const char* const kSkipExceed = " exceed ";
+inline const char* const kSkipHexagonalTube = "the hexagonal tube";
+inline const char* const kSkipTwistedTube = "the twisted tube";
+inline const char* const kSkipTwistedTubeOddN =
+    "the twisted tube needs an even n when twisted faces is above 0; n = ";
+inline const char* const kSkipDoesNotClose = "the pattern does not close on c = ";
+
+// Why the rings of a product cannot be counted (its report's rings_note, the legend of its view).
+inline const char* const kRingsBelowThree = "c or n below 3";
+inline const char* const kRingsSelfBonds = "self-bonds";
+inline const char* const kRingsRepeatedBonds = "repeated bonds";
+inline const char* const kRingsOnAxis = "an atom lies on the axis";
+inline const char* const kRingsOnCentreCircle = "an atom lies on the centre circle";
+inline const char* const kRingsNotConnected = "the lattice is not connected";
+inline const char* const kRingsCross = "the bonds cross on the surface";
+inline const char* const kRingsOpen = "the bonds leave the surface open";
 
 }  // namespace quarnel

@@ -241,8 +241,12 @@ class Run {
         events.swap(units_[u].events);
         done = units_[u].done;
       }
-      for (Event& event : events)
+      for (Event& event : events) {
+        // Once cancelled nothing more is told, as on one thread, where the row stops at what it would tell
+        // next; its files staged and not told are given up with the run.
+        if (Cancelled()) return true;
         if (!Tell(event)) return false;
+      }
       if (done) return true;
     }
   }
