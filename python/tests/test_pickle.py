@@ -3,6 +3,7 @@ and value as the original's, and its files and report row the same bytes and val
 
 import multiprocessing
 import pickle
+import shutil
 
 import numpy as np
 import pytest
@@ -83,3 +84,17 @@ def test_a_state_that_is_no_product_is_refused(state):
     core = quarnel.build(c=4, n=6, torus="H")[0]._core
     with pytest.raises(ValueError, match="not a pickled quarnel product"):
         type(core).__new__(type(core)).__setstate__(state(core.__getstate__()))
+
+
+@pytest.mark.skipif(shutil.which("lmp") is None, reason="LAMMPS (lmp) is not installed")
+def test_a_relaxed_product_pickles_with_its_figures(tmp_path):
+    relaxed = quarnel.build(c=12, n=84, torus="H", tiling="C6")[1].relax(processes=2)
+    assert relaxed.relaxed is not None
+    copy = pickle.loads(pickle.dumps(relaxed))
+    assert copy.relaxed == relaxed.relaxed
+    assert np.array_equal(copy.positions, relaxed.positions)
+    assert copy.report() == relaxed.report()
+    # Its file relaxes it again from the same request: on the same processes, the same bytes.
+    relaxed.write(tmp_path / "original.hin")
+    copy.write(tmp_path / "copy.hin")
+    assert (tmp_path / "copy.hin").read_bytes() == (tmp_path / "original.hin").read_bytes()
