@@ -436,10 +436,11 @@ class Product:
         Kekulé bonds back into aromatic ones. Where the faces cannot be traced (the report's
         ``rings_note``) the ring information is left unset, for RDKit to find when asked. These do not
         sanitize, with RDKit's valence error: the untiled tori of two layers (atoms of five bonds), and the
-        C8 tilings of the rotated tori, ``R1H…c8`` and ``R2H…c8`` unless c is a multiple of 8 and n of 4,
-        ``R1V…c8`` and ``R2V…c8`` unless c is a multiple of 4 and n of 8 (atoms of four bonds, one of them
-        double). ``sanitize=False`` gives the molecule unchecked, without ring information, for any
-        product. RDKit logs nothing while the molecule is made. Needs RDKit (Debian: python3-rdkit).
+        C8 tilings of the rotated tori that have atoms of four bonds, one of them double: ``R1H…c8`` and
+        ``R2H…c8`` unless c is 2, or c is a multiple of 8 and n of 4; ``R1V…c8`` and ``R2V…c8`` unless n is
+        2, or c is a multiple of 4 and n of 8. ``sanitize=False`` gives the molecule of any product unchecked,
+        without ring information. RDKit logs nothing while the molecule is made. Needs RDKit (Debian:
+        python3-rdkit).
 
         >>> m = quarnel.build(c=8, n=20, torus="H", tiling="C6")[1].to_rdkit()
         >>> m.GetNumAtoms(), m.GetNumBonds(), m.GetRingInfo().NumRings()

@@ -119,12 +119,13 @@ def check_rings(p, mol):
 def rotated_c8_sanitizes(name, c, n):
     """What the docstring of to_rdkit says of the rotated tori's C8 tilings."""
     if name.startswith(("R1H", "R2H")):
-        return c % 8 == 0 and n % 4 == 0
-    return c % 4 == 0 and n % 8 == 0
+        return c == 2 or (c % 8 == 0 and n % 4 == 0)
+    return n == 2 or (c % 4 == 0 and n % 8 == 0)
 
 
 @pytest.mark.parametrize(
-    "c, n", [(4, 6), (6, 10), (8, 20), (12, 16), (16, 12), (8, 16), (16, 40), (24, 8), (10, 24), (20, 32)]
+    "c, n",
+    [(4, 6), (6, 10), (8, 20), (12, 16), (16, 12), (8, 16), (16, 40), (24, 8), (10, 24), (20, 32), (2, 6), (6, 2)],
 )
 def test_which_rotated_c8_tilings_sanitize(c, n):
     pytest.importorskip("rdkit")
