@@ -2,10 +2,10 @@ import os
 from dataclasses import dataclass
 from typing import TYPE_CHECKING, Any, Dict, Iterator, List, Optional, Sequence, Tuple, Union
 
-import numpy as np
-import numpy.typing as npt
-
 if TYPE_CHECKING:
+    import numpy as np
+    import numpy.typing as npt
+
     # What the conversions give; each package is needed only by the one that gives it, and none of them has
     # to ship type information: without it its types are Any.
     import ase  # type: ignore[import]

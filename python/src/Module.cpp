@@ -335,7 +335,7 @@ py::object RelaxedFigures(const Product& p) {
 template <class Enum>
 Enum EnumOf(const py::handle& value, Enum last) {
   const int k = value.cast<int>();
-  if (k < 0 || k > static_cast<int>(last)) throw py::value_error("not a pickled quarnel product");
+  if (k < 0 || k > static_cast<int>(last)) throw py::value_error(kMsgNotAPickledProduct);
   return static_cast<Enum>(k);
 }
 
@@ -347,7 +347,7 @@ py::object OptionalOf(const std::optional<T>& value) {
 template <std::size_t N>
 std::array<bool, N> TicksOf(const py::handle& value) {
   const auto ticks = value.cast<std::vector<bool>>();
-  if (ticks.size() != N) throw py::value_error("not a pickled quarnel product");
+  if (ticks.size() != N) throw py::value_error(kMsgNotAPickledProduct);
   std::array<bool, N> out{};
   std::copy(ticks.begin(), ticks.end(), out.begin());
   return out;
@@ -434,8 +434,8 @@ py::tuple ProductState(const Product& p) {
       g.scale, relaxed, RequestState(*p.request));
 }
 
-std::unique_ptr<Product> ProductOf(const py::tuple& state) {
-  if (state.size() != 12) throw py::value_error("not a pickled quarnel product");
+std::unique_ptr<Product> ProductFromState(const py::tuple& state) {
+  if (state.size() != 12) throw py::value_error(kMsgNotAPickledProduct);
   auto p = std::make_unique<Product>();
   p->name = state[0].cast<std::string>();
   p->occurrence = state[1].cast<std::size_t>();
@@ -444,7 +444,7 @@ std::unique_ptr<Product> ProductOf(const py::tuple& state) {
   const auto positions = state[3].cast<py::array_t<double, py::array::c_style | py::array::forcecast>>();
   const auto bonds = state[4].cast<py::array_t<std::uint32_t, py::array::c_style | py::array::forcecast>>();
   if (positions.ndim() != 2 || positions.shape(1) != 3 || bonds.ndim() != 2 || bonds.shape(1) != 2)
-    throw py::value_error("not a pickled quarnel product");
+    throw py::value_error(kMsgNotAPickledProduct);
   const auto xyz = positions.unchecked<2>();
   g.atoms.resize(static_cast<std::size_t>(positions.shape(0)));
   for (py::ssize_t k = 0; k < positions.shape(0); ++k) g.atoms[k] = Point3D{xyz(k, 0), xyz(k, 1), xyz(k, 2)};
@@ -452,11 +452,11 @@ std::unique_ptr<Product> ProductOf(const py::tuple& state) {
   g.bonds.resize(static_cast<std::size_t>(bonds.shape(0)));
   for (py::ssize_t k = 0; k < bonds.shape(0); ++k) g.bonds[k] = {pairs(k, 0), pairs(k, 1)};
   for (const auto& [a, b] : g.bonds)
-    if (a >= g.atoms.size() || b >= g.atoms.size()) throw py::value_error("not a pickled quarnel product");
+    if (a >= g.atoms.size() || b >= g.atoms.size()) throw py::value_error(kMsgNotAPickledProduct);
   g.layer_atoms = state[5].cast<std::uint32_t>();
   g.layers = state[6].cast<std::uint32_t>();
   if (g.layer_atoms > g.atoms.size() || g.layers < 1 || g.layers > 2)
-    throw py::value_error("not a pickled quarnel product");
+    throw py::value_error(kMsgNotAPickledProduct);
   g.aromatic = state[7].cast<bool>();
   const auto s = state[8].cast<py::tuple>();
   g.surface.kind = EnumOf(s[0], Surface::Kind::Tube);
@@ -475,6 +475,18 @@ std::unique_ptr<Product> ProductOf(const py::tuple& state) {
   p->request = RequestOf(state[11].cast<py::tuple>());
   p->adjacency = SimpleAdjacency(g);
   return p;
+}
+
+// The product of a pickled state; ValueError for a state that is not one, whatever is wrong with it.
+std::unique_ptr<Product> ProductOf(const py::tuple& state) {
+  try {
+    return ProductFromState(state);
+  } catch (const py::cast_error&) {
+    throw py::value_error(kMsgNotAPickledProduct);
+  } catch (const py::error_already_set& e) {
+    if (!e.matches(PyExc_IndexError) && !e.matches(PyExc_TypeError)) throw;
+    throw py::value_error(kMsgNotAPickledProduct);
+  }
 }
 
 // The plan: the refusal (empty when the batch runs), the notes on the values, and per product its step,

@@ -78,6 +78,9 @@ def test_products_come_back_from_a_worker(tmp_path):
         pytest.param(lambda s: s[:4] + (np.array([[0, 99]], dtype=np.uint32),) + s[5:], id="bond-to-no-atom"),
         pytest.param(lambda s: s[:6] + (3,) + s[7:], id="three-layers"),
         pytest.param(lambda s: s[:8] + ((7,) + s[8][1:],) + s[9:], id="unknown-surface"),
+        pytest.param(lambda s: (7,) + s[1:], id="name-not-a-text"),
+        pytest.param(lambda s: s[:11] + ((s[11][0][:3], s[11][1], s[11][2]),), id="request-cut-short"),
+        pytest.param(lambda s: s[:11] + ((s[11][0], s[11][1], ([9],) + s[11][2][1:]),), id="unknown-format"),
     ],
 )
 def test_a_state_that_is_no_product_is_refused(state):
