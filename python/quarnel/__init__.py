@@ -12,10 +12,13 @@ for ``--torus-radius 3``), and refuses what it refuses with its message::
 from __future__ import annotations
 
 import json
+import os
 import re
 import warnings
 from dataclasses import dataclass
 from typing import Iterable, Iterator, List, Optional, Sequence, Union
+
+import numpy as np
 
 from . import _quarnel
 from ._quarnel import AROMATIC, DOUBLE, SINGLE, __version__
@@ -212,9 +215,12 @@ class Product:
     """One product of a batch in memory, exactly as its files list it.
 
     ``positions`` is an ``(atoms, 3)`` float64 array in Å (scaled with ``bond_length=``), ``bonds`` an
-    ``(M, 2)`` array of the distinct bonds, atoms 0-based, first atom lower; ``orders`` their orders
-    (``SINGLE``, ``DOUBLE``, ``AROMATIC``); ``layer`` the layer of every atom (0 or 1). The arrays are read-only
-    and made once.
+    ``(M, 2)`` ``numpy.intp`` array of the distinct bonds, atoms 0-based, first atom lower (ready to index
+    ``positions`` with); ``orders`` their orders (``SINGLE``, ``DOUBLE``, ``AROMATIC``); ``layer`` the layer of
+    every atom (0 or 1). The arrays are read-only and made once.
+
+    A product pickles (and so comes back from a ``multiprocessing`` worker) with its molecule and the
+    values it was built from: the product unpickled writes and reports the same files and rows.
 
     >>> p = quarnel.build(c=8, n=20, torus="H", tiling="C6")[1]
     >>> p.name, p.atoms, p.positions.shape, p.bonds.shape
@@ -224,6 +230,11 @@ class Product:
     def __init__(self, core) -> None:
         self._core = core
         self._cache = {}
+
+    def __reduce__(self):
+        # The compiled product pickles its molecule and the request it was built from; the arrays are made
+        # again from them.
+        return (Product, (self._core,))
 
     def __repr__(self) -> str:
         return f"<quarnel.Product {self.name}: {self.atoms} atoms, {self.bond_count} bonds>"
@@ -378,19 +389,24 @@ class Product:
         return report_row(self._core._report_row())
 
     def write(self, path, format: Optional[str] = None) -> None:
-        """Writes the product's file at ``path``, byte for byte as the batch writes it: in ``format``
-        (``"hin"``, ``"xyz"``, ``"pdb"``, ``"mol2"``, ``"cml"``, ``"sdf"``, ``"lmpdat"``), by default the one its
-        suffix names. A file that cannot be written raises OSError, and an earlier file stays as it was.
+        """Writes the product's file at ``path`` (a str, bytes or path-like object), byte for byte as the batch
+        writes it: in ``format`` (``"hin"``, ``"xyz"``, ``"pdb"``, ``"mol2"``, ``"cml"``, ``"sdf"``, ``"lmpdat"``,
+        in any case), by default the one its suffix names. A name that is no single format (``"none"``, a
+        list) raises ValueError, a format that is not a str TypeError. A file that cannot be written raises
+        OSError, and an earlier file stays as it was.
 
         >>> quarnel.build(c=8, n=20, torus="H", tiling="C6")[1].write("torus.mol2")
         """
-        path = str(path)
-        if format is not None and "," in str(format):
-            raise ValueError(f'format="{format}": a file has one format, not a list')
+        path = os.fspath(path)
+        if not isinstance(path, (str, bytes)):
+            raise TypeError(f"path must be a str, bytes or a path-like object, not {type(path).__name__}")
+        text = os.fsdecode(path)
         if format is None:
-            suffix = path.rsplit("/", 1)[-1]
+            suffix = os.path.basename(text)
             format = suffix.rsplit(".", 1)[-1] if "." in suffix else ""
-        said = _call(self._core._write, path, str(format))
+        elif not isinstance(format, str):
+            raise TypeError(f"format must be a str naming one format, not {type(format).__name__}")
+        said = _call(self._core._write, os.fsencode(text), format)
         _warn(said)
 
     def to_ase(self):
@@ -409,42 +425,72 @@ class Product:
         atoms.info["name"] = self.name
         return atoms
 
-    def to_rdkit(self):
-        """The product as an RDKit ``Mol``: carbon atoms with their positions as a conformer, and the Kekulé
-        structure's single and double bonds where the lattice has one (aromatic bonds otherwise), sanitized.
-        A product with atoms of five bonds (the untiled tori of two layers) does not sanitize: RDKit raises
-        its valence error. Needs RDKit (Debian: python3-rdkit).
+    def to_rdkit(self, sanitize: bool = True):
+        """The product as an RDKit ``Mol``: carbon atoms without hydrogens, their positions as a conformer, and
+        the Kekulé structure's single and double bonds where the lattice has one (aromatic bonds otherwise).
+
+        With ``sanitize=True`` RDKit checks every valence and sets conjugation and hybridization, and the
+        ring information is the lattice's own rings: every face of each layer (the rings ``report()``
+        counts; a tube's open ends are none) and with two layers the squares joining them. RDKit's own ring
+        search, which takes minutes on the large tori, is not run, nor its aromaticity, which would turn the
+        Kekulé bonds back into aromatic ones. Where the faces cannot be traced (the report's
+        ``rings_note``) the ring information is left unset, for RDKit to find when asked. These do not
+        sanitize, with RDKit's valence error: the untiled tori of two layers (atoms of five bonds), and the
+        C8 tilings of the rotated tori that have atoms of four bonds, one of them double: ``R1H…c8`` and
+        ``R2H…c8`` unless c is 2, or c is a multiple of 8 and n of 4; ``R1V…c8`` and ``R2V…c8`` unless n is
+        2, or c is a multiple of 4 and n of 8. ``sanitize=False`` gives the molecule of any product unchecked,
+        without ring information. RDKit logs nothing while the molecule is made. Needs RDKit (Debian:
+        python3-rdkit).
 
         >>> m = quarnel.build(c=8, n=20, torus="H", tiling="C6")[1].to_rdkit()
-        >>> m.GetNumAtoms(), m.GetNumBonds()
-        (160, 240)
+        >>> m.GetNumAtoms(), m.GetNumBonds(), m.GetRingInfo().NumRings()
+        (160, 240, 80)
         """
         try:
-            from rdkit import Chem
-            from rdkit.Geometry import Point3D
+            from rdkit import Chem, rdBase
         except ImportError as error:
             raise ImportError("to_rdkit needs RDKit: install the python3-rdkit package") from error
         orders = self.bond_orders(kekule=True) if self.aromatic else self.orders
         kinds = {SINGLE: Chem.BondType.SINGLE, DOUBLE: Chem.BondType.DOUBLE, AROMATIC: Chem.BondType.AROMATIC}
-        mol = Chem.RWMol()
-        for _ in range(self.atoms):
-            atom = Chem.Atom(6)
-            atom.SetNoImplicit(True)
-            mol.AddAtom(atom)
-        for (a, b), order in zip(self.bonds.tolist(), orders.tolist()):
-            mol.AddBond(a, b, kinds[order])
-            if order == AROMATIC:
-                mol.GetBondBetweenAtoms(a, b).SetIsAromatic(True)
-                mol.GetAtomWithIdx(a).SetIsAromatic(True)
-                mol.GetAtomWithIdx(b).SetIsAromatic(True)
-        conformer = Chem.Conformer(self.atoms)
-        for k, (x, y, z) in enumerate(self.positions.tolist()):
-            conformer.SetAtomPosition(k, Point3D(x, y, z))
-        mol.AddConformer(conformer, assignId=True)
-        mol = mol.GetMol()
-        mol.SetProp("_Name", self.name)
-        # Without looking for aromatic rings again, which would turn the Kekulé bonds back into aromatic ones.
-        Chem.SanitizeMol(mol, Chem.SanitizeFlags.SANITIZE_ALL ^ Chem.SanitizeFlags.SANITIZE_SETAROMATICITY)
+        # Only RDKit's own logs are held back, and only while the molecule is made.
+        quiet = rdBase.BlockLogs()
+        try:
+            mol = Chem.RWMol()
+            carbon = Chem.Atom(6)
+            carbon.SetNoImplicit(True)
+            add_atom = mol.AddAtom
+            for _ in range(self.atoms):
+                add_atom(carbon)
+            add_bond = mol.AddBond
+            for a, b, kind in zip(self.bonds[:, 0].tolist(), self.bonds[:, 1].tolist(),
+                                  [kinds[order] for order in orders.tolist()]):
+                add_bond(a, b, kind)
+            aromatic = (orders == AROMATIC).nonzero()[0]
+            if len(aromatic):
+                for k in aromatic.tolist():
+                    mol.GetBondWithIdx(k).SetIsAromatic(True)
+                for k in np.unique(self.bonds[aromatic]).tolist():
+                    mol.GetAtomWithIdx(k).SetIsAromatic(True)
+            conformer = Chem.Conformer(self.atoms)
+            set_position = conformer.SetAtomPosition
+            for k, xyz in enumerate(self.positions.tolist()):
+                set_position(k, xyz)
+            mol.AddConformer(conformer, assignId=True)
+            mol = mol.GetMol()
+            mol.SetProp("_Name", self.name)
+            if sanitize:
+                flags = Chem.SanitizeFlags
+                Chem.SanitizeMol(
+                    mol, flags.SANITIZE_ALL ^ flags.SANITIZE_SETAROMATICITY ^ flags.SANITIZE_SYMMRINGS
+                )
+                rings = self._core._rings()
+                if rings is not None:
+                    offsets, atoms, bonds = (part.tolist() for part in rings)
+                    info = mol.GetRingInfo()
+                    for first, last in zip(offsets, offsets[1:]):
+                        info.AddRing(atoms[first:last], bonds[first:last])
+        finally:
+            del quiet
         return mol
 
     def to_networkx(self):

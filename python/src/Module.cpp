@@ -7,6 +7,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -25,10 +26,12 @@
 #include "cli/Options.h"
 #include "export/Export.h"
 #include "indices/Results.h"
+#include "lattice/Faces.h"
 #include "lattice/Kekule.h"
 #include "lattice/LatticeGeometry.h"
 #include "output/SafeFile.h"
 #include "platform/Messages.h"
+#include "platform/Text.h"
 #include "relax/Relax.h"
 #include "report/ProductReport.h"
 
@@ -146,10 +149,10 @@ py::array_t<double> Positions(const Product& p) {
   return array;
 }
 
-py::array_t<std::uint32_t> Bonds(const Product& p) {
+py::array_t<py::ssize_t> Bonds(const Product& p) {
   const Adjacency& a = p.adjacency;
-  py::array_t<std::uint32_t> array({static_cast<py::ssize_t>(a.Bonds()), py::ssize_t{2}});
-  std::uint32_t* out = array.mutable_data();
+  py::array_t<py::ssize_t> array({static_cast<py::ssize_t>(a.Bonds()), py::ssize_t{2}});
+  py::ssize_t* out = array.mutable_data();
   for (std::uint32_t v = 0; v < a.Atoms(); ++v)
     for (std::uint32_t k = a.offsets[v]; k < a.offsets[v + 1]; ++k)
       if (a.targets[k] > v) {
@@ -157,6 +160,72 @@ py::array_t<std::uint32_t> Bonds(const Product& p) {
         *out++ = a.targets[k];
       }
   return array;
+}
+
+// The rings a chemist's toolkit is given for the product: every face of each layer on its surface (a
+// tube's open ends are none), and with two layers the squares that join a bond of the first layer to its
+// twin in the second. Each ring is its atoms in order around it and, between them, its bonds as indices
+// into Bonds(): ring r is atoms[offsets[r] .. offsets[r + 1]) and the bonds at the same places, bond k
+// joining atom k to the next. None when the faces cannot be traced (the report's rings_note says why).
+py::object Rings(const Product& p) {
+  const FaceMap map = TraceFaceMap(p.graph);
+  if (!map.degenerate.empty()) return py::none();
+  const Adjacency& a = p.adjacency;
+  // The index in Bonds() of every adjacency entry, both ways round.
+  std::vector<py::ssize_t> bond_of(a.targets.size());
+  py::ssize_t bonds = 0;
+  for (std::uint32_t v = 0; v < a.Atoms(); ++v)
+    for (std::uint32_t k = a.offsets[v]; k < a.offsets[v + 1]; ++k)
+      if (a.targets[k] > v) bond_of[k] = bonds++;
+  for (std::uint32_t v = 0; v < a.Atoms(); ++v)
+    for (std::uint32_t k = a.offsets[v]; k < a.offsets[v + 1]; ++k)
+      if (const std::uint32_t w = a.targets[k]; w < v)
+        for (std::uint32_t j = a.offsets[w]; j < a.offsets[w + 1]; ++j)
+          if (a.targets[j] == v) bond_of[k] = bond_of[j];
+  // The bond from v to w, or -1.
+  const auto bond = [&](std::uint32_t v, std::uint32_t w) -> py::ssize_t {
+    for (std::uint32_t k = a.offsets[v]; k < a.offsets[v + 1]; ++k)
+      if (a.targets[k] == w) return bond_of[k];
+    return -1;
+  };
+  std::vector<py::ssize_t> offsets{0}, atoms, ring_bonds;
+  std::vector<bool> walked(map.to.size(), false);
+  for (std::size_t start = 0; start < map.to.size(); ++start) {
+    if (walked[start] || map.open_end[map.face[start]]) continue;
+    const std::size_t first = atoms.size();
+    std::size_t d = start;
+    do {
+      walked[d] = true;
+      atoms.push_back(map.from[d]);
+      ring_bonds.push_back(bond(map.from[d], map.to[d]));
+      d = map.NextAround(map.twin[d]);
+    } while (d != start);
+    // A face that passes an atom twice (on the smallest lattices) is no ring.
+    std::vector<py::ssize_t> corners(atoms.begin() + static_cast<std::ptrdiff_t>(first), atoms.end());
+    std::sort(corners.begin(), corners.end());
+    if (std::adjacent_find(corners.begin(), corners.end()) != corners.end()) {
+      atoms.resize(first);
+      ring_bonds.resize(first);
+      continue;
+    }
+    offsets.push_back(static_cast<py::ssize_t>(atoms.size()));
+  }
+  if (p.graph.layers == 2)
+    for (std::uint32_t v = 0; v < p.graph.layer_atoms; ++v)
+      for (std::uint32_t k = a.offsets[v]; k < a.offsets[v + 1]; ++k) {
+        const std::uint32_t w = a.targets[k];
+        if (w <= v || w >= p.graph.layer_atoms) continue;
+        const std::uint32_t v2 = v + p.graph.layer_atoms, w2 = w + p.graph.layer_atoms;
+        const py::ssize_t square[4] = {bond_of[k], bond(w, w2), bond(w2, v2), bond(v2, v)};
+        if (std::find(std::begin(square), std::end(square), -1) != std::end(square)) continue;
+        atoms.insert(atoms.end(), {v, w, w2, v2});
+        ring_bonds.insert(ring_bonds.end(), std::begin(square), std::end(square));
+        offsets.push_back(static_cast<py::ssize_t>(atoms.size()));
+      }
+  return py::make_tuple(
+      py::array_t<py::ssize_t>(static_cast<py::ssize_t>(offsets.size()), offsets.data()),
+      py::array_t<py::ssize_t>(static_cast<py::ssize_t>(atoms.size()), atoms.data()),
+      py::array_t<py::ssize_t>(static_cast<py::ssize_t>(ring_bonds.size()), ring_bonds.data()));
 }
 
 py::array_t<unsigned char> OrdersArray(const BondOrders& orders) {
@@ -196,9 +265,18 @@ std::string ReportRow(const Product& p) {
   return row;
 }
 
+// The one format a file is written in, named as --format names it; ValueError with its message for a name
+// that is no format, and for "none" or a list, which name no single format.
+Format OneFormat(const std::string& name) {
+  const std::vector<Format> formats = Parse({"--format", name}).output.formats;
+  if (formats.size() != 1 || name.find(',') != std::string::npos)
+    throw py::value_error(Concat({"--format \"", name, "\": ", kMsgOneFileFormat}));
+  return formats.front();
+}
+
 // Writes the product's file in the format named at `path`; gives the warnings of the batch.
 std::vector<std::string> Write(const Product& p, const std::string& path, const std::string& format_name) {
-  const Format format = Parse({"--format", format_name}).output.formats.front();
+  const Format format = OneFormat(format_name);
   return RunReleased([&](const std::atomic<bool>&) {
     CollectingHost host;
     OutputChoice output = p.request->output;
@@ -249,6 +327,166 @@ py::object RelaxedFigures(const Product& p) {
   figures["bonds_broken"] = r.bonds_broken;
   figures["bonds_formed"] = r.bonds_formed;
   return figures;
+}
+
+// ---- A product pickled: its molecule and the values of the request that build and write it ----------------
+// The writer of the other formats is no value: Write sets it. The Kekulé structure is found again on use.
+
+template <class Enum>
+Enum EnumOf(const py::handle& value, Enum last) {
+  const int k = value.cast<int>();
+  if (k < 0 || k > static_cast<int>(last)) throw py::value_error(kMsgNotAPickledProduct);
+  return static_cast<Enum>(k);
+}
+
+template <class T>
+py::object OptionalOf(const std::optional<T>& value) {
+  return value ? py::cast(*value) : py::none();
+}
+
+template <std::size_t N>
+std::array<bool, N> TicksOf(const py::handle& value) {
+  const auto ticks = value.cast<std::vector<bool>>();
+  if (ticks.size() != N) throw py::value_error(kMsgNotAPickledProduct);
+  std::array<bool, N> out{};
+  std::copy(ticks.begin(), ticks.end(), out.begin());
+  return out;
+}
+
+py::tuple RequestState(const BatchRequest& r) {
+  const GenParams& g = r.params;
+  const Selection& s = r.selection;
+  const OutputChoice& o = r.output;
+  std::vector<int> formats;
+  for (const Format f : o.formats) formats.push_back(static_cast<int>(f));
+  py::object relax = py::none();
+  if (o.relax) relax = py::make_tuple(static_cast<int>(o.relax->potential), o.relax->processes);
+  const std::optional<int> bonds =
+      o.bonds ? std::optional<int>(static_cast<int>(*o.bonds)) : std::optional<int>();
+  return py::make_tuple(
+      py::make_tuple(g.c, g.n, g.TorusRadius, g.TubeRadius, g.TorusRadiusText, g.TubeRadiusText,
+                     g.LayerNumber, g.CDiv4, g.NDiv4, g.TwistedFaces, g.G),
+      py::make_tuple(std::vector<bool>(s.torus.begin(), s.torus.end()),
+                     std::vector<bool>(s.tiling.begin(), s.tiling.end()),
+                     std::vector<bool>(s.twisting.begin(), s.twisting.end()), s.tube, s.indices),
+      py::make_tuple(formats, OptionalOf(bonds), OptionalOf(o.bond_length),
+                     py::make_tuple(static_cast<int>(o.options.bonds), o.options.extended_xyz,
+                                    o.options.lammps_margin, o.options.lammps_full),
+                     o.write_files, static_cast<int>(o.geometry), relax));
+}
+
+std::shared_ptr<const BatchRequest> RequestOf(const py::tuple& state) {
+  auto r = std::make_shared<BatchRequest>();
+  const auto g = state[0].cast<py::tuple>();
+  r->params.c = g[0].cast<std::int32_t>();
+  r->params.n = g[1].cast<std::int32_t>();
+  r->params.TorusRadius = g[2].cast<double>();
+  r->params.TubeRadius = g[3].cast<double>();
+  r->params.TorusRadiusText = g[4].cast<std::string>();
+  r->params.TubeRadiusText = g[5].cast<std::string>();
+  r->params.LayerNumber = g[6].cast<std::int32_t>();
+  r->params.CDiv4 = g[7].cast<std::int32_t>();
+  r->params.NDiv4 = g[8].cast<std::int32_t>();
+  r->params.TwistedFaces = g[9].cast<std::int32_t>();
+  r->params.G = g[10].cast<std::int32_t>();
+  const auto s = state[1].cast<py::tuple>();
+  r->selection.torus = TicksOf<kTorusTypes.size()>(s[0]);
+  r->selection.tiling = TicksOf<kTilings.size()>(s[1]);
+  r->selection.twisting = TicksOf<kTwistingTypes.size()>(s[2]);
+  r->selection.tube = s[3].cast<bool>();
+  r->selection.indices = s[4].cast<bool>();
+  const auto o = state[2].cast<py::tuple>();
+  OutputChoice& out = r->output;
+  out.formats.clear();
+  for (const py::handle f : o[0].cast<py::list>()) out.formats.push_back(EnumOf(f, Format::Lmpdat));
+  if (!o[1].is_none()) out.bonds = EnumOf(o[1], BondStyle::Kekule);
+  if (!o[2].is_none()) out.bond_length = o[2].cast<double>();
+  const auto options = o[3].cast<py::tuple>();
+  out.options.bonds = EnumOf(options[0], BondStyle::Kekule);
+  out.options.extended_xyz = options[1].cast<bool>();
+  out.options.lammps_margin = options[2].cast<double>();
+  out.options.lammps_full = options[3].cast<bool>();
+  out.write_files = o[4].cast<bool>();
+  out.geometry = EnumOf(o[5], Geometry::Lattice);
+  if (!o[6].is_none()) {
+    const auto relax = o[6].cast<py::tuple>();
+    out.relax = RelaxChoice{EnumOf(relax[0], Potential::Tersoff), relax[1].cast<unsigned>()};
+  }
+  return r;
+}
+
+py::tuple ProductState(const Product& p) {
+  const MolecularGraph& g = p.graph;
+  static_assert(sizeof(std::pair<std::uint32_t, std::uint32_t>) == 2 * sizeof(std::uint32_t));
+  py::array_t<std::uint32_t> bonds({static_cast<py::ssize_t>(g.bonds.size()), py::ssize_t{2}});
+  if (!g.bonds.empty())
+    std::memcpy(bonds.mutable_data(), g.bonds.data(), g.bonds.size() * 2 * sizeof(std::uint32_t));
+  const Surface& s = g.surface;
+  py::object relaxed = py::none();
+  if (g.relaxed) {
+    const RelaxFigures& r = *g.relaxed;
+    relaxed = py::make_tuple(r.potential, r.energy_per_atom, r.strain_per_atom, r.converged, r.steps,
+                             r.bonds_broken, r.bonds_formed);
+  }
+  return py::make_tuple(
+      p.name, p.occurrence, p.kekule, Positions(p), bonds, g.layer_atoms, g.layers, g.aromatic,
+      py::make_tuple(static_cast<int>(s.kind), s.torus_radius, s.rows, s.columns, s.tube_radius, s.length),
+      g.scale, relaxed, RequestState(*p.request));
+}
+
+std::unique_ptr<Product> ProductFromState(const py::tuple& state) {
+  if (state.size() != 12) throw py::value_error(kMsgNotAPickledProduct);
+  auto p = std::make_unique<Product>();
+  p->name = state[0].cast<std::string>();
+  p->occurrence = state[1].cast<std::size_t>();
+  p->kekule = state[2].cast<bool>();
+  MolecularGraph& g = p->graph;
+  const auto positions = state[3].cast<py::array_t<double, py::array::c_style | py::array::forcecast>>();
+  const auto bonds = state[4].cast<py::array_t<std::uint32_t, py::array::c_style | py::array::forcecast>>();
+  if (positions.ndim() != 2 || positions.shape(1) != 3 || bonds.ndim() != 2 || bonds.shape(1) != 2)
+    throw py::value_error(kMsgNotAPickledProduct);
+  const auto xyz = positions.unchecked<2>();
+  g.atoms.resize(static_cast<std::size_t>(positions.shape(0)));
+  for (py::ssize_t k = 0; k < positions.shape(0); ++k) g.atoms[k] = Point3D{xyz(k, 0), xyz(k, 1), xyz(k, 2)};
+  const auto pairs = bonds.unchecked<2>();
+  g.bonds.resize(static_cast<std::size_t>(bonds.shape(0)));
+  for (py::ssize_t k = 0; k < bonds.shape(0); ++k) g.bonds[k] = {pairs(k, 0), pairs(k, 1)};
+  for (const auto& [a, b] : g.bonds)
+    if (a >= g.atoms.size() || b >= g.atoms.size()) throw py::value_error(kMsgNotAPickledProduct);
+  g.layer_atoms = state[5].cast<std::uint32_t>();
+  g.layers = state[6].cast<std::uint32_t>();
+  if (g.layer_atoms > g.atoms.size() || g.layers < 1 || g.layers > 2)
+    throw py::value_error(kMsgNotAPickledProduct);
+  g.aromatic = state[7].cast<bool>();
+  const auto s = state[8].cast<py::tuple>();
+  g.surface.kind = EnumOf(s[0], Surface::Kind::Tube);
+  g.surface.torus_radius = s[1].cast<double>();
+  g.surface.rows = s[2].cast<std::uint16_t>();
+  g.surface.columns = s[3].cast<std::uint16_t>();
+  g.surface.tube_radius = s[4].cast<double>();
+  g.surface.length = s[5].cast<double>();
+  g.scale = state[9].cast<double>();
+  if (!state[10].is_none()) {
+    const auto r = state[10].cast<py::tuple>();
+    g.relaxed = RelaxFigures{
+        r[0].cast<std::string>(),   r[1].cast<double>(),        r[2].cast<double>(),       r[3].cast<bool>(),
+        r[4].cast<std::uint32_t>(), r[5].cast<std::uint32_t>(), r[6].cast<std::uint32_t>()};
+  }
+  p->request = RequestOf(state[11].cast<py::tuple>());
+  p->adjacency = SimpleAdjacency(g);
+  return p;
+}
+
+// The product of a pickled state; ValueError for a state that is not one, whatever is wrong with it.
+std::unique_ptr<Product> ProductOf(const py::tuple& state) {
+  try {
+    return ProductFromState(state);
+  } catch (const py::cast_error&) {
+    throw py::value_error(kMsgNotAPickledProduct);
+  } catch (const py::error_already_set& e) {
+    if (!e.matches(PyExc_IndexError) && !e.matches(PyExc_TypeError)) throw;
+    throw py::value_error(kMsgNotAPickledProduct);
+  }
 }
 
 // The plan: the refusal (empty when the batch runs), the notes on the values, and per product its step,
@@ -373,12 +611,12 @@ PYBIND11_MODULE(_quarnel, m) {
                              })
       .def_property_readonly("relaxed", &RelaxedFigures)
       .def("_relax", &Relaxed)
-      .def_property_readonly("scale", [](const Product& p) { return p.graph.scale; });
+      .def_property_readonly("scale", [](const Product& p) { return p.graph.scale; })
+      .def("_rings", &Rings)
+      .def(py::pickle(&ProductState, &ProductOf));
 
   m.def("_plan", &Plan);
   m.def("_build", &Build);
   m.def("_indices", &Indices);
-  m.def("_format_of", [](const std::string& name) {
-    return std::string(FormatName(Parse({"--format", name}).output.formats.front()));
-  });
+  m.def("_format_of", [](const std::string& name) { return std::string(FormatName(OneFormat(name))); });
 }

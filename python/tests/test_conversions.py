@@ -2,6 +2,7 @@
 that names the Debian package when one of them is not installed."""
 
 import sys
+from collections import Counter
 
 import numpy as np
 import pytest
@@ -83,7 +84,91 @@ def test_to_rdkit(files, values):
         if p.atoms:
             conformer = mol.GetConformer().GetPositions()
             assert np.abs(conformer - hin.positions).max() <= DECIMALS, p.name
+        check_rings(p, mol)
         Chem.SanitizeMol(Chem.Mol(mol))
+        # Unsanitized, the same atoms, bonds and positions.
+        raw = p.to_rdkit(sanitize=False)
+        assert [(b.GetBeginAtomIdx(), b.GetEndAtomIdx(), b.GetBondType()) for b in raw.GetBonds()] == [
+            (b.GetBeginAtomIdx(), b.GetEndAtomIdx(), b.GetBondType()) for b in mol.GetBonds()
+        ]
+        if p.atoms:
+            assert np.array_equal(raw.GetConformer().GetPositions(), mol.GetConformer().GetPositions())
+
+
+def check_rings(p, mol):
+    """The molecule's rings are the product's faces, and with two layers the squares between them; none are
+    set where the faces cannot be traced."""
+    report = p.report()
+    info = mol.GetRingInfo()
+    if report["rings_note"] is not None:
+        with pytest.raises(RuntimeError, match="RingInfo not initialized"):
+            info.NumRings()
+        return
+    bonds = [tuple(b) for b in p.bonds.tolist()]
+    for atoms, ring_bonds in zip(info.AtomRings(), info.BondRings()):
+        assert len(set(atoms)) == len(atoms) == len(ring_bonds), p.name
+        around = [tuple(sorted((atoms[k], atoms[(k + 1) % len(atoms)]))) for k in range(len(atoms))]
+        assert around == [bonds[k] for k in ring_bonds], p.name
+    expected = Counter(report["rings"])
+    if p.layers == 2:
+        half = p.atoms // 2
+        expected[4] += sum(1 for a, b in bonds if b < half)
+    assert Counter(len(atoms) for atoms in info.AtomRings()) == expected, p.name
+
+
+def rotated_c8_sanitizes(name, c, n):
+    """What the docstring of to_rdkit says of the rotated tori's C8 tilings."""
+    if name.startswith(("R1H", "R2H")):
+        return c == 2 or (c % 8 == 0 and n % 4 == 0)
+    return n == 2 or (c % 4 == 0 and n % 8 == 0)
+
+
+@pytest.mark.parametrize(
+    "c, n",
+    [(4, 6), (6, 10), (8, 20), (12, 16), (16, 12), (8, 16), (16, 40), (24, 8), (10, 24), (20, 32), (2, 6), (6, 2)],
+)
+def test_which_rotated_c8_tilings_sanitize(c, n):
+    pytest.importorskip("rdkit")
+    from rdkit import Chem
+
+    products = quarnel.build(c=c, n=n, torus="RH,RV", tiling="C8")
+    tilings = [p for p in products if p.name.endswith("c8.hin")]
+    assert [p.name[:3] for p in tilings] == ["R1H", "R2H", "R1V", "R2V"]
+    for p in tilings:
+        if rotated_c8_sanitizes(p.name, c, n):
+            assert p.to_rdkit().GetNumAtoms() == p.atoms, p.name
+        else:
+            with pytest.raises(Chem.AtomValenceException):
+                p.to_rdkit()
+        assert p.to_rdkit(sanitize=False).GetNumBonds() == p.bond_count
+
+
+@pytest.mark.parametrize("logs", ["on", "off"])
+@pytest.mark.parametrize("sanitize", [True, False])
+def test_to_rdkit_is_quiet_and_leaves_the_logs_as_they_were(capfd, logs, sanitize):
+    pytest.importorskip("rdkit")
+    from rdkit import Chem, RDLogger
+
+    # A carbon of five bonds, whose valence error RDKit would log, and a torus whose ring search would
+    # warn of approximate ring finding.
+    products = quarnel.build(c=8, n=20, torus="H", layers=2)
+    products += quarnel.build(c=40, n=100, torus="H", tiling="C6")
+    if logs == "off":
+        RDLogger.DisableLog("rdApp.*")
+    try:
+        capfd.readouterr()
+        for p in products:
+            try:
+                p.to_rdkit(sanitize=sanitize)
+            except Chem.AtomValenceException:
+                assert sanitize
+        assert capfd.readouterr().err == ""
+        # The user's choice holds after the call: a SMILES that does not parse is logged, or not.
+        assert Chem.MolFromSmiles("C1CC") is None
+        said = capfd.readouterr().err
+        assert ("SMILES Parse Error" in said) == (logs == "on"), said
+    finally:
+        RDLogger.EnableLog("rdApp.*")
 
 
 @pytest.mark.parametrize("values", BATCHES)

@@ -52,6 +52,7 @@ def check_products(batch, products, listed, values):
         assert np.abs(p.positions - hin.positions).max(initial=0) <= DECIMALS, context
 
         assert sorted(map(tuple, p.bonds.tolist())) == hin.bonds, context
+        assert p.bonds.dtype == np.intp and p.bonds.shape == (p.bond_count, 2), context
         assert p.bond_count == len(hin.bonds)
         assert dict(zip(map(tuple, p.bonds.tolist()), p.orders.tolist())) == hin.orders, context
         if hin.bonds and not values.get("kekule"):

@@ -88,3 +88,67 @@ def test_an_unknown_format_gives_the_batch_message(batch, tmp_path, path, format
         product.write(tmp_path / path, format=format)
     assert str(caught.value) == message.replace("--format ", "format=", 1)
     assert list(tmp_path.iterdir()) == []
+
+
+class PathLike:
+    """A path-like object that is no pathlib path."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def __fspath__(self):
+        return self.path
+
+
+@pytest.mark.parametrize(
+    "kind, make",
+    [
+        ("str", str),
+        ("bytes", lambda path: bytes(path)),
+        ("pathlib", lambda path: path),
+        ("path-like-str", lambda path: PathLike(str(path))),
+        ("path-like-bytes", lambda path: PathLike(bytes(path))),
+    ],
+)
+@pytest.mark.parametrize("format", ["hin", "mol2", "lmpdat"])
+def test_every_kind_of_path_writes_the_file_its_suffix_names(batch, tmp_path, kind, make, format):
+    listed, _ = batch.run("--format", format, c=4, n=6, torus="H", tiling="C6")
+    product = quarnel.build(c=4, n=6, torus="H", tiling="C6")[1]
+    mine = tmp_path / "module"
+    mine.mkdir()
+    path = mine / f"y.{format}"
+    product.write(make(path))
+    assert [p.name for p in mine.iterdir()] == [path.name]
+    assert path.read_bytes() == (batch.folder / listed[1]).read_bytes()
+
+
+ONE_FORMAT = "A file is written in one format: name one, not none or a list"
+
+
+@pytest.mark.parametrize(
+    "format, error, message",
+    [
+        ("none", ValueError, f'format="none": {ONE_FORMAT}'),
+        ("None", ValueError, f'format="None": {ONE_FORMAT}'),
+        ("hin,xyz", ValueError, f'format="hin,xyz": {ONE_FORMAT}'),
+        ("mol2,mol2", ValueError, f'format="mol2,mol2": {ONE_FORMAT}'),
+        (b"hin", TypeError, "format must be a str naming one format, not bytes"),
+        (["hin"], TypeError, "format must be a str naming one format, not list"),
+        (7, TypeError, "format must be a str naming one format, not int"),
+    ],
+)
+def test_a_format_that_names_no_single_format_is_refused(tmp_path, format, error, message):
+    product = quarnel.build(c=4, n=6, torus="H")[0]
+    with pytest.raises(error) as caught:
+        product.write(tmp_path / "y.mol2", format=format)
+    assert str(caught.value) == message
+    assert list(tmp_path.iterdir()) == []
+
+
+@pytest.mark.parametrize("path", [None, 7, ["y.hin"]], ids=["None", "int", "list"])
+def test_a_path_that_is_no_path_is_refused(tmp_path, monkeypatch, path):
+    monkeypatch.chdir(tmp_path)
+    product = quarnel.build(c=4, n=6, torus="H")[0]
+    with pytest.raises(TypeError):
+        product.write(path)
+    assert list(tmp_path.iterdir()) == []

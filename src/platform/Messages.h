@@ -156,6 +156,10 @@ inline const char* const kMsgNoFormatWriter = "No writer was given to the batch 
 // Before the name that is not a format, and then the names of the formats:
 inline const char* const kMsgUnknownFormat = "Not a format: ";
 inline const char* const kMsgTheFormatsAre = "; the formats are ";
+// After the format text a single file was asked for in ("none", "hin,xyz"):
+inline const char* const kMsgOneFileFormat = "A file is written in one format: name one, not none or a list";
+// Unpickling a product (Python) from a state that is not one of a product:
+inline const char* const kMsgNotAPickledProduct = "not a pickled quarnel product";
 inline const char* const kMsgBondsChoice = "The bonds must be aromatic or kekule !";
 // The bond lengths a product is scaled to: six decimals of Å still tell its atoms apart, and every
 // coordinate stays a number a double holds to six decimals.
