@@ -408,6 +408,13 @@ PYBIND11_MODULE(_quarnel, m) {
       .def("_relax", &Relaxed)
       .def_property_readonly("scale", [](const Product& p) { return p.graph.scale; });
 
+  // The keywords of the core's options, which the package's keyword arguments are read as.
+  m.def("_option_keywords", [] {
+    std::vector<std::string> keywords;
+    for (const OptionSpec& option : Options())
+      if (option.keyword != nullptr) keywords.emplace_back(option.keyword);
+    return keywords;
+  });
   m.def("_plan", &Plan);
   m.def("_build", &Build);
   m.def("_indices", &Indices);

@@ -121,6 +121,12 @@ def test_too_many_pairs_are_refused_naming_both_keywords(batch):
     )
 
 
+def test_the_keywords_are_those_of_the_core_options():
+    """Every keyword the package converts is one of the core's options; every option with a keyword but
+    --relax (which Product.relax gives) is converted."""
+    assert set(quarnel._KEYWORDS) == set(quarnel._quarnel._option_keywords()) - {"relax"}
+
+
 # ---- the numbers Python code passes ---------------------------------------------------------------------
 
 BASE = dict(torus="H,V", tiling="C6", twist="HV", twisted_faces=2)
