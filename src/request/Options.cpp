@@ -113,6 +113,14 @@ constexpr Reading kRead = std::nullopt;
 
 // ---- the readings, one per option ------------------------------------------------------------------------
 
+// A whole number in the integer syntax of the boxes, read into `number`.
+Reading ReadWhole(const std::string& text, std::int32_t& number) {
+  const std::optional<std::int32_t> read = ParseInt(text);
+  if (!read) return Refused(text, kMsgMustEnterInteger);
+  number = *read;
+  return kRead;
+}
+
 // -c and -n: a number, or a range or list of sizes whose first is the value.
 template <bool kC>
 Reading ReadSize(const std::string& text, RequestDraft& d) {
@@ -125,9 +133,7 @@ Reading ReadSize(const std::string& text, RequestDraft& d) {
     (kC ? p.c : p.n) = parsed->front();
     sizes = std::move(*parsed);
   } else {
-    const std::optional<std::int32_t> number = ParseInt(text);
-    if (!number) return Refused(text, kMsgMustEnterInteger);
-    (kC ? p.c : p.n) = *number;
+    if (Reading refused = ReadWhole(text, kC ? p.c : p.n)) return refused;
     sizes.reset();
   }
   (kC ? d.request.c_text : d.request.n_text) = text;
@@ -146,29 +152,26 @@ Reading ReadRadius(const std::string& text, RequestDraft& d) {
 }
 
 Reading ReadLayers(const std::string& text, RequestDraft& d) {
-  const std::optional<std::int32_t> number = ParseInt(text);
-  if (!number) return Refused(text, kMsgMustEnterInteger);
-  if (const char* refusal = LayerNumberRefusal(*number)) return OptionRefusal{text, refusal, false};
+  std::int32_t number = 0;
+  if (Reading refused = ReadWhole(text, number)) return refused;
+  if (const char* refusal = LayerNumberRefusal(number)) return OptionRefusal{text, refusal, false};
   // The layer box brings a value below its minimum back into the range.
-  d.request.params.LayerNumber = LayerNumberInRange(*number);
+  d.request.params.LayerNumber = LayerNumberInRange(number);
   return kRead;
 }
 
 // A band count is checked against the sizes once they are all read.
 template <bool kC>
 Reading ReadBandCount(const std::string& text, RequestDraft& d) {
-  const std::optional<std::int32_t> number = ParseInt(text);
-  if (!number) return Refused(text, kMsgMustEnterInteger);
-  (kC ? d.c_div_4 : d.n_div_4) = *number;
+  std::int32_t number = 0;
+  if (Reading refused = ReadWhole(text, number)) return refused;
+  (kC ? d.c_div_4 : d.n_div_4) = number;
   (kC ? d.c_div_4_text : d.n_div_4_text) = text;
   return kRead;
 }
 
 Reading ReadTwistedFaces(const std::string& text, RequestDraft& d) {
-  const std::optional<std::int32_t> number = ParseInt(text);
-  if (!number) return Refused(text, kMsgMustEnterInteger);
-  d.request.params.TwistedFaces = *number;
-  return kRead;
+  return ReadWhole(text, d.request.params.TwistedFaces);
 }
 
 Reading ReadTorus(const std::string& text, RequestDraft& d) {
@@ -235,10 +238,18 @@ Reading ReadFormat(const std::string& text, RequestDraft& d) {
   return kRead;
 }
 
+// Whether the text names the second of two choices, in any case; none for a text that names neither.
+std::optional<bool> Second(const std::string& text, std::string_view first, std::string_view second) {
+  const std::string name = Lower(text);
+  if (name == first) return false;
+  if (name == second) return true;
+  return std::nullopt;
+}
+
 Reading ReadBonds(const std::string& text, RequestDraft& d) {
-  const std::string style = Lower(text);
-  if (style != "aromatic" && style != "kekule") return Refused(text, kMsgBondsChoice);
-  d.request.output.bonds = style == "kekule" ? BondStyle::Kekule : BondStyle::Aromatic;
+  const std::optional<bool> kekule = Second(text, "aromatic", "kekule");
+  if (!kekule) return Refused(text, kMsgBondsChoice);
+  d.request.output.bonds = *kekule ? BondStyle::Kekule : BondStyle::Aromatic;
   return kRead;
 }
 
@@ -257,9 +268,9 @@ Reading ReadLammpsMargin(const std::string& text, RequestDraft& d) {
 }
 
 Reading ReadLammpsStyle(const std::string& text, RequestDraft& d) {
-  const std::string style = Lower(text);
-  if (style != "full" && style != "bond") return Refused(text, kMsgLammpsStyle);
-  d.request.output.options.lammps_full = style == "full";
+  const std::optional<bool> bond = Second(text, "full", "bond");
+  if (!bond) return Refused(text, kMsgLammpsStyle);
+  d.request.output.options.lammps_full = !*bond;
   return kRead;
 }
 
@@ -310,9 +321,9 @@ Reading ReadPlot(const std::string& text, RequestDraft& d) {
 }
 
 Reading ReadGeometry(const std::string& text, RequestDraft& d) {
-  const std::string geometry = Lower(text);
-  if (geometry != "grid" && geometry != "lattice") return Refused(text, kMsgGeometryChoice);
-  d.request.output.geometry = geometry == "lattice" ? Geometry::Lattice : Geometry::Grid;
+  const std::optional<bool> lattice = Second(text, "grid", "lattice");
+  if (!lattice) return Refused(text, kMsgGeometryChoice);
+  d.request.output.geometry = *lattice ? Geometry::Lattice : Geometry::Grid;
   return kRead;
 }
 
