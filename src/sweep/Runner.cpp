@@ -170,9 +170,9 @@ class Run {
     GenParams params = ParamsOfPair(request_, request_.pairs[unit.pair]);
     Workspace ws;
     Outcome outcome = Outcome::Ok;
-    StoppingSink quiet(request_.cancel);
+    StoppingSink progress(request_.cancel);
     Recorder recorder(*this, u);
-    BatchContext ctx(params, request_.selection, ws, outcome, quiet, recorder, request_.dir);
+    BatchContext ctx(params, request_.selection, ws, outcome, progress, recorder, request_.dir);
     ctx.output = request_.output;
     ctx.only_row = unit.row;
     if (!threaded_) {
