@@ -11,7 +11,10 @@ for ``--torus-radius 3``), and refuses what it refuses with its message::
 
 from __future__ import annotations
 
+import decimal
 import json
+import numbers
+import operator
 import os
 import re
 import warnings
@@ -39,75 +42,103 @@ __all__ = [
 ]
 
 
+# A number of any integral or real type (NumPy's, Fraction, Decimal) or its text; sizes also as ranges and
+# lists ("4..40:2,50", [8, 12], range(4, 41, 2)).
+_Number = Union[numbers.Real, decimal.Decimal, str]
+_Sizes = Union[_Number, Sequence[_Number], range]
+
+
 class QuarnelWarning(UserWarning):
     """What the batch warns of on standard error: a product without atoms, a size taken from its low 16
     bits, a lattice without a Kekulé structure."""
 
 
-# The keyword arguments and the options of quarnel-batch they stand for, in the order the words are given.
-_OPTIONS = {
-    "c": "-c",
-    "n": "-n",
-    "torus": "--torus",
-    "tiling": "--tiling",
-    "twist": "--twist",
-    "torus_radius": "--torus-radius",
-    "tube_radius": "--tube-radius",
-    "layers": "--layers",
-    "c_div_4": "--c-div-4",
-    "n_div_4": "--n-div-4",
-    "twisted_faces": "--twisted-faces",
-    "bond_length": "--bond-length",
-    "bonds": "--bonds",
-    "format": "--format",
-    "geometry": "--geometry",
-}
-
-
-def _text(keyword: str, value) -> str:
-    """The command-line text of one keyword argument's value."""
+def _number(keyword: str, value) -> str:
+    """The text of a number as it would be typed: an integer of any integral type (NumPy's included) in
+    decimal digits, any other real number (NumPy's floats, Fraction, Decimal) as the double it is: a whole
+    one as a whole number, any other in the shortest decimal that reads back as the same double. A text is
+    taken as it is."""
     if isinstance(value, bool):
         raise TypeError(f"{keyword} must be a number or a text, not {value!r}")
     if isinstance(value, str):
         return value
-    if isinstance(value, int):
-        return str(value)
-    if isinstance(value, float):
-        # A whole value as a whole number, as it would be typed; any other in the shortest decimal that
-        # reads back as the same double.
-        return str(int(value)) if value.is_integer() and abs(value) < 1e15 else repr(value)
-    if isinstance(value, Iterable):
-        return ",".join(_text(keyword, item) for item in value)
-    raise TypeError(f"{keyword} must be a number, a text or a list of texts, not {type(value).__name__}")
+    if isinstance(value, numbers.Integral):
+        return str(operator.index(value))
+    if isinstance(value, (numbers.Real, decimal.Decimal)):
+        number = float(value)
+        return str(int(number)) if number.is_integer() and abs(number) < 1e15 else repr(number)
+    raise TypeError(f"{keyword} must be a number or a text, not {type(value).__name__}")
 
 
-def _words(tube: bool = False, **values) -> List[str]:
-    words: List[str] = []
-    for keyword, option in _OPTIONS.items():
+def _sizes(keyword: str, value) -> str:
+    """A size, a range or list of sizes as a text ("4..40:2,50"), or a list, tuple or range of sizes."""
+    if isinstance(value, (list, tuple, range)):
+        return ",".join(_number(keyword, item) for item in value)
+    try:
+        return _number(keyword, value)
+    except TypeError:
+        raise TypeError(
+            f"{keyword} must be a number, a text or a list of them, not {type(value).__name__}"
+        ) from None
+
+
+def _name(keyword: str, value) -> str:
+    if not isinstance(value, str):
+        raise TypeError(f"{keyword} must be a text, not {type(value).__name__}")
+    return value
+
+
+def _names(keyword: str, value) -> str:
+    """A list of names as a text ("H,V") or a list or tuple of names."""
+    if isinstance(value, (list, tuple)):
+        return ",".join(_name(keyword, item) for item in value)
+    if not isinstance(value, str):
+        raise TypeError(f"{keyword} must be a text or a list of texts, not {type(value).__name__}")
+    return value
+
+
+def _flag(keyword: str, value) -> Optional[str]:
+    """A flag: given (an empty text) when True, left out when False."""
+    if not isinstance(value, bool):
+        raise TypeError(f"{keyword} must be True or False, not {value!r}")
+    return "" if value else None
+
+
+# How each keyword's Python value becomes the text its option reads, in the order the core reads them.
+_KEYWORDS = {
+    "c": _sizes,
+    "n": _sizes,
+    "torus": _names,
+    "tiling": _names,
+    "twist": _names,
+    "torus_radius": _number,
+    "tube_radius": _number,
+    "layers": _number,
+    "c_div_4": _number,
+    "n_div_4": _number,
+    "twisted_faces": _number,
+    "bond_length": _number,
+    "bonds": _name,
+    "format": _name,
+    "geometry": _name,
+    "tube": _flag,
+    "potential": _name,
+    "processes": _number,
+}
+
+
+def _keywords(**values) -> List[tuple]:
+    """The keywords given (None: not given) and their values' texts, for the core's request."""
+    given = []
+    for keyword, text_of in _KEYWORDS.items():
         value = values.pop(keyword, None)
         if value is not None:
-            words += [option, _text(keyword, value)]
+            text = text_of(keyword, value)
+            if text is not None:
+                given.append((keyword, text))
     if values:
         raise TypeError(f"unexpected keyword argument {next(iter(values))!r}")
-    if tube:
-        words.append("--tube")
-    return words
-
-
-def _said_by_keyword(error: ValueError) -> ValueError:
-    """The command line's message with its option named as the keyword argument: "layers=3: …"."""
-    text = str(error)
-    for keyword, option in _OPTIONS.items():
-        if text.startswith(option + " "):
-            return ValueError(keyword + "=" + text[len(option) + 1 :])
-    return ValueError(text)
-
-
-def _call(function, *args):
-    try:
-        return function(*args)
-    except ValueError as error:
-        raise _said_by_keyword(error) from None
+    return given
 
 
 def _warn(texts: Iterable[str]) -> None:
@@ -175,32 +206,37 @@ class Plan:
 
 
 def plan(
-    c: int = 0,
-    n: int = 0,
+    c: _Sizes = 0,
+    n: _Sizes = 0,
     *,
     torus: Union[str, Sequence[str], None] = None,
     tiling: Union[str, Sequence[str], None] = None,
     twist: Union[str, Sequence[str], None] = None,
     tube: bool = False,
-    torus_radius: Union[float, str] = 3,
-    tube_radius: Union[float, str] = 1,
-    layers: int = 1,
-    c_div_4: Optional[int] = None,
-    n_div_4: Optional[int] = None,
-    twisted_faces: int = 0,
+    torus_radius: _Number = 3,
+    tube_radius: _Number = 1,
+    layers: _Number = 1,
+    c_div_4: Optional[_Number] = None,
+    n_div_4: Optional[_Number] = None,
+    twisted_faces: _Number = 0,
 ) -> Plan:
     """The plan of the batch these values and ticks make, as ``quarnel-batch --plan`` gives it: every
     product written or skipped with its reason. Nothing is built or written.
 
     Lists are texts as on the command line (``"H,V"``, ``"all"``) or sequences of names (``["H", "V"]``).
-    Sizes beyond the lattice limits raise ValueError with the batch's message.
+    Numbers are of any integral or real type (NumPy's, ``Fraction``, ``Decimal``) or texts in the window's
+    syntax (``"$10"``). ``c`` and ``n`` may be ranges or lists (``"4..40:2"``, ``[8, 12]``,
+    ``range(4, 41, 2)``): the plan is then that of every size pair, c outer and n inner, as the command
+    line's sweep gives it. Sizes beyond the lattice limits raise ValueError with the batch's message; in a
+    sweep the pair is left out with that message as a ``QuarnelWarning``. A value of the wrong type raises
+    TypeError, a wrong value ValueError naming the keyword (``layers=3: …``).
 
     >>> p = quarnel.plan(c=8, n=21, torus="H", tiling="C6")
     >>> p.written, [(s.name, s.skipped) for s in p.skipped]
     (['H8211.hin'], [('H8211c6.hin', 'C6 needs an even n; n = 21')])
     """
-    words = _words(**locals())
-    refusal, notes, products = _call(_quarnel._plan, words)
+    refusal, notes, products, left_out = _quarnel._plan(_keywords(**locals()))
+    _warn(left_out)
     if refusal:
         # The notes on the values come first, as the batch says them before it refuses.
         _warn(notes)
@@ -309,17 +345,10 @@ class Product:
         >>> t.relaxed["bonds_broken"], round(t.relaxed["energy_per_atom"], 1)  # doctest: +SKIP
         (0, -7.3)
         """
-        if isinstance(processes, bool) or (processes is not None and not isinstance(processes, int)):
+        if isinstance(processes, bool) or not isinstance(processes, (numbers.Integral, type(None))):
             raise TypeError(f"processes must be a whole number, not {processes!r}")
-        try:
-            # The number as --relax-procs reads it, so that 0 and negative numbers get its message.
-            core, said = self._core._relax(str(potential), "" if processes is None else str(processes))
-        except ValueError as error:
-            text = str(error)
-            for option, keyword in (("--potential ", "potential="), ("--relax-procs ", "processes=")):
-                if text.startswith(option):
-                    raise ValueError(keyword + text[len(option) :]) from None
-            raise
+        # The number as --relax-procs reads it, so that 0 and negative numbers get its message.
+        core, said = self._core._relax(_keywords(potential=potential, processes=processes))
         _warn(said)
         return Product(core)
 
@@ -406,7 +435,7 @@ class Product:
             format = suffix.rsplit(".", 1)[-1] if "." in suffix else ""
         elif not isinstance(format, str):
             raise TypeError(f"format must be a str naming one format, not {type(format).__name__}")
-        said = _call(self._core._write, os.fsencode(text), format)
+        said = self._core._write(os.fsencode(text), format)
         _warn(said)
 
     def to_ase(self):
@@ -517,20 +546,20 @@ class Product:
 
 
 def build(
-    c: int = 0,
-    n: int = 0,
+    c: _Sizes = 0,
+    n: _Sizes = 0,
     *,
     torus: Union[str, Sequence[str], None] = None,
     tiling: Union[str, Sequence[str], None] = None,
     twist: Union[str, Sequence[str], None] = None,
     tube: bool = False,
-    torus_radius: Union[float, str] = 3,
-    tube_radius: Union[float, str] = 1,
-    layers: int = 1,
-    c_div_4: Optional[int] = None,
-    n_div_4: Optional[int] = None,
-    twisted_faces: int = 0,
-    bond_length: Optional[float] = None,
+    torus_radius: _Number = 3,
+    tube_radius: _Number = 1,
+    layers: _Number = 1,
+    c_div_4: Optional[_Number] = None,
+    n_div_4: Optional[_Number] = None,
+    twisted_faces: _Number = 0,
+    bond_length: Optional[_Number] = None,
     kekule: bool = False,
     geometry: Optional[str] = None,
 ) -> List[Product]:
@@ -541,7 +570,9 @@ def build(
     default). With ``kekule=True`` the orders are those of the Kekulé
     structure, and ``write`` writes them as ``--bonds kekule`` does.
 
-    What the batch warns of comes as a ``QuarnelWarning``. Sizes beyond the lattice limits raise ValueError.
+    What the batch warns of comes as a ``QuarnelWarning``. Sizes beyond the lattice limits raise ValueError
+    (in a sweep, the pair is left out with a warning). Ranges and lists of sizes build every pair's products
+    in the sweep's order, each product with its own ``c`` and ``n``.
     Ctrl-C stops the call.
 
     >>> [p.name for p in quarnel.build(c=8, n=20, torus="H", tiling="C6,C8", tube=True)]
@@ -549,8 +580,9 @@ def build(
     """
     options = dict(locals())
     del options["kekule"]
-    words = _words(bonds="kekule" if kekule else None, **options)
-    products, said, refusal = _call(_quarnel._build, words, bool(kekule))
+    _flag("kekule", kekule)
+    keywords = _keywords(bonds="kekule" if kekule else None, **options)
+    products, said, refusal = _quarnel._build(keywords, kekule)
     _warn(said)
     if refusal:
         raise ValueError(refusal)
@@ -590,16 +622,17 @@ def _coefficients(text: str) -> List[int]:
 
 
 def indices(
-    c: int, n: int, *, torus: Union[str, Sequence[str]] = "H,V", tiling: Union[str, Sequence[str]] = "C6,C8"
+    c: _Sizes, n: _Sizes, *, torus: Union[str, Sequence[str]] = "H,V", tiling: Union[str, Sequence[str]] = "C6,C8"
 ) -> List[IndexLine]:
     """The Wiener number and Hosoya polynomial of the H and V tori tiled with C6 and C8 from their closed
-    formulas, as the lines of ``quarnel-batch --indices`` give them, as Python ints. No lattice is built.
+    formulas, as the lines of ``quarnel-batch --indices`` give them, as Python ints, for every size pair
+    of the ranges or lists given, in the sweep's order. No lattice is built.
 
     >>> [(line.torus, line.tiling, line.wiener) for line in quarnel.indices(8, 20, torus="H", tiling="C6")]
     [('H', 'C6', 131200)]
     """
-    ticks = {name.strip().upper() for name in _text("torus", torus).split(",")}
-    tilings = {name.strip().upper() for name in _text("tiling", tiling).split(",")}
+    ticks = {name.strip().upper() for name in _names("torus", torus).split(",")}
+    tilings = {name.strip().upper() for name in _names("tiling", tiling).split(",")}
     # "all" ticks every item, of which the formulas cover these.
     if "ALL" in ticks:
         ticks = (ticks - {"ALL", "RH", "RV"}) | {"H", "V"}
@@ -608,15 +641,14 @@ def indices(
     unknown = (ticks - {"H", "V"}) | (tilings - {"C6", "C8"})
     if unknown:
         raise ValueError(f"the closed formulas cover the H and V tori with C6 and C8, not {sorted(unknown)[0]}")
-    rows = _call(
-        _quarnel._indices, _text("c", c), _text("n", n), "H" in ticks, "V" in ticks, "C6" in tilings,
-        "C8" in tilings,
+    rows = _quarnel._indices(
+        _keywords(c=c, n=n), "H" in ticks, "V" in ticks, "C6" in tilings, "C8" in tilings
     )
     lines = []
-    for torus_name, tiling_name, wiener, hosoya in rows:
+    for torus_name, tiling_name, wiener, hosoya, line_c, line_n in rows:
         defined = hosoya != _NOT_DEFINED
         lines.append(
-            IndexLine(torus_name, tiling_name, int(c), int(n), int(wiener) if defined else None,
+            IndexLine(torus_name, tiling_name, line_c, line_n, int(wiener) if defined else None,
                       _coefficients(hosoya) if defined else None)
         )
     return lines

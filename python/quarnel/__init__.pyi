@@ -1,6 +1,7 @@
 import os
 from dataclasses import dataclass
-from typing import TYPE_CHECKING, Any, Dict, Iterator, List, Optional, Sequence, Tuple, Union
+from decimal import Decimal
+from typing import TYPE_CHECKING, Any, Dict, Iterator, List, Optional, Sequence, SupportsFloat, SupportsIndex, Tuple, Union
 
 if TYPE_CHECKING:
     import numpy as np
@@ -18,6 +19,8 @@ DOUBLE: int
 AROMATIC: int
 
 _Names = Union[str, Sequence[str], None]
+_Number = Union[SupportsIndex, SupportsFloat, Decimal, str]
+_Sizes = Union[_Number, Sequence[_Number], range]
 
 class QuarnelWarning(UserWarning): ...
 
@@ -68,7 +71,7 @@ class Product:
     def chirality(self) -> Optional[Tuple[int, int]]: ...
     @property
     def relaxed(self) -> Optional[Dict[str, Any]]: ...
-    def relax(self, potential: str = ..., processes: Optional[int] = ...) -> Product: ...
+    def relax(self, potential: str = ..., processes: Optional[SupportsIndex] = ...) -> Product: ...
     @property
     def scale(self) -> float: ...
     @property
@@ -101,38 +104,38 @@ class IndexLine:
     hosoya: Optional[List[int]]
 
 def plan(
-    c: int = ...,
-    n: int = ...,
+    c: _Sizes = ...,
+    n: _Sizes = ...,
     *,
     torus: _Names = ...,
     tiling: _Names = ...,
     twist: _Names = ...,
     tube: bool = ...,
-    torus_radius: Union[float, str] = ...,
-    tube_radius: Union[float, str] = ...,
-    layers: int = ...,
-    c_div_4: Optional[int] = ...,
-    n_div_4: Optional[int] = ...,
-    twisted_faces: int = ...,
+    torus_radius: _Number = ...,
+    tube_radius: _Number = ...,
+    layers: _Number = ...,
+    c_div_4: Optional[_Number] = ...,
+    n_div_4: Optional[_Number] = ...,
+    twisted_faces: _Number = ...,
 ) -> Plan: ...
 def build(
-    c: int = ...,
-    n: int = ...,
+    c: _Sizes = ...,
+    n: _Sizes = ...,
     *,
     torus: _Names = ...,
     tiling: _Names = ...,
     twist: _Names = ...,
     tube: bool = ...,
-    torus_radius: Union[float, str] = ...,
-    tube_radius: Union[float, str] = ...,
-    layers: int = ...,
-    c_div_4: Optional[int] = ...,
-    n_div_4: Optional[int] = ...,
-    twisted_faces: int = ...,
-    bond_length: Optional[float] = ...,
+    torus_radius: _Number = ...,
+    tube_radius: _Number = ...,
+    layers: _Number = ...,
+    c_div_4: Optional[_Number] = ...,
+    n_div_4: Optional[_Number] = ...,
+    twisted_faces: _Number = ...,
+    bond_length: Optional[_Number] = ...,
     kekule: bool = ...,
     geometry: Optional[str] = ...,
 ) -> List[Product]: ...
 def indices(
-    c: int, n: int, *, torus: Union[str, Sequence[str]] = ..., tiling: Union[str, Sequence[str]] = ...
+    c: _Sizes, n: _Sizes, *, torus: Union[str, Sequence[str]] = ..., tiling: Union[str, Sequence[str]] = ...
 ) -> List[IndexLine]: ...

@@ -1,7 +1,7 @@
 // The compiled part of the quarnel Python module: the plan of a batch, its products in memory as NumPy
 // arrays, their reports and files, and the closed formulas, all from the core quarnel-batch runs on. The
-// keyword arguments reach the core as the words of quarnel-batch's command line, so that every value is
-// read and refused by the same rules, with the same messages.
+// keyword arguments reach the core's request as the texts of its options' keywords, so that every value is
+// read and refused by the same rules and messages as on the command line, the keyword named in them.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -23,7 +23,6 @@
 #include "batch/Batch.h"
 #include "batch/Plan.h"
 #include "batch/Preview.h"
-#include "cli/Options.h"
 #include "export/Export.h"
 #include "indices/Results.h"
 #include "lattice/Faces.h"
@@ -34,29 +33,13 @@
 #include "platform/Text.h"
 #include "relax/Relax.h"
 #include "report/ProductReport.h"
+#include "request/Request.h"
+#include "sweep/Runner.h"
 
 namespace py = pybind11;
 
 namespace quarnel {
 namespace {
-
-// Thrown through the core by the sink of a call the user interrupted (Ctrl-C): the work stops at the next
-// progress report.
-struct Interrupted {};
-
-class InterruptibleSink final : public ProgressSink {
- public:
-  explicit InterruptibleSink(const std::atomic<bool>& cancel) : cancel_(cancel) {}
-  void SetStatus(const std::string& /*text*/) override {}
-  void SetProgress(int /*percent*/) override { Check(); }
-  void Repaint() override { Check(); }
-
- private:
-  void Check() const {
-    if (cancel_.load(std::memory_order_relaxed)) throw Interrupted{};
-  }
-  const std::atomic<bool>& cancel_;
-};
 
 // Runs `work(cancel)` on a thread of its own with the GIL released, while the calling thread looks for
 // Ctrl-C every 20 ms. On Ctrl-C the work is told to stop, waited for, and the KeyboardInterrupt raised;
@@ -88,39 +71,34 @@ auto RunReleased(Work work) {
   return done.get();
 }
 
-// The request the words describe, or ValueError with the command line's message (without the program's
-// name and the usage text that follow it there).
-BatchRequest Parse(const std::vector<std::string>& words) {
-  ParsedCommandLine parsed = ParseCommandLine(words);
-  if (parsed.status == 0) return std::move(parsed.request);
-  std::string message = parsed.message;
-  constexpr std::string_view kProgram = "quarnel-batch: ";
-  if (message.rfind(kProgram, 0) == 0) message.erase(0, kProgram.size());
-  message.erase(std::min(message.find('\n'), message.size()));
-  throw py::value_error(message);
+// The keywords of a call and their values' texts, in the order they are read.
+using Keywords = std::vector<std::pair<std::string, std::string>>;
+
+// The request the keywords make, or ValueError with the message it is refused with ("layers=3: …").
+BatchRequest RequestOf(const Keywords& keywords) {
+  RequestReading reading = ReadKeywords(keywords);
+  if (!reading.refusal.empty()) throw py::value_error(reading.refusal);
+  return std::move(reading.request);
+}
+
+// The one format a file is written in, named as --format names it: ValueError with the keyword's message for
+// a name that is no format, and for "none" or a list, which name no single format.
+Format FormatOf(const std::string& name) {
+  const std::vector<Format> formats = RequestOf({{"format", name}}).output.formats;
+  if (formats.size() != 1 || name.find(',') != std::string::npos)
+    throw py::value_error(Concat({"format=\"", name, "\": ", kMsgOneFileFormat}));
+  return formats.front();
 }
 
 // What a batch tells its front end, kept for the Python side: the warnings it gives as the command line
-// gives them on standard error, the message that stopped it, and every product's molecule.
+// gives them on standard error, and the message that stopped it.
 class CollectingHost final : public BatchHost {
  public:
-  struct Built {
-    std::string name;
-    std::size_t occurrence;  // products of that name before it in the batch
-    MolecularGraph graph;
-  };
   void ShowMessage(const std::string& text) override { message = text; }
   void OpenResults() override {}
   void Warning(const std::string& text) override { warnings.push_back(text); }
-  bool WantsProducts() const override { return true; }
-  void ProductBuilt(const std::string& name, const MolecularGraph& graph) override {
-    std::size_t occurrence = 0;
-    for (const Built& b : products) occurrence += b.name == name ? 1 : 0;
-    products.push_back({name, occurrence, graph});
-  }
   std::vector<std::string> warnings;
   std::string message;
-  std::vector<Built> products;
 };
 
 // One product of a build: its molecule, and the request it was built from, which writes its files.
@@ -265,18 +243,9 @@ std::string ReportRow(const Product& p) {
   return row;
 }
 
-// The one format a file is written in, named as --format names it; ValueError with its message for a name
-// that is no format, and for "none" or a list, which name no single format.
-Format OneFormat(const std::string& name) {
-  const std::vector<Format> formats = Parse({"--format", name}).output.formats;
-  if (formats.size() != 1 || name.find(',') != std::string::npos)
-    throw py::value_error(Concat({"--format \"", name, "\": ", kMsgOneFileFormat}));
-  return formats.front();
-}
-
 // Writes the product's file in the format named at `path`; gives the warnings of the batch.
 std::vector<std::string> Write(const Product& p, const std::string& path, const std::string& format_name) {
-  const Format format = OneFormat(format_name);
+  const Format format = FormatOf(format_name);
   return RunReleased([&](const std::atomic<bool>&) {
     CollectingHost host;
     OutputChoice output = p.request->output;
@@ -289,12 +258,11 @@ std::vector<std::string> Write(const Product& p, const std::string& path, const 
 }
 
 // The product relaxed on LAMMPS from the lattice's own geometry, as --relax writes it, and the warnings
-// of the relaxation. Ctrl-C ends LAMMPS.
-// `processes` is the text of --relax-procs, empty for every core.
-py::tuple Relaxed(const Product& p, const std::string& potential, const std::string& processes) {
-  std::vector<std::string> words = {"--relax", "--potential", potential};
-  if (!processes.empty()) words.insert(words.end(), {"--relax-procs", processes});
-  const BatchRequest chosen = Parse(words);
+// of the relaxation, with the potential and processes the keywords give. Ctrl-C ends LAMMPS.
+py::tuple Relaxed(const Product& p, const Keywords& keywords) {
+  Keywords relax = {{"relax", ""}};
+  relax.insert(relax.end(), keywords.begin(), keywords.end());
+  const BatchRequest chosen = RequestOf(relax);
   auto request = std::make_shared<BatchRequest>(*p.request);
   request->output.geometry = Geometry::Lattice;
   request->output.relax = chosen.output.relax;
@@ -375,7 +343,7 @@ py::tuple RequestState(const BatchRequest& r) {
                      o.write_files, static_cast<int>(o.geometry), relax));
 }
 
-std::shared_ptr<const BatchRequest> RequestOf(const py::tuple& state) {
+std::shared_ptr<const BatchRequest> RequestFromState(const py::tuple& state) {
   auto r = std::make_shared<BatchRequest>();
   const auto g = state[0].cast<py::tuple>();
   r->params.c = g[0].cast<std::int32_t>();
@@ -472,7 +440,7 @@ std::unique_ptr<Product> ProductFromState(const py::tuple& state) {
         r[0].cast<std::string>(),   r[1].cast<double>(),        r[2].cast<double>(),       r[3].cast<bool>(),
         r[4].cast<std::uint32_t>(), r[5].cast<std::uint32_t>(), r[6].cast<std::uint32_t>()};
   }
-  p->request = RequestOf(state[11].cast<py::tuple>());
+  p->request = RequestFromState(state[11].cast<py::tuple>());
   p->adjacency = SimpleAdjacency(g);
   return p;
 }
@@ -489,43 +457,99 @@ std::unique_ptr<Product> ProductOf(const py::tuple& state) {
   }
 }
 
-// The plan: the refusal (empty when the batch runs), the notes on the values, and per product its step,
-// name, the reason it is skipped (empty when written) and its warning.
-py::tuple Plan(const std::vector<std::string>& words) {
-  const BatchRequest request = Parse(words);
-  BatchPlan plan =
-      RunReleased([&](const std::atomic<bool>&) { return PlanBatch(request.params, request.selection); });
-  py::list products;
-  for (const PlannedProduct& p : plan.products)
-    products.append(py::make_tuple(p.step, p.name, p.skipped, p.warning));
-  return py::make_tuple(plan.refusal, plan.notes, products);
-}
-
-// Every product of the batch in its order, the warnings the batch gives, and the message it refuses the
-// sizes with (empty when it does not).
-py::tuple Build(const std::vector<std::string>& words, bool kekule) {
-  auto request = std::make_shared<BatchRequest>(Parse(words));
-  request->selection.indices = false;
-  CollectingHost host = RunReleased([&](const std::atomic<bool>& cancel) {
-    CollectingHost collected;
-    for (const std::string& note : SizeNotes(request->params, request->selection)) collected.Warning(note);
-    GenParams params = request->params;  // the C7 steps write G
-    Workspace ws;
-    Outcome outcome = Outcome::Ok;
-    InterruptibleSink sink(cancel);
-    BatchContext ctx(params, request->selection, ws, outcome, sink, collected);
-    ctx.output = request->output;
-    ctx.output.compose = ComposeExport;
-    ctx.output.write_files = false;
-    const BatchOutcome result = RunBatch(ctx);
-    if (result == BatchOutcome::OutOfMemory) throw std::bad_alloc();
-    if (result != BatchOutcome::SizesRefused) collected.message.clear();
-    return collected;
+// The plan of every size pair, in order: the refusal of one batch's sizes (empty when the batch runs), the
+// notes on the values, per product its step, name, the reason it is skipped (empty when written) and its
+// warning, and the pairs of a sweep left out with the batch's message.
+py::tuple Plan(const Keywords& keywords) {
+  const BatchRequest request = RequestOf(keywords);
+  const RunRequest run = RunOf(request);
+  std::string refusal;
+  std::vector<std::string> notes;
+  std::vector<std::string> left_out;
+  std::vector<PlannedProduct> planned;
+  RunReleased([&](const std::atomic<bool>&) {
+    PlanEachPair(run, [&](const SizePair& pair, const BatchPlan& plan) {
+      notes.insert(notes.end(), plan.notes.begin(), plan.notes.end());
+      if (plan.refusal.empty())
+        planned.insert(planned.end(), plan.products.begin(), plan.products.end());
+      else if (request.sweep)
+        left_out.push_back(Concat({SizePairText(pair), ": ", plan.refusal}));
+      else
+        refusal = plan.refusal;
+    });
+    return 0;
   });
   py::list products;
-  for (CollectingHost::Built& built : host.products) {
+  for (const PlannedProduct& p : planned)
+    products.append(py::make_tuple(p.step, p.name, p.skipped, p.warning));
+  return py::make_tuple(refusal, notes, products, left_out);
+}
+
+// What a run of every size pair tells the module: the warnings it gives as the command line gives them on
+// standard error (a pair of a sweep left out among them), the message that refused one batch's sizes, and
+// every product with the request of its own pair.
+class BuildingHost final : public RunHost {
+ public:
+  struct Built {
+    std::shared_ptr<const BatchRequest> request;
+    std::string name;
+    std::size_t occurrence;  // products of that name before it in its pair's batch
+    MolecularGraph graph;
+  };
+  BuildingHost(const BatchRequest& base, const RunRequest& run) : base_(base), run_(run) {}
+  void PairStarted(const SizePair& pair) override {
+    auto request = std::make_shared<BatchRequest>(base_);
+    request->params = ParamsOfPair(run_, pair);
+    request->c_text = pair.c_text;
+    request->n_text = pair.n_text;
+    request->pairs = {pair};
+    request->sweep = false;
+    pair_ = std::move(request);
+    first_product_ = products.size();
+  }
+  void PairRefused(const SizePair& pair, const std::string& text) override {
+    warnings.push_back(Concat({SizePairText(pair), ": ", text}));
+  }
+  void ShowMessage(const std::string& text) override { message = text; }
+  void OpenResults() override {}
+  void Warning(const std::string& text) override { warnings.push_back(text); }
+  bool WantsProducts() const override { return true; }
+  void ProductBuilt(const std::string& name, const MolecularGraph& graph) override {
+    std::size_t occurrence = 0;
+    for (std::size_t k = first_product_; k < products.size(); ++k)
+      occurrence += products[k].name == name ? 1 : 0;
+    products.push_back({pair_, name, occurrence, graph});
+  }
+  std::vector<std::string> warnings;
+  std::string message;
+  std::vector<Built> products;
+
+ private:
+  const BatchRequest& base_;
+  const RunRequest& run_;
+  std::shared_ptr<const BatchRequest> pair_;
+  std::size_t first_product_ = 0;
+};
+
+// Every product of the batch of every size pair in its order, the warnings the batch gives, and the message
+// it refuses one batch's sizes with (empty when it does not).
+py::tuple Build(const Keywords& keywords, bool kekule) {
+  BatchRequest request = RequestOf(keywords);
+  request.selection.indices = false;
+  RunRequest run = RunOf(request);
+  run.output.write_files = false;
+  BuildingHost host(request, run);
+  RunReleased([&](const std::atomic<bool>& cancel) {
+    run.cancel = &cancel;
+    const RunOutcome outcome = RunSizes(run, host);
+    if (outcome == RunOutcome::OutOfMemory) throw std::bad_alloc();
+    if (outcome != RunOutcome::SizesRefused) host.message.clear();
+    return 0;
+  });
+  py::list products;
+  for (BuildingHost::Built& built : host.products) {
     auto product = std::make_unique<Product>();
-    product->request = request;
+    product->request = std::move(built.request);
     product->name = std::move(built.name);
     product->occurrence = built.occurrence;
     product->graph = std::move(built.graph);
@@ -536,17 +560,16 @@ py::tuple Build(const std::vector<std::string>& words, bool kekule) {
   return py::make_tuple(products, host.warnings, host.message);
 }
 
-// The closed formulas' answers for every ticked combination: torus "H" or "V", tiling "C6" or "C8", the
-// Wiener number as decimal digits and the Hosoya polynomial's text ("Not defined", and -1, where no formula
-// answers).
-std::vector<py::tuple> Indices(const std::string& c_text, const std::string& n_text, bool h, bool v, bool c6,
-                               bool c8) {
-  const BatchRequest request = Parse({"-c", c_text, "-n", n_text});
+// The closed formulas' answers for every size pair and every ticked combination: torus "H" or "V", tiling
+// "C6" or "C8", the Wiener number as decimal digits, the Hosoya polynomial's text ("Not defined", and -1,
+// where no formula answers), and the pair's c and n.
+std::vector<py::tuple> Indices(const Keywords& keywords, bool h, bool v, bool c6, bool c8) {
+  const BatchRequest request = RequestOf(keywords);
   std::vector<py::tuple> rows;
-  for (const ResultsValue& value :
-       ResultsValues(request.params.c, request.params.n, ResultsTicks{h, v, c6, c8}))
-    rows.push_back(py::make_tuple(std::string(value.torus + 1), std::string(value.tiling),
-                                  WienerToText(value.result.wiener), value.result.hosoya));
+  for (const SizePair& pair : request.pairs)
+    for (const ResultsValue& value : ResultsValues(pair.c, pair.n, ResultsTicks{h, v, c6, c8}))
+      rows.push_back(py::make_tuple(std::string(value.torus + 1), std::string(value.tiling),
+                                    WienerToText(value.result.wiener), value.result.hosoya, pair.c, pair.n));
   return rows;
 }
 
@@ -615,8 +638,15 @@ PYBIND11_MODULE(_quarnel, m) {
       .def("_rings", &Rings)
       .def(py::pickle(&ProductState, &ProductOf));
 
+  // The keywords of the core's options, which the package's keyword arguments are read as.
+  m.def("_option_keywords", [] {
+    std::vector<std::string> keywords;
+    for (const OptionSpec& option : Options())
+      if (option.keyword != nullptr) keywords.emplace_back(option.keyword);
+    return keywords;
+  });
   m.def("_plan", &Plan);
   m.def("_build", &Build);
   m.def("_indices", &Indices);
-  m.def("_format_of", [](const std::string& name) { return std::string(FormatName(OneFormat(name))); });
+  m.def("_format_of", [](const std::string& name) { return std::string(FormatName(FormatOf(name))); });
 }

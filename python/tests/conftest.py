@@ -38,8 +38,8 @@ def words(**values):
             out += ["--tube"] if value else []
         elif keyword == "kekule":
             out += ["--bonds", "kekule"] if value else []
-        elif isinstance(value, (list, tuple)):
-            out += [option(keyword), ",".join(value)]
+        elif isinstance(value, (list, tuple, range)):
+            out += [option(keyword), ",".join(str(item) for item in value)]
         else:
             out += [option(keyword), str(value)]
     return out

@@ -1,6 +1,6 @@
 """Bad keyword values against the command line's message for the same option: ValueError with the text
 quarnel-batch gives on standard error, the option named as the keyword ("layers=3: …" for
-"--layers 3: …")."""
+"--layers 3: …"); values of a type the keyword does not take: TypeError."""
 
 import pytest
 
@@ -32,17 +32,21 @@ def batch_message(batch, values):
     return done.stderr.splitlines()[0].removeprefix("quarnel-batch: ")
 
 
-def by_keyword(message, keyword):
-    """The batch's message with its option named as the module's keyword."""
+def by_keyword(message, keyword, text):
+    """The batch's message with its option named as the module's keyword: "--layers 3: …" is
+    "layers=3: …"; a message that names no option ("unknown torus type in X") follows the keyword and the
+    text given."""
     prefix = option(keyword) + " "
-    return keyword + "=" + message[len(prefix) :] if message.startswith(prefix) else message
+    if message.startswith(prefix):
+        return keyword + "=" + message[len(prefix) :]
+    return f'{keyword}="{text}": {message}'
 
 
 @pytest.mark.parametrize("bad", BAD, ids=lambda bad: "{}={!r}".format(*next(iter(bad.items()))))
 def test_bad_values_give_the_batch_message(batch, bad):
     values = {**BASE, **bad}
     keyword = next(iter(bad))
-    expected = by_keyword(batch_message(batch, values), keyword)
+    expected = by_keyword(batch_message(batch, values), keyword, words(**bad)[1])
     calls = [quarnel.build]
     if keyword != "bond_length":
         calls.append(quarnel.plan)

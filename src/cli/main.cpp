@@ -19,11 +19,11 @@
 #include "batch/Plan.h"
 #include "cli/Options.h"
 #include "cli/StandardOutput.h"
-#include "export/Export.h"
 #include "indices/Results.h"
 #include "output/SafeFile.h"
 #include "platform/FilesInFlight.h"
 #include "platform/Messages.h"
+#include "platform/Text.h"
 #include "report/ProductReport.h"
 #include "sweep/Fit.h"
 #include "sweep/Plot.h"
@@ -187,41 +187,20 @@ class ConsoleHost final : public RunHost {
 // --plan: one line per product the batch would try, in its order: the path of a file it would write, as it
 // would list it, or "skip NAME: reason". Sizes the batch refuses give its message and status 1. What the
 // batch would warn of goes to standard error, its notes on the values first.
-// The run the command line asks for: its values, ticks, folder, output and size pairs.
-RunRequest RunOf(const BatchRequest& request) {
-  RunRequest run;
-  run.params = request.params;
-  run.c_div_4 = request.c_div_4;
-  run.n_div_4 = request.n_div_4;
-  run.selection = request.selection;
-  run.dir = request.dir;
-  run.output = request.output;
-  run.output.compose = ComposeExport;
-  run.pairs = request.pairs;
-  run.sweep = request.sweep;
-  // A relaxation runs LAMMPS on every core already: one product at a time unless the user says otherwise.
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  run.jobs = request.jobs != 0 ? request.jobs : request.output.relax ? 1 : cores;
-  // Several products relaxing at once share the cores.
-  if (run.output.relax && run.output.relax->processes == 0 && run.jobs > 1)
-    run.output.relax->processes = std::max(1u, cores / run.jobs);
-  return run;
-}
-
 int PrintPlan(const BatchRequest& request) {
   try {
-    const RunRequest run = RunOf(request);
-    for (const SizePair& pair : run.pairs) {
-      const BatchPlan plan = PlanBatch(ParamsOfPair(run, pair), run.selection);
+    bool refused = false;
+    PlanEachPair(RunOf(request), [&](const SizePair& pair, const BatchPlan& plan) {
       for (const std::string& note : plan.notes) Complain("warning: " + note);
       if (!plan.refusal.empty()) {
         if (!request.sweep) {
           Complain(plan.refusal);
-          return 1;
+          refused = true;
+          return;
         }
         // A sweep leaves the pair out, and says so in its place.
-        WriteOut("skip c = " + pair.c_text + ", n = " + pair.n_text + ": " + plan.refusal + '\n');
-        continue;
+        WriteOut(Concat({kMsgSkip, SizePairText(pair), ": ", plan.refusal, "\n"}));
+        return;
       }
       for (const PlannedProduct& product : plan.products) {
         // What the batch would warn of, where the batch would say it.
@@ -230,16 +209,13 @@ int PrintPlan(const BatchRequest& request) {
         if (product.skipped.empty()) {
           line = ProductPath(request.dir, product.name);
         } else {
-          line = "skip ";
-          line += product.name;
-          line += ": ";
-          line += product.skipped;
+          line = Concat({kMsgSkip, product.name, ": ", product.skipped});
         }
         line += '\n';
         WriteOut(line);
       }
-    }
-    return 0;
+    });
+    return refused ? 1 : 0;
   } catch (const std::bad_alloc&) {
     Complain(kMsgNotEnoughMemory);
   } catch (const std::exception& e) {
@@ -252,10 +228,9 @@ int PrintPlan(const BatchRequest& request) {
 // progress line).
 std::size_t PlannedProducts(const RunRequest& run) {
   std::size_t total = 0;
-  for (const SizePair& pair : run.pairs) {
-    const BatchPlan plan = PlanBatch(ParamsOfPair(run, pair), run.selection);
+  PlanEachPair(run, [&total](const SizePair& /*pair*/, const BatchPlan& plan) {
     if (plan.refusal.empty()) total += plan.FilesWritten();
-  }
+  });
   return total;
 }
 

@@ -54,6 +54,24 @@ inline const char* const kMsgReportEnding =
 inline const char* const kMsgReportWithPlan =
     "--report does not go with --plan: a plan writes no file to report on";
 
+// The options of a request (quarnel-batch's command line, the module's keywords), after the option's name:
+inline const char* const kMsgUnknownOption = "unknown option ";  // then the word
+inline const char* const kMsgNeedsValue = " needs a value";
+inline const char* const kMsgNeedsFolderName = " needs a folder name, not an empty text";
+inline const char* const kMsgNeedsFileName = " needs a file name, not an empty text";
+inline const char* const kMsgNeeds = " needs ";  // then the option it goes with
+// Before the list given:
+inline const char* const kMsgUnknownTorusType = "unknown torus type in ";
+inline const char* const kMsgUnknownTiling = "unknown tiling in ";
+inline const char* const kMsgUnknownTwist = "unknown twisting type in ";
+// A keyword the module passed that names no option, then the keyword.
+inline const char* const kMsgUnknownKeyword = "no option has the keyword ";
+// A size pair of a sweep: "c = 8, n = 20".
+inline const char* const kMsgPairC = "c = ";
+inline const char* const kMsgPairN = ", n = ";
+// A plan's line for a pair of a sweep left out: "skip c = 300, n = 300: Lattice too large ...".
+inline const char* const kMsgSkip = "skip ";
+
 // The error report, for an error without a text of its own.
 inline const char* const kMsgUnknownError = "An unexpected error stopped the command !";
 
@@ -181,7 +199,8 @@ inline const char* const kMsgSizeRangeEmpty = "A range must not end below its fi
 inline const char* const kMsgSizeRangeTooLong = "A size list may give at most 65536 sizes !";
 inline const char* const kMsgTooManyPairs = "A sweep may run at most 1000000 size pairs !";
 inline const char* const kMsgJobs = "The number of jobs must be a whole number of at least 1 !";
-inline const char* const kMsgFitColumns = "The columns to fit are any of ";  // the columns, ", or all !"
+inline const char* const kMsgFitColumns = "The columns to fit are any of ";  // the columns, then kMsgOrAll
+inline const char* const kMsgOrAll = "or all !";
 inline const char* const kMsgLammpsStyle = "The atom style must be full or bond !";
 
 // The lattice's own geometry and the relaxation (quarnel-batch --geometry, --relax, --potential).

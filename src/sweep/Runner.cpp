@@ -46,6 +46,21 @@ struct Unit {
 // Thrown through a row's walk when the run has stopped: the row's work is no longer wanted.
 struct Stopped {};
 
+// The progress of a row, which stops the row's lattice where it is built when the run is cancelled.
+class StoppingSink final : public ProgressSink {
+ public:
+  explicit StoppingSink(const std::atomic<bool>* cancel) : cancel_(cancel) {}
+  void SetStatus(const std::string& /*text*/) override {}
+  void SetProgress(int /*percent*/) override { Check(); }
+  void Repaint() override { Check(); }
+
+ private:
+  void Check() const {
+    if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) throw Stopped{};
+  }
+  const std::atomic<bool>* cancel_;
+};
+
 class Run;
 
 // The host a row is built with: it records every call for the replay, stages the files and computes the
@@ -155,9 +170,9 @@ class Run {
     GenParams params = ParamsOfPair(request_, request_.pairs[unit.pair]);
     Workspace ws;
     Outcome outcome = Outcome::Ok;
-    NullProgressSink quiet;
+    StoppingSink progress(request_.cancel);
     Recorder recorder(*this, u);
-    BatchContext ctx(params, request_.selection, ws, outcome, quiet, recorder, request_.dir);
+    BatchContext ctx(params, request_.selection, ws, outcome, progress, recorder, request_.dir);
     ctx.output = request_.output;
     ctx.only_row = unit.row;
     if (!threaded_) {

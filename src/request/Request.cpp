@@ -1,0 +1,160 @@
+#include "request/Request.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "batch/InputRules.h"
+#include "export/Export.h"
+#include "platform/Messages.h"
+#include "platform/Text.h"
+#include "request/Draft.h"
+#include "sweep/Sweep.h"
+
+namespace quarnel {
+
+namespace {
+
+// How an option is named to the front end that gave it: "--layers", or the keyword "layers".
+std::string NameOf(const OptionSpec& option, Front front) {
+  return front == Front::Keywords && option.keyword != nullptr ? option.keyword : option.name;
+}
+
+// "--layers 3" on the command line, "layers=3" by keyword.
+std::string Named(const OptionSpec& option, const std::string& shown, Front front) {
+  return Concat({NameOf(option, front), front == Front::Keywords ? "=" : " ", shown});
+}
+
+RequestReading Refuse(std::string text, bool usage = false) {
+  RequestReading out;
+  out.refusal = std::move(text);
+  out.usage = usage;
+  return out;
+}
+
+// The refusal of one option's text, as its front end says it.
+RequestReading RefuseOption(const OptionSpec& option, const OptionRefusal& refusal, Front front) {
+  if (refusal.usage && front == Front::CommandLine) return Refuse(refusal.reason, true);
+  return Refuse(Concat({Named(option, refusal.shown, front), ": ", refusal.reason}));
+}
+
+// One rule naming two options: "--potential needs --relax".
+RequestReading RefuseNeeds(const char* option, const char* needed, Front front) {
+  return Refuse(Concat({NameOf(*OptionNamed(option), front), kMsgNeeds, NameOf(*OptionNamed(needed), front)}),
+                true);
+}
+
+// The rules between the options read, once all are read: the request, or its refusal.
+RequestReading Finish(RequestDraft& d, Front front) {
+  BatchRequest& r = d.request;
+  GenParams& p = r.params;
+  if (r.plan && !r.report.empty()) return Refuse(kMsgReportWithPlan);
+  if ((d.potential || d.processes) && !r.output.relax)
+    return RefuseNeeds(d.potential ? "--potential" : "--relax-procs", "--relax", front);
+  if (r.output.relax) {
+    r.output.relax->potential = d.potential.value_or(Potential::Rebo);
+    r.output.relax->processes = d.processes.value_or(0);
+    r.output.geometry = Geometry::Lattice;
+  }
+  if (!r.fit_out.empty() && r.fit.empty()) return RefuseNeeds("--fit-out", "--fit", front);
+  // The size pairs: c outer, n inner; a single size keeps its text for the results lines.
+  r.sweep = d.c_sizes.has_value() || d.n_sizes.has_value();
+  const std::vector<std::int32_t> cs = d.c_sizes.value_or(std::vector<std::int32_t>{p.c});
+  const std::vector<std::int32_t> ns = d.n_sizes.value_or(std::vector<std::int32_t>{p.n});
+  if (cs.size() * ns.size() > kMaxSizePairs) {
+    const std::string sizes = front == Front::Keywords
+                                  ? Concat({Named(*OptionNamed("-c"), r.c_text, front), ", ",
+                                            Named(*OptionNamed("-n"), r.n_text, front)})
+                                  : Concat({"-c ", r.c_text, " -n ", r.n_text});
+    return Refuse(Concat({sizes, ": ", kMsgTooManyPairs}));
+  }
+  for (const std::int32_t c : cs)
+    for (const std::int32_t n : ns)
+      r.pairs.push_back(
+          {c, n, d.c_sizes ? std::to_string(c) : r.c_text, d.n_sizes ? std::to_string(n) : r.n_text});
+  // The band counts: a given one may not exceed c div 4 (n div 4) of any size, as in the window; without
+  // one, the largest that fits each lattice.
+  if (d.c_div_4)
+    for (const std::int32_t c : cs)
+      if (const char* refusal = CDiv4Refusal(c, *d.c_div_4))
+        return RefuseOption(*OptionNamed("--c-div-4"), {d.c_div_4_text, refusal, false}, front);
+  if (d.n_div_4)
+    for (const std::int32_t n : ns)
+      if (const char* refusal = NDiv4Refusal(n, *d.n_div_4))
+        return RefuseOption(*OptionNamed("--n-div-4"), {d.n_div_4_text, refusal, false}, front);
+  r.c_div_4 = d.c_div_4;
+  r.n_div_4 = d.n_div_4;
+  p.CDiv4 = d.c_div_4.value_or(DefaultBandCount(p.c));
+  p.NDiv4 = d.n_div_4.value_or(DefaultBandCount(p.n));
+  RequestReading out;
+  out.request = std::move(r);
+  return out;
+}
+
+// An option of ours, or any word that starts like a long option: never the value of the option before it.
+bool LooksLikeOption(const std::string& word) {
+  return word.rfind("--", 0) == 0 || OptionNamed(word) != nullptr;
+}
+
+}  // namespace
+
+RequestReading ReadCommandLine(const std::vector<std::string>& args) {
+  RequestDraft draft;
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    const std::string& word = args[k];
+    const OptionSpec* option = OptionNamed(word);
+    if (option == nullptr) return Refuse(Concat({kMsgUnknownOption, word}), true);
+    std::string value;
+    if (option->placeholder != nullptr) {
+      // The next word is the value unless it is one of the options: "-c --torus H" lacks c's value.
+      // Negative numbers ("-5", "-$10") are values.
+      if (k + 1 >= args.size() || LooksLikeOption(args[k + 1]))
+        return Refuse(Concat({word, kMsgNeedsValue}), true);
+      value = args[++k];
+    }
+    if (const std::optional<OptionRefusal> refusal = option->read(value, draft))
+      return RefuseOption(*option, *refusal, Front::CommandLine);
+  }
+  return Finish(draft, Front::CommandLine);
+}
+
+RequestReading ReadKeywords(const std::vector<std::pair<std::string, std::string>>& keywords) {
+  RequestDraft draft;
+  for (const auto& [keyword, text] : keywords) {
+    const OptionSpec* option = OptionOfKeyword(keyword);
+    if (option == nullptr) return Refuse(Concat({kMsgUnknownKeyword, keyword}));
+    if (const std::optional<OptionRefusal> refusal =
+            option->read(option->placeholder != nullptr ? text : std::string(), draft))
+      return RefuseOption(*option, *refusal, Front::Keywords);
+  }
+  return Finish(draft, Front::Keywords);
+}
+
+RunRequest RunOf(const BatchRequest& request) {
+  RunRequest run;
+  run.params = request.params;
+  run.c_div_4 = request.c_div_4;
+  run.n_div_4 = request.n_div_4;
+  run.selection = request.selection;
+  run.dir = request.dir;
+  run.output = request.output;
+  run.output.compose = ComposeExport;
+  run.pairs = request.pairs;
+  run.sweep = request.sweep;
+  // A relaxation runs LAMMPS on every core already: one product at a time unless the user says otherwise.
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  run.jobs = request.jobs != 0 ? request.jobs : request.output.relax ? 1 : cores;
+  // Several products relaxing at once share the cores.
+  if (run.output.relax && run.output.relax->processes == 0 && run.jobs > 1)
+    run.output.relax->processes = std::max(1u, cores / run.jobs);
+  return run;
+}
+
+std::string SizePairText(const SizePair& pair) {
+  return Concat({kMsgPairC, pair.c_text, kMsgPairN, pair.n_text});
+}
+
+void PlanEachPair(const RunRequest& run, const std::function<void(const SizePair&, const BatchPlan&)>& told) {
+  for (const SizePair& pair : run.pairs) told(pair, PlanBatch(ParamsOfPair(run, pair), run.selection));
+}
+
+}  // namespace quarnel
