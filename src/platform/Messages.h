@@ -35,6 +35,9 @@ inline const char* const kSummaryWrittenAgain = "product written again";
 inline const char* const kSummaryWrittenAgainMany = "products written again";
 inline const char* const kMsgNoFolderOpener = "No program to open folders is installed";
 
+// The reason, after "Cannot write file \"NAME\": ", when NAME is a folder: a file never takes its place.
+inline const char* const kMsgTargetIsFolder = "it is a folder, not a file";
+
 // The product report of quarnel-batch (--report).
 inline const char* const kMsgReportEnding =
     "The report file name must end in .csv or .jsonl, or be - for standard output !";
