@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -170,6 +172,34 @@ TEST_F(SpecialTargets, ALinkToDevNullIsFollowedAndStays) {
         EXPECT_EQ(fs::read_symlink(target), "/dev/null");
         EXPECT_TRUE(testing::IsCharacterDevice("/dev/null", 1, 3));
       });
+}
+
+// A FIFO the user may write, in a folder they may not: nothing is made beside it, so nothing is refused.
+// Root may write any folder, so as root the batch runs as nobody, on a FIFO open to all.
+TEST_F(SpecialTargets, AFifoInAFolderTheUserCannotWriteIsFed) {
+  std::string as_user;
+  if (::geteuid() == 0) {
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is not installed";
+    as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  const std::string batch = std::string(QUARNEL_BATCH_EXE) + " -c 4 -n 6 --torus H --dir ";
+  const fs::path regular = Folder("regular");
+  ASSERT_EQ(testing::RunShell(batch + regular.string()).status, 0);
+  const fs::path folder = Folder("locked");
+  const fs::path target = folder / "H461.hin";
+  {
+    testing::FifoReader reader(target.string());
+    ASSERT_TRUE(reader.Made());
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    const ProgramOutput r = testing::RunShell(as_user + batch + folder.string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, target.string() + "\n");
+    EXPECT_EQ(reader.Bytes(), testing::ReadFile(regular / "H461.hin"));
+  }
+  EXPECT_TRUE(testing::IsFifo(target.string()));
+  EXPECT_EQ(Contents(folder), (std::map<std::string, std::string>{{"H461.hin", "(not a file)"}}));
+  ::chmod(folder.c_str(), 0755);
 }
 
 // What cannot take the bytes: the batch ends with status 1 and the reason, naming the file as given, and the
