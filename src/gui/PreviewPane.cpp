@@ -1,5 +1,6 @@
 #include "gui/PreviewPane.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -37,6 +38,7 @@
 #include "lattice/Checks.h"
 #include "lattice/Faces.h"
 #include "lattice/LatticeGeometry.h"
+#include "output/SafeFile.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"
 
@@ -628,9 +630,23 @@ void PreviewPane::SaveImage() {
             : std::string(kPreviewImageNoGl));
     return;
   }
-  QImageWriter writer(Utf8(*path), "png");
-  if (!writer.write(image))
-    dialogs_.ShowMessage(Utf8(kPreviewImageNotSaved).arg(Utf8(*path), writer.errorString()).toStdString());
+  // Drawn into memory, then written as every file of the program is: a regular file replaced in one piece,
+  // a device or a FIFO written as it is.
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  QString why;
+  if (!writer.write(image)) {
+    why = writer.errorString();
+  } else {
+    try {
+      ReplaceFileContent(*path, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+    } catch (const IoError& e) {
+      why = Utf8(e.Reason());
+    }
+  }
+  if (!why.isEmpty()) dialogs_.ShowMessage(Utf8(kPreviewImageNotSaved).arg(Utf8(*path), why).toStdString());
 }
 
 void PreviewPane::OpenInViewer() {

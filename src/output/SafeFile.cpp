@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,6 +17,8 @@
 #include <random>
 
 #include "platform/FilesInFlight.h"
+#include "platform/Messages.h"
+#include "platform/Text.h"
 
 namespace quarnel {
 
@@ -29,8 +33,11 @@ constexpr std::int64_t kLeftoverAgeNs = 60'000'000'000;
 constexpr int kMaxLinks = 40;
 constexpr int kMaxNameTries = 100;
 
-[[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
-  throw IoError(what + " \"" + path + "\": " + std::strerror(err));
+[[noreturn]] void Fail(std::string_view what, const std::string& path, std::string_view reason) {
+  throw IoError(Concat({what, " \"", path, "\": ", reason}), std::string(reason));
+}
+[[noreturn]] void Fail(std::string_view what, const std::string& path, int err) {
+  Fail(what, path, std::string_view(std::strerror(err)));
 }
 
 // "dir/a.hin" -> "dir/", "a.hin" -> "".
@@ -169,14 +176,105 @@ int SyncFolder(const std::string& folder) {
 
 long SystemWrite(int fd, const void* data, unsigned long size) { return ::write(fd, data, size); }
 
+// Writes all of `content` to `fd`; 0 or the errno. A closed pipe is EPIPE like any other failure of the
+// file: its SIGPIPE, which would end the whole program, is held while the bytes go and then taken back.
+int WriteAll(int fd, std::string_view content, WriteCall write_call) {
+  sigset_t pipe_signal, saved;
+  ::sigemptyset(&pipe_signal);
+  ::sigaddset(&pipe_signal, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &saved);
+  int err = 0;
+  for (std::size_t done = 0; done < content.size() && err == 0;) {
+    const long w = write_call(fd, content.data() + done, content.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) err = errno;
+    if (w == 0) err = EIO;
+    if (w > 0) done += static_cast<std::size_t>(w);
+  }
+  if (err == EPIPE && !::sigismember(&saved, SIGPIPE)) {
+    const timespec now{0, 0};
+    while (::sigtimedwait(&pipe_signal, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  return err;
+}
+
+// What writing `path` will change, and how: checked before anything is created or opened.
+struct Decision {
+  Destination dest;
+  bool in_place = false;  // not a regular file: written as it is
+  mode_t mode = 0;        // the replacing file's permission bits
+};
+
+Decision Decide(const std::string& path) {
+  Decision d;
+  d.dest = FollowLinks(path);
+  const Destination& dest = d.dest;
+  if (dest.exists && S_ISDIR(dest.st.st_mode))
+    Fail("Cannot write file", path, std::string_view(kMsgTargetIsFolder));
+  if (BaseName(dest.path).empty()) Fail("Cannot write file", path, EISDIR);
+  if (!dest.exists) {
+    d.mode = 0666 & ~CurrentUmask();
+    return d;
+  }
+  // Root may write anything, but a file without a single write bit was made read-only on purpose.
+  if ((::access(dest.path.c_str(), W_OK) != 0 && errno == EACCES) || (dest.st.st_mode & 0222) == 0)
+    Fail("Cannot write file", path, EACCES);
+  d.in_place = !S_ISREG(dest.st.st_mode);
+  d.mode = dest.st.st_mode & 07777;
+  return d;
+}
+
+// Writes `content` into the device, FIFO or socket at the end of the links from `path`, opened as it is: no
+// file is made, none renamed, nothing truncated. False, with nothing written, when what is there now is a
+// regular file or nothing at all (it changed since it was looked at): it is then to be replaced instead.
+bool WriteInPlace(const std::string& path, const Destination& dest, std::string_view content,
+                  WriteCall write_call) {
+  int fd;
+  do fd = ::open(dest.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == ENOENT) return false;
+    Fail("Cannot write file", path, errno);
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    Fail("Cannot write file", path, err);
+  }
+  if (S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  int err = WriteAll(fd, content, write_call);
+  // A disk's bytes reach it before the write is called done; a FIFO or a terminal cannot sync (EINVAL).
+  if (err == 0) err = Sync(fd);
+  if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+  if (err != 0) Fail("Cannot write file", path, err);
+  return true;
+}
+
 }  // namespace
+
+// Creates, writes and flushes the temporary file beside the regular file (or the new name) decided on.
+struct StagedFileMaker {
+  static StagedFile Replacement(const std::string& path, const Decision& decision, std::string_view content,
+                                WriteCall write_call);
+};
 
 void ReplaceFileContent(const std::string& path, std::string_view content) {
   ReplaceFileContent(path, content, &SystemWrite);
 }
 
 void ReplaceFileContent(const std::string& path, std::string_view content, WriteCall write_call) {
-  StageFileContent(path, content, write_call).Commit();
+  // A device or FIFO that turns into a regular file (or goes) between the look and the open is replaced.
+  Decision decision = Decide(path);
+  if (decision.in_place && WriteInPlace(path, decision.dest, content, write_call)) return;
+  if (decision.in_place) decision = Decide(path);
+  if (decision.in_place) Fail("Cannot write file", path, EAGAIN);
+  StagedFileMaker::Replacement(path, decision, content, write_call).Commit();
 }
 
 StagedFile StageFileContent(const std::string& path, std::string_view content) {
@@ -184,20 +282,21 @@ StagedFile StageFileContent(const std::string& path, std::string_view content) {
 }
 
 StagedFile StageFileContent(const std::string& path, std::string_view content, WriteCall write_call) {
-  const Destination dest = FollowLinks(path);
+  const Decision decision = Decide(path);
+  if (!decision.in_place) return StagedFileMaker::Replacement(path, decision, content, write_call);
+  // Nothing is made beside a device or a FIFO: it is written when its turn comes, in place.
+  StagedFile staged;
+  staged.path_ = path;
+  staged.target_ = decision.dest.path;
+  staged.in_place_ = std::string(content);
+  staged.write_call_ = write_call;
+  return staged;
+}
+
+StagedFile StagedFileMaker::Replacement(const std::string& path, const Decision& decision,
+                                        std::string_view content, WriteCall write_call) {
+  const Destination& dest = decision.dest;
   const std::string name = BaseName(dest.path);
-  if (name.empty()) Fail("Cannot write file", path, EISDIR);
-  // What is there now decides whether it may be replaced, and which permission bits the new file gets.
-  mode_t mode;
-  if (dest.exists) {
-    if (S_ISDIR(dest.st.st_mode)) Fail("Cannot write file", path, EISDIR);
-    // Root may write anything, but a file without a single write bit was made read-only on purpose.
-    if ((::access(dest.path.c_str(), W_OK) != 0 && errno == EACCES) || (dest.st.st_mode & 0222) == 0)
-      Fail("Cannot write file", path, EACCES);
-    mode = dest.st.st_mode & 07777;
-  } else {
-    mode = 0666 & ~CurrentUmask();
-  }
   const std::string folder = FolderOf(dest.path);
   RemoveLeftovers(folder, FolderPrefix(dest.path), name);
   // The temporary file is registered before it exists, in one step with its creation: an interruption
@@ -208,6 +307,7 @@ StagedFile StageFileContent(const std::string& path, std::string_view content, W
   staged.path_ = path;
   staged.target_ = dest.path;
   staged.folder_ = folder;
+  staged.write_call_ = write_call;
   int fd = -1;
   for (int tries = 1;; ++tries) {
     staged.temporary_ = stem + RandomLetters();
@@ -227,17 +327,8 @@ StagedFile StageFileContent(const std::string& path, std::string_view content, W
     Fail(what, path, err);
   };
   // Created private, the file gets its final permission bits before any byte goes in.
-  if (::fchmod(fd, mode) != 0) abandon("Cannot create file", errno);
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const long w = write_call(fd, content.data() + done, content.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      abandon("Cannot write file", errno);
-    }
-    if (w == 0) abandon("Cannot write file", EIO);
-    done += static_cast<std::size_t>(w);
-  }
+  if (::fchmod(fd, decision.mode) != 0) abandon("Cannot create file", errno);
+  if (const int err = WriteAll(fd, content, write_call); err != 0) abandon("Cannot write file", err);
   // The bytes are on the disk before the name points at them: a power cut after the rename must not find
   // an empty file where the old one was.
   if (const int err = Sync(fd); err != 0) abandon("Cannot write file", err);
@@ -245,9 +336,32 @@ StagedFile StageFileContent(const std::string& path, std::string_view content, W
   return staged;
 }
 
+namespace {
+
+// The bytes of the temporary file `temporary`; nullopt when it cannot be read whole.
+std::optional<std::string> ReadBack(const std::string& temporary) {
+  const int fd = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string content;
+  char block[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ::close(fd);
+      if (got < 0) return std::nullopt;
+      return content;
+    }
+    content.append(block, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
+
 StagedFile::~StagedFile() { Discard(); }
 
 void StagedFile::Discard() noexcept {
+  in_place_.reset();
   if (!registered_) return;
   {
     const UninterruptedStep step;
@@ -257,18 +371,38 @@ void StagedFile::Discard() noexcept {
 }
 
 void StagedFile::Commit() {
+  if (in_place_) {
+    const std::string content = std::move(*in_place_);
+    in_place_.reset();
+    ReplaceFileContent(path_, content, write_call_);
+    return;
+  }
   if (!registered_) return;
+  // What was a regular file or nothing when the file was staged may be a device or a FIFO by now: the
+  // rename would put a plain file in its place, so the content goes in place instead.
+  std::optional<std::string> in_place;
   {
     // Renamed and unregistered in one step: an interruption finds the file either not yet in place (and
     // removes the temporary) or in place and no longer in flight.
     const UninterruptedStep step;
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    struct stat st {};
+    if (::lstat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      in_place = ReadBack(temporary_);
+      const int err = in_place ? 0 : errno;
+      ::unlink(temporary_.c_str());
+      registered_.reset();
+      if (!in_place) Fail("Cannot write file", path_, err);
+    } else if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
       const int err = errno;
       ::unlink(temporary_.c_str());
       registered_.reset();
       Fail("Cannot write file", path_, err);
     }
     registered_.reset();
+  }
+  if (in_place) {
+    ReplaceFileContent(path_, *in_place, write_call_);
+    return;
   }
   // The new file is in place; if its folder's entry cannot be made durable, the user is still told.
   if (const int err = SyncFolder(folder_); err != 0) Fail("Cannot write file", path_, err);

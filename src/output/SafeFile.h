@@ -9,11 +9,17 @@
 // A file the user cannot write (no write permission, or no write bit at all) is refused and left alone; a
 // replaced file keeps its permission bits; a symbolic link stays a link, and the file it finally leads to is
 // the one replaced.
+//
+// What is not a regular file is never replaced: a device, a FIFO or a socket (or a link leading to one) is
+// opened as it is and written in place, as the shell's `>` would, so that /dev/null takes the bytes and a
+// FIFO feeds its reader; nothing is created beside it. A folder is refused.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/Error.h"
 #include "platform/FilesInFlight.h"
@@ -24,6 +30,13 @@ namespace quarnel {
 class IoError : public Error {
  public:
   using Error::Error;
+  IoError(const std::string& text, std::string reason) : Error(text), reason_(std::move(reason)) {}
+  // The reason alone ("No space left on device"), for a message that names the file its own way; the whole
+  // text when the error was given no reason apart.
+  std::string Reason() const { return reason_.empty() ? std::string(what()) : reason_; }
+
+ private:
+  std::string reason_;
 };
 
 // Writes `content` as the whole file `path`; throws IoError on any failure. The errors name `path` as given.
@@ -38,6 +51,8 @@ void ReplaceFileContent(const std::string& path, std::string_view content, Write
 // order: the content in its temporary file on the disk (StageFileContent: every check, the writing and the
 // flush), then the rename and the folder's flush (Commit). A staged file given up (Discard, or destroyed
 // uncommitted) removes its temporary file; until then it is in flight, and an interruption removes it.
+// A target that is not a regular file gets no temporary file: the staged file keeps the content, and Commit
+// writes it in place.
 class StagedFile {
  public:
   StagedFile() = default;
@@ -49,6 +64,8 @@ class StagedFile {
     folder_ = std::move(other.folder_);
     temporary_ = std::move(other.temporary_);
     registered_ = std::move(other.registered_);
+    in_place_ = std::move(other.in_place_);
+    write_call_ = other.write_call_;
     return *this;
   }
   ~StagedFile();
@@ -58,11 +75,14 @@ class StagedFile {
 
  private:
   friend StagedFile StageFileContent(const std::string&, std::string_view, WriteCall);
+  friend struct StagedFileMaker;
   std::string path_;       // as given, for the messages
   std::string target_;     // the file replaced: the end of the links from path_
   std::string folder_;     // the target's folder
   std::string temporary_;  // beside the target
   std::unique_ptr<FileInFlight> registered_;
+  std::optional<std::string> in_place_;  // the content, for a target that is not a regular file
+  WriteCall write_call_ = nullptr;
 };
 
 // Writes `content` into a new temporary file beside `path` and flushes it; throws IoError as

@@ -48,6 +48,9 @@ inline const char* const kSummaryWarnings = "warnings";
 // The tooltip of a box whose text is not the value in force: that value.
 inline const char* const kInForce = "In force: %1";
 
+// The reason, after "Cannot write file \"NAME\": ", when NAME is a folder: a file never takes its place.
+inline const char* const kMsgTargetIsFolder = "it is a folder, not a file";
+
 // The product report of quarnel-batch (--report).
 inline const char* const kMsgReportEnding =
     "The report file name must end in .csv or .jsonl, or be - for standard output !";

@@ -99,7 +99,7 @@ TEST_F(Batch, AFileThatCannotBeWrittenEndsTheBatchWithoutItsClosingStep) {
     FAIL() << "no error";
   } catch (const IoError& e) {
     EXPECT_THAT(e.what(), HasSubstr("V8201.hin"));
-    EXPECT_THAT(e.what(), HasSubstr("Is a directory"));
+    EXPECT_THAT(e.what(), HasSubstr("it is a folder, not a file"));
   }
   EXPECT_EQ(host.results_opened, 0);
   EXPECT_THAT(FilesOnDisk(), ElementsAre("H8201.hin", "V8201.hin"));

@@ -13,6 +13,7 @@
 #include "cli/ProgramRun.h"
 #include "support/Files.h"
 #include "support/ResultsLines.h"
+#include "support/SpecialFiles.h"
 
 namespace quarnel {
 namespace {
@@ -114,9 +115,11 @@ TEST_F(BatchProgram, StandardOutputThatCannotBeWrittenIsAnError) {
       {batch + " --plan", ">&-", "Bad file descriptor"},
       {"--version", ">&-", "Bad file descriptor"},
   };
-  // A machine without the full device still tests the closed standard output.
-  const bool full_device = std::filesystem::exists("/dev/full");
-  if (!full_device) std::cout << "[ NOTE     ] no /dev/full here: the full-disk cases are left out\n";
+  // A machine without the full device (or with something else of that name) still tests the closed
+  // standard output.
+  const bool full_device = testing::HasFullDevice();
+  if (!full_device)
+    std::cout << "[ NOTE     ] no full device at /dev/full here: the full-disk cases are left out\n";
   for (const Case& k : cases) {
     if (!full_device && k.redirect == ">/dev/full") continue;
     SCOPED_TRACE(k.args + " " + k.redirect);

@@ -219,7 +219,7 @@ TEST_F(ReportOption, EveryProductWithAListedFileHasItsRow) {
                                            products.string() + " --report " + report.string());
   EXPECT_EQ(stopped.status, 1);
   EXPECT_EQ(stopped.out, (products / "H8201.hin").string() + "\nquarnel-batch: Cannot write file \"" +
-                             (products / "H8201.xyz").string() + "\": Is a directory\n");
+                             (products / "H8201.xyz").string() + "\": it is a folder, not a file\n");
   EXPECT_EQ(RowNames(report), std::vector<std::string>{"H8201.hin"});
 
   // A full disk: every product of which a file was listed before the disk filled up has its row, named

@@ -117,8 +117,8 @@ TEST_F(SweepOption, AnErrorInTheMiddleLeavesExactlyTheEarlierProducts) {
   EXPECT_EQ(lines.back(),
             "quarnel-batch: 6 size pairs: " + std::to_string(expected.size()) + " files written");
   lines.pop_back();
-  EXPECT_EQ(lines.back(),
-            "quarnel-batch: Cannot write file \"" + (out / blocked).string() + "\": Is a directory");
+  EXPECT_EQ(lines.back(), "quarnel-batch: Cannot write file \"" + (out / blocked).string() +
+                              "\": it is a folder, not a file");
   lines.pop_back();
   EXPECT_EQ(lines, expected);
   std::map<std::string, std::string> left = Folder(out);

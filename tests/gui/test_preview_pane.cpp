@@ -40,6 +40,7 @@
 #include "support/GuiTestMain.h"
 #include "support/GuiTestUtil.h"
 #include "support/HinFile.h"
+#include "support/SpecialFiles.h"
 
 namespace quarnel::testing {
 
@@ -518,6 +519,19 @@ class PreviewPaneTest : public QObject {
     QVERIFY2(shown[0].rfind("message: Cannot save the image \"" + nowhere.toStdString() + "\": ", 0) == 0,
              shown[0].c_str());
     QVERIFY(!QFileInfo::exists(nowhere));
+    // A FIFO gets the picture, and stays a FIFO.
+    const QString fifo = dir_->path() + "/fifo.png";
+    {
+      FifoReader reader(fifo.toStdString());
+      QVERIFY(reader.Made());
+      Pane()->SetSaveChooser([&](QFileDialog&) -> std::optional<std::string> { return fifo.toStdString(); });
+      QTest::mouseClick(Button("btSaveImage"), Qt::LeftButton);
+      QVERIFY(dialogs_.shown.empty());
+      QImage fed;
+      QVERIFY(fed.loadFromData(QByteArray::fromStdString(reader.Bytes()), "PNG"));
+      QCOMPARE(fed.size(), QSize(320, 200));
+    }
+    QVERIFY(IsFifo(fifo.toStdString()));
     // Cancelled: nothing at all.
     Pane()->SetSaveChooser([](QFileDialog&) -> std::optional<std::string> { return std::nullopt; });
     QTest::mouseClick(Button("btSaveImage"), Qt::LeftButton);

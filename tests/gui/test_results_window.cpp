@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "support/FakeDialogs.h"
 #include "support/GuiTestMain.h"
 #include "support/GuiTestUtil.h"
+#include "support/SpecialFiles.h"
 #include "support/TestScreen.h"
 
 namespace quarnel::testing {
@@ -170,6 +172,38 @@ class ResultsWindowTest : public QObject {
         QByteArray("TH4,6C6: 1 + 3x^1 + 5x^2 + 5x^3 + 4x^4 + 4x^5 + 2x^6\r\nWiener = 912 (checked)\r\n"));
   }
 
+  // What is not a regular file is written as it is: a FIFO gets the very bytes of a saved file, /dev/null
+  // takes them and stays the device, and the folder holds nothing more than before. The FIFO comes first:
+  // the machine's /dev/null is only written once it has shown that nothing takes its place (a failed check
+  // ends the test).
+  void savesOntoAFifoOrDevNull() {
+    const QByteArray expected = "TH4,6C6: 1 + 3x^1 + 5x^2 + 5x^3 + 4x^4 + 4x^5 + 2x^6\r\nWiener = 912\r\n";
+    for (const bool fifo : {true, false}) {
+      ResultsWindow* r = Batch("4", "6", {kTorusH}, {kTilingC6});
+      QVERIFY(r != nullptr);
+      std::unique_ptr<FifoReader> reader;
+      if (fifo) {
+        reader = std::make_unique<FifoReader>(InDir("results.txt").toStdString());
+        QVERIFY(reader->Made());
+      }
+      const QStringList before = QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+      r->SetSaveChooser(Choose(fifo ? InDir("results.txt") : QString("/dev/null")));
+      dialogs_.answers.assign({Answer::Yes});
+      QVERIFY(r->close());
+      QCOMPARE(dialogs_.Take(), Shown{kAsk});
+      if (fifo) {
+        QCOMPARE(QByteArray::fromStdString(reader->Bytes()), expected);
+        QVERIFY(IsFifo(InDir("results.txt").toStdString()));
+        reader.reset();
+        QVERIFY(QFile::remove(InDir("results.txt")));
+      } else {
+        QVERIFY(IsCharacterDevice("/dev/null", 1, 3));
+      }
+      QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System),
+               fifo ? before.filter(QRegularExpression("^(?!results\\.txt$)")) : before);
+    }
+  }
+
   void combinationsWithoutFormulasOpenAnEmptyWindow() {
     ResultsWindow* r = Batch("4", "6", {kTorusRH}, {kTilingC7});
     QVERIFY(r != nullptr);
@@ -238,6 +272,8 @@ class ResultsWindowTest : public QObject {
     r->SetSaveChooser(Choose(InDir("taken.txt")));
     dialogs_.answers.assign({Answer::Yes});
     QVERIFY(!r->close());
+    QCOMPARE(dialogs_.Take(), Shown({kAsk, "error: Cannot write file \"" + InDir("taken.txt").toStdString() +
+                                               "\": it is a folder, not a file"}));
     QVERIFY(QFileInfo(InDir("taken.txt")).isDir());
     // An earlier results file the user made read-only is refused and kept whole, and the window stays.
     {

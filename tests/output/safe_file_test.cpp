@@ -1,19 +1,25 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "output/SafeFile.h"
 #include "platform/FilesInFlight.h"
 #include "support/Files.h"
+#include "support/SpecialFiles.h"
 
 namespace quarnel {
 namespace {
@@ -81,18 +87,227 @@ TEST_F(ReplaceFile, MissingFolderFailsWithTheNameAndReason) {
   }
 }
 
-TEST_F(ReplaceFile, DirectoryInTheWayFailsAndLeavesNothingBehind) {
-  fs::create_directory(dir / "a.hin");
-  EXPECT_THROW(ReplaceFileContent((dir / "a.hin").string(), "x"), IoError);
-  EXPECT_EQ(FilesOnDisk(), std::vector<std::string>{"a.hin"});
-  EXPECT_TRUE(fs::is_directory(dir / "a.hin"));
-}
-
 long FullAfterFourBytes(int fd, const void* data, unsigned long size) {
   static thread_local int calls = 0;
   if (++calls % 2 == 1) return ::write(fd, data, size < 4 ? size : 4);
   errno = ENOSPC;
   return -1;
+}
+
+// The two ways a file is written by name: replaced at once, or staged and put in place later.
+enum class Way { Replace, StageThenCommit };
+const Way kWays[] = {Way::Replace, Way::StageThenCommit};
+const char* NameOf(Way way) { return way == Way::Replace ? "replaced" : "staged, then committed"; }
+
+void Write(Way way, const fs::path& path, std::string_view content, WriteCall write_call = nullptr) {
+  if (way == Way::Replace) {
+    if (write_call != nullptr)
+      ReplaceFileContent(path.string(), content, write_call);
+    else
+      ReplaceFileContent(path.string(), content);
+    return;
+  }
+  StagedFile staged = write_call != nullptr ? StageFileContent(path.string(), content, write_call)
+                                            : StageFileContent(path.string(), content);
+  staged.Commit();
+}
+
+// The error text of a write that must fail, either way; empty when it did not.
+std::string ErrorOf(Way way, const fs::path& path, std::string_view content = "new\r\n") {
+  try {
+    Write(way, path, content);
+  } catch (const IoError& e) {
+    return e.what();
+  }
+  return {};
+}
+
+TEST_F(ReplaceFile, AFolderInTheWayIsRefusedAndLeftAsItWas) {
+  struct Case {
+    const char* what;
+    std::string given;
+  };
+  for (const Case& c : {Case{"a folder", "a.hin"}, Case{"a link to a folder", "link.hin"}})
+    for (Way way : kWays) {
+      SCOPED_TRACE(std::string(c.what) + ", " + NameOf(way));
+      fs::remove_all(dir);
+      fs::create_directories(dir / "a.hin");
+      fs::create_symlink("a.hin", dir / "link.hin");
+      const fs::path given = dir / c.given;
+      EXPECT_EQ(ErrorOf(way, given),
+                "Cannot write file \"" + given.string() + "\": it is a folder, not a file");
+      EXPECT_EQ(Tree(dir), (std::vector<std::string>{"a.hin", "link.hin"}));
+      EXPECT_TRUE(fs::is_directory(dir / "a.hin"));
+    }
+}
+
+// What is not a regular file, made at a name in the test's folder.
+enum class Kind { Fifo, NullDevice, LinkToDevNull };
+const char* NameOf(Kind kind) {
+  return kind == Kind::Fifo ? "a FIFO" : kind == Kind::NullDevice ? "a null device" : "a link to /dev/null";
+}
+
+// Writes onto `kind` at dir/a.hin both ways: the content reaches it (all of it, when a FIFO can tell),
+// the target is what it was, nothing appears beside it, and nothing is left in flight.
+void WritesInPlace(const fs::path& dir, Kind kind) {
+  for (Way way : kWays) {
+    SCOPED_TRACE(std::string(NameOf(kind)) + ", " + NameOf(way));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path target = dir / "a.hin";
+    std::unique_ptr<testing::FifoReader> reader;
+    if (kind == Kind::Fifo) reader = std::make_unique<testing::FifoReader>(target.string());
+    if (kind == Kind::NullDevice) {
+      ASSERT_TRUE(testing::MakeNullDevice(target.string()));
+    }
+    if (kind == Kind::LinkToDevNull) fs::create_symlink("/dev/null", target);
+    ASSERT_TRUE(reader == nullptr || reader->Made());
+    const std::vector<std::string> before = Tree(dir);
+    const std::string content = "atom 1 - C ** - 0 0 0 0 0\r\n";
+    if (way == Way::Replace) {
+      ReplaceFileContent(target.string(), content);
+    } else {
+      StagedFile staged = StageFileContent(target.string(), content);
+      EXPECT_EQ(Tree(dir), before) << "no temporary file beside what is not a regular file";
+      EXPECT_EQ(InFlightNow(), "q: interrupted\n");
+      staged.Commit();
+    }
+    if (reader) {
+      EXPECT_EQ(reader->Bytes(), content);
+    }
+    EXPECT_EQ(Tree(dir), before);
+    EXPECT_EQ(InFlightNow(), "q: interrupted\n");
+    if (kind == Kind::Fifo) {
+      EXPECT_TRUE(testing::IsFifo(target.string()));
+    }
+    if (kind == Kind::NullDevice) {
+      EXPECT_TRUE(testing::IsCharacterDevice(target.string(), 1, 3));
+    }
+    if (kind == Kind::LinkToDevNull) {
+      EXPECT_EQ(fs::read_symlink(target), "/dev/null");
+      EXPECT_TRUE(testing::IsCharacterDevice("/dev/null", 1, 3));
+    }
+  }
+}
+
+TEST_F(ReplaceFile, AFifoOrALinkToDevNullIsWrittenInPlace) {
+  WritesInPlace(dir, Kind::Fifo);
+  // The machine's /dev/null only after the FIFO of the test has shown that nothing takes its place.
+  ASSERT_FALSE(HasFailure()) << "/dev/null is left alone";
+  WritesInPlace(dir, Kind::LinkToDevNull);
+  // /dev/null named itself: it takes the bytes and stays the device.
+  for (Way way : kWays) {
+    SCOPED_TRACE(NameOf(way));
+    EXPECT_EQ(ErrorOf(way, "/dev/null"), "");
+    EXPECT_TRUE(testing::IsCharacterDevice("/dev/null", 1, 3));
+  }
+}
+
+TEST_F(ReplaceFile, ADeviceIsWrittenInPlaceAndStaysADevice) {
+  if (!testing::MakeNullDevice((dir / "probe").string()))
+    GTEST_SKIP() << "a device can only be made by root, on a file system that allows devices";
+  WritesInPlace(dir, Kind::NullDevice);
+}
+
+TEST_F(ReplaceFile, DevFullFailsWithItsReasonNamingThePathGiven) {
+  if (!testing::HasFullDevice()) GTEST_SKIP() << "/dev/full is not the full device here";
+  ASSERT_TRUE(testing::WritesAFifoInPlace((dir / "probe").string(), [](const std::string& probe) {
+    ReplaceFileContent(probe, "probe");
+  })) << "/dev/full is left alone";
+  fs::create_symlink("/dev/full", dir / "full.hin");
+  for (Way way : kWays) {
+    SCOPED_TRACE(NameOf(way));
+    for (const fs::path& given : {fs::path("/dev/full"), dir / "full.hin"})
+      EXPECT_EQ(ErrorOf(way, given), "Cannot write file \"" + given.string() + "\": No space left on device");
+    EXPECT_TRUE(testing::IsCharacterDevice("/dev/full", 1, 7));
+    EXPECT_EQ(FilesOnDisk(), std::vector<std::string>{"full.hin"});
+    EXPECT_EQ(InFlightNow(), "q: interrupted\n");
+  }
+}
+
+// A device that fills up halfway: the failure names the path, as on a disk.
+TEST_F(ReplaceFile, AFailingWriteInPlaceNamesThePath) {
+  for (Way way : kWays) {
+    SCOPED_TRACE(NameOf(way));
+    const fs::path target = dir / "a.hin";
+    testing::FifoReader reader(target.string());
+    ASSERT_TRUE(reader.Made());
+    try {
+      Write(way, target, "a much longer new content\r\n", &FullAfterFourBytes);
+      ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Cannot write file \"" + target.string() + "\": No space left on device");
+    }
+    EXPECT_EQ(reader.Bytes(), "a mu");
+    EXPECT_TRUE(testing::IsFifo(target.string()));
+    EXPECT_EQ(FilesOnDisk(), std::vector<std::string>{"a.hin"});
+    fs::remove(target);
+  }
+}
+
+// A FIFO whose reader has gone: the write fails with the system's reason, and the program goes on.
+TEST_F(ReplaceFile, AFifoWithoutItsReaderIsABrokenPipe) {
+  const fs::path target = dir / "a.hin";
+  ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
+  // The reader is there before the writer comes, and goes once the first bytes are in the FIFO (or the
+  // write is over without them).
+  const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::atomic<bool> written{false};
+  std::thread reader([&] {
+    pollfd ready{fd, POLLIN, 0};
+    while (!written.load() && ::poll(&ready, 1, 20) == 0) {
+    }
+    ::close(fd);
+  });
+  // More than a pipe holds: the writer is still writing when the reader closes.
+  const std::string content(4 << 20, 'x');
+  EXPECT_EQ(ErrorOf(target, content), "Cannot write file \"" + target.string() + "\": Broken pipe");
+  written.store(true);
+  reader.join();
+  EXPECT_TRUE(testing::IsFifo(target.string()));
+  sigset_t pending;
+  ::sigpending(&pending);
+  EXPECT_FALSE(::sigismember(&pending, SIGPIPE)) << "the closed pipe's signal is not left waiting";
+}
+
+// Files staged for a FIFO reach it when they are committed, in that order; one given up never does.
+TEST_F(ReplaceFile, StagedFilesReachAFifoInTheOrderOfTheirCommits) {
+  const fs::path target = dir / "a.hin";
+  testing::FifoReader reader(target.string());
+  ASSERT_TRUE(reader.Made());
+  StagedFile first = StageFileContent(target.string(), "first\r\n");
+  StagedFile second = StageFileContent(target.string(), "second\r\n");
+  StagedFile third = StageFileContent(target.string(), "third\r\n");
+  EXPECT_EQ(FilesOnDisk(), std::vector<std::string>{"a.hin"});
+  third.Commit();
+  second.Discard();
+  first.Commit();
+  second.Commit();
+  EXPECT_EQ(reader.Bytes(), "third\r\nfirst\r\n");
+  EXPECT_EQ(FilesOnDisk(), std::vector<std::string>{"a.hin"});
+}
+
+// A name that was free or a regular file when its content was staged, and is a FIFO by the time it is put
+// in place (behind a long relaxation, say): the FIFO gets the content, and is not renamed over.
+TEST_F(ReplaceFile, ATargetThatBecameAFifoSinceItWasStagedIsWrittenInPlace) {
+  for (bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "a regular file before" : "nothing before");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path target = dir / "a.hin";
+    if (existed) ReplaceFileContent(target.string(), "earlier\r\n");
+    StagedFile staged = StageFileContent(target.string(), "new\r\n");
+    fs::remove(target);
+    testing::FifoReader reader(target.string());
+    ASSERT_TRUE(reader.Made());
+    staged.Commit();
+    EXPECT_EQ(reader.Bytes(), "new\r\n");
+    EXPECT_TRUE(testing::IsFifo(target.string()));
+    EXPECT_EQ(FilesOnDisk(), std::vector<std::string>{"a.hin"});
+    EXPECT_EQ(InFlightNow(), "q: interrupted\n");
+  }
 }
 
 TEST_F(ReplaceFile, DiskFullHalfwayKeepsTheEarlierFile) {

@@ -21,13 +21,17 @@ inline std::string ReadFile(const std::filesystem::path& path) {
   return s.str();
 }
 
-// The folder `dir`, named after the process and the test, empty at the start and removed afterwards.
+// The folder `dir`, named after the process and the test, empty at the start and removed afterwards. The
+// name is one name, with no folder in it: a parameterized test's names hold a '/' ("Sizes/Torus.Writes/0"),
+// which would leave the folders above `dir` behind.
 class TempFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::path(::testing::TempDir()) /
-          ("quarnel_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+    std::string name =
+        "quarnel_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir = std::filesystem::path(::testing::TempDir()) / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }
