@@ -70,18 +70,18 @@ Destination FollowLinks(const std::string& path) {
   d.path = path;
   for (int links = 0;; ++links) {
     if (::lstat(d.path.c_str(), &d.st) != 0) {
-      if (errno != ENOENT) Fail("Cannot create file", path, errno);
+      if (errno != ENOENT) Fail(kMsgCannotCreateFile, path, errno);
       return d;
     }
     if (!S_ISLNK(d.st.st_mode)) {
       d.exists = true;
       return d;
     }
-    if (links == kMaxLinks) Fail("Cannot write file", path, ELOOP);
+    if (links == kMaxLinks) Fail(kMsgCannotWriteFile, path, ELOOP);
     char to[PATH_MAX];
     const ssize_t n = ::readlink(d.path.c_str(), to, sizeof to);
-    if (n < 0) Fail("Cannot write file", path, errno);
-    if (static_cast<std::size_t>(n) == sizeof to) Fail("Cannot write file", path, ENAMETOOLONG);
+    if (n < 0) Fail(kMsgCannotWriteFile, path, errno);
+    if (static_cast<std::size_t>(n) == sizeof to) Fail(kMsgCannotWriteFile, path, ENAMETOOLONG);
     const std::string link(to, static_cast<std::size_t>(n));
     // A relative link is relative to the folder the link is in.
     d.path = link.front() == '/' ? link : FolderPrefix(d.path) + link;
@@ -212,15 +212,15 @@ Decision Decide(const std::string& path) {
   d.dest = FollowLinks(path);
   const Destination& dest = d.dest;
   if (dest.exists && S_ISDIR(dest.st.st_mode))
-    Fail("Cannot write file", path, std::string_view(kMsgTargetIsFolder));
-  if (BaseName(dest.path).empty()) Fail("Cannot write file", path, EISDIR);
+    Fail(kMsgCannotWriteFile, path, std::string_view(kMsgTargetIsFolder));
+  if (BaseName(dest.path).empty()) Fail(kMsgCannotWriteFile, path, EISDIR);
   if (!dest.exists) {
     d.mode = 0666 & ~CurrentUmask();
     return d;
   }
   // Root may write anything, but a file without a single write bit was made read-only on purpose.
   if ((::access(dest.path.c_str(), W_OK) != 0 && errno == EACCES) || (dest.st.st_mode & 0222) == 0)
-    Fail("Cannot write file", path, EACCES);
+    Fail(kMsgCannotWriteFile, path, EACCES);
   d.in_place = !S_ISREG(dest.st.st_mode);
   d.mode = dest.st.st_mode & 07777;
   return d;
@@ -236,13 +236,13 @@ bool WriteInPlace(const std::string& path, const Destination& dest, std::string_
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     if (errno == ENOENT) return false;
-    Fail("Cannot write file", path, errno);
+    Fail(kMsgCannotWriteFile, path, errno);
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int err = errno;
     ::close(fd);
-    Fail("Cannot write file", path, err);
+    Fail(kMsgCannotWriteFile, path, err);
   }
   if (S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -252,7 +252,7 @@ bool WriteInPlace(const std::string& path, const Destination& dest, std::string_
   // A disk's bytes reach it before the write is called done; a FIFO or a terminal cannot sync (EINVAL).
   if (err == 0) err = Sync(fd);
   if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
-  if (err != 0) Fail("Cannot write file", path, err);
+  if (err != 0) Fail(kMsgCannotWriteFile, path, err);
   return true;
 }
 
@@ -264,6 +264,11 @@ struct StagedFileMaker {
                                 WriteCall write_call);
 };
 
+bool IsWrittenInPlace(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 void ReplaceFileContent(const std::string& path, std::string_view content) {
   ReplaceFileContent(path, content, &SystemWrite);
 }
@@ -273,7 +278,7 @@ void ReplaceFileContent(const std::string& path, std::string_view content, Write
   Decision decision = Decide(path);
   if (decision.in_place && WriteInPlace(path, decision.dest, content, write_call)) return;
   if (decision.in_place) decision = Decide(path);
-  if (decision.in_place) Fail("Cannot write file", path, EAGAIN);
+  if (decision.in_place) Fail(kMsgCannotWriteFile, path, EAGAIN);
   StagedFileMaker::Replacement(path, decision, content, write_call).Commit();
 }
 
@@ -302,7 +307,7 @@ StagedFile StagedFileMaker::Replacement(const std::string& path, const Decision&
   // The temporary file is registered before it exists, in one step with its creation: an interruption
   // finds either no file and no registration, or both.
   const std::string stem = FolderPrefix(dest.path) + "." + name + std::string(kTemporaryMark);
-  if (stem.size() + kRandomLength >= PATH_MAX) Fail("Cannot create file", path, ENAMETOOLONG);
+  if (stem.size() + kRandomLength >= PATH_MAX) Fail(kMsgCannotCreateFile, path, ENAMETOOLONG);
   StagedFile staged;
   staged.path_ = path;
   staged.target_ = dest.path;
@@ -319,7 +324,7 @@ StagedFile StagedFileMaker::Replacement(const std::string& path, const Decision&
     // Nothing of ours is there (with EEXIST, that name is someone else's file): the registration ends with
     // the attempt, before an interruption could take the name for ours.
     staged.registered_.reset();
-    if (err != EEXIST || tries == kMaxNameTries) Fail("Cannot create file", path, err);
+    if (err != EEXIST || tries == kMaxNameTries) Fail(kMsgCannotCreateFile, path, err);
   }
   // From here on the staged file removes its temporary file when it is given up, this failure among them.
   auto abandon = [&](const char* what, int err) {
@@ -327,12 +332,12 @@ StagedFile StagedFileMaker::Replacement(const std::string& path, const Decision&
     Fail(what, path, err);
   };
   // Created private, the file gets its final permission bits before any byte goes in.
-  if (::fchmod(fd, decision.mode) != 0) abandon("Cannot create file", errno);
-  if (const int err = WriteAll(fd, content, write_call); err != 0) abandon("Cannot write file", err);
+  if (::fchmod(fd, decision.mode) != 0) abandon(kMsgCannotCreateFile, errno);
+  if (const int err = WriteAll(fd, content, write_call); err != 0) abandon(kMsgCannotWriteFile, err);
   // The bytes are on the disk before the name points at them: a power cut after the rename must not find
   // an empty file where the old one was.
-  if (const int err = Sync(fd); err != 0) abandon("Cannot write file", err);
-  if (::close(fd) != 0) Fail("Cannot write file", path, errno);
+  if (const int err = Sync(fd); err != 0) abandon(kMsgCannotWriteFile, err);
+  if (::close(fd) != 0) Fail(kMsgCannotWriteFile, path, errno);
   return staged;
 }
 
@@ -391,12 +396,12 @@ void StagedFile::Commit() {
       const int err = in_place ? 0 : errno;
       ::unlink(temporary_.c_str());
       registered_.reset();
-      if (!in_place) Fail("Cannot write file", path_, err);
+      if (!in_place) Fail(kMsgCannotWriteFile, path_, err);
     } else if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
       const int err = errno;
       ::unlink(temporary_.c_str());
       registered_.reset();
-      Fail("Cannot write file", path_, err);
+      Fail(kMsgCannotWriteFile, path_, err);
     }
     registered_.reset();
   }
@@ -405,7 +410,7 @@ void StagedFile::Commit() {
     return;
   }
   // The new file is in place; if its folder's entry cannot be made durable, the user is still told.
-  if (const int err = SyncFolder(folder_); err != 0) Fail("Cannot write file", path_, err);
+  if (const int err = SyncFolder(folder_); err != 0) Fail(kMsgCannotWriteFile, path_, err);
 }
 
 }  // namespace quarnel

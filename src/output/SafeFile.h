@@ -42,6 +42,10 @@ class IoError : public Error {
 // Writes `content` as the whole file `path`; throws IoError on any failure. The errors name `path` as given.
 void ReplaceFileContent(const std::string& path, std::string_view content);
 
+// Whether `path` names a device, a FIFO or a socket (or a link to one), which writing feeds as it is rather
+// than replacing: `--report /dev/null` discards the report whatever its name ends in.
+bool IsWrittenInPlace(const std::string& path);
+
 // The same, with the system call that writes the bytes given, so that a failing device can be put in its
 // place (a disk that fills up halfway through a file).
 using WriteCall = long (*)(int fd, const void* data, unsigned long size);

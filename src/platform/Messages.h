@@ -191,6 +191,7 @@ inline const char* const kMsgBondLength =
 inline const char* const kMsgCoordinateNotFinite = ": a coordinate is not a finite number";
 // A file that cannot be written: then its name in quotes and why.
 inline const char* const kMsgCannotWriteFile = "Cannot write file";
+inline const char* const kMsgCannotCreateFile = "Cannot create file";
 // Why a PDB file cannot be written, after its name.
 inline const char* const kMsgPdbCoordinateTooWide = "a coordinate does not fit the columns of a PDB file";
 inline const char* const kMsgPdbTooManyAtoms = "more atoms than the serial numbers of a PDB file hold";

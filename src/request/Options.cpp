@@ -6,6 +6,7 @@
 
 #include "batch/InputRules.h"
 #include "batch/Items.h"
+#include "output/SafeFile.h"
 #include "platform/IntParse.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
@@ -213,8 +214,10 @@ Reading ReadQuiet(const std::string& /*text*/, RequestDraft& d) {
   return kRead;
 }
 
+// A device or a FIFO gets JSON Lines, as standard output does, whatever its name ends in.
 Reading ReadReport(const std::string& text, RequestDraft& d) {
-  if (text != kReportToStandardOutput && !ReportFormatOf(text)) return Refused(text, kMsgReportEnding);
+  if (text != kReportToStandardOutput && !ReportFormatOf(text) && !IsWrittenInPlace(text))
+    return Refused(text, kMsgReportEnding);
   d.request.report = text;
   return kRead;
 }

@@ -264,12 +264,38 @@ TEST_F(SpecialTargets, TheDevicesNamedThemselves) {
       std::cout << "[ NOTE     ] " << device.path << " is not its device here: it is left out\n";
       continue;
     }
-    const ProgramOutput r = RunProgram("-c 4 -n 4..16:4 --torus H --fit wiener --quiet --dir " +
-                                       dir.string() + " --fit-out " + device.path);
-    EXPECT_EQ(r.status, device.status) << r.out;
-    EXPECT_THAT(r.out, HasSubstr(device.complaint));
-    EXPECT_TRUE(testing::IsCharacterDevice(device.path, 1, device.minor));
+    for (const char* option : {" --fit-out ", " --report "}) {
+      SCOPED_TRACE(option);
+      const ProgramOutput r = RunProgram("-c 4 -n 4..16:4 --torus H --fit wiener --quiet --dir " +
+                                         dir.string() + option + device.path);
+      EXPECT_EQ(r.status, device.status) << r.out;
+      EXPECT_THAT(r.out, HasSubstr(device.complaint));
+      EXPECT_TRUE(testing::IsCharacterDevice(device.path, 1, device.minor));
+    }
   }
+}
+
+// A report onto a FIFO whose name has no ending is JSON Lines, as on standard output; a regular file of
+// that name is still refused, since its name does not say what it holds.
+TEST_F(SpecialTargets, AReportOntoAFifoOfAnyNameIsJsonLines) {
+  const std::string batch = "-c 4 -n 6 --torus H,V --tiling C6 --quiet --report ";
+  const ProgramOutput listed = RunProgram(batch + "-");
+  ASSERT_EQ(listed.status, 0) << listed.out;
+  const fs::path folder = Folder("fifo");
+  const std::string target = (folder / "report").string();
+  {
+    testing::FifoReader reader(target);
+    ASSERT_TRUE(reader.Made());
+    const ProgramOutput r = RunProgram(batch + target);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(reader.Bytes(), listed.out);
+  }
+  fs::remove(target);
+  const ProgramOutput refused = RunProgram(batch + target);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_THAT(refused.out, HasSubstr(kMsgReportEnding));
+  EXPECT_FALSE(fs::exists(target));
 }
 
 }  // namespace
