@@ -8,6 +8,9 @@ extern "C" {
 #include <jpeglib.h>
 }
 
+#include "platform/Messages.h"
+#include "platform/Text.h"
+
 namespace quarnel {
 
 namespace {
@@ -73,7 +76,7 @@ std::optional<RgbImage> LoadJpegFile(const std::string& path) {
   auto image = std::make_unique<RgbImage>();
   char message[JMSG_LENGTH_MAX];
   if (!DecodeFrom(file.get(), image.get(), message))
-    throw JpegError("Cannot read the picture \"" + path + "\": " + message);
+    throw JpegError(Concat({kMsgCannotReadPicture, " \"", path, "\": ", message}));
   return std::move(*image);
 }
 

@@ -268,6 +268,8 @@ inline const char* const kMsgPlotScriptNoPicture = "\" drew no picture";
 inline const char* const kMsgCannotStart = "cannot start";
 inline const char* const kMsgCannotCreateFolder = "Cannot create folder";
 inline const char* const kMsgCannotReadFile = "Cannot read file";
+// A logo picture that libjpeg cannot decode: then its name in quotes and libjpeg's reason.
+inline const char* const kMsgCannotReadPicture = "Cannot read the picture";
 
 // The results lines of a c or n text that is not an integer: the text in quotes, then this.
 inline const char* const kMsgNotValidInteger = "' is not a valid integer value";
