@@ -60,7 +60,7 @@ class FolderInFlight {
   FolderInFlight(const FolderInFlight&) = delete;
   FolderInFlight& operator=(const FolderInFlight&) = delete;
 
-  // The group (the pid of its leader, started with posix_spawnattr_setpgroup(0)); 0: none.
+  // The group (the pid of its leader, started in a group of its own); 0: none.
   void SetProcessGroup(pid_t group) noexcept;
 
  private:
