@@ -29,6 +29,7 @@
 #include "lattice/Kekule.h"
 #include "lattice/LatticeGeometry.h"
 #include "output/SafeFile.h"
+#include "platform/FilesInFlight.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
 #include "relax/Relax.h"
@@ -43,9 +44,12 @@ namespace {
 
 // Runs `work(cancel)` on a thread of its own with the GIL released, while the calling thread looks for
 // Ctrl-C every 20 ms. On Ctrl-C the work is told to stop, waited for, and the KeyboardInterrupt raised;
-// otherwise its result is returned and its exceptions propagate.
+// otherwise its result is returned and its exceptions propagate. Meanwhile a SIGTERM or SIGHUP that would
+// end Python at once (a notebook's kernel shut down, a scheduler's time limit) first ends the programs
+// working for it (LAMMPS, mpirun) and removes their folders and the files half-written.
 template <class Work>
 auto RunReleased(Work work) {
+  const TidyEndOnSignals tidy;
   std::atomic<bool> cancel{false};
   bool interrupted = false;
   auto done = std::async(std::launch::async, [&] { return work(cancel); });

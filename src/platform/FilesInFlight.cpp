@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 namespace quarnel {
@@ -195,7 +196,59 @@ void OnInterrupt(int signal) {
   ::_exit(128 + signal);
 }
 
+// The same for a signal whose action was the default: the process then ends by the signal itself.
+void OnEndingSignal(int signal) {
+  if (g_interrupting.exchange(true)) WaitForTheEnd();
+  WaitForSteps();
+  KillProcessGroupsInFlight();
+  RemoveTemporaryFilesInFlight();
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  ::sigaction(signal, &defaults, nullptr);
+  // Held while the handler runs: let through, it ends the process.
+  ::raise(signal);
+  sigset_t set;
+  ::sigemptyset(&set);
+  ::sigaddset(&set, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  ::_exit(128 + signal);
+}
+
+// Which of the ending signals the living TidyEndOnSignals have set, and how many live.
+std::mutex g_tidy_mutex;
+int g_tidy_count = 0;
+bool g_tidy_set[2] = {false, false};
+constexpr int kTidySignals[2] = {SIGTERM, SIGHUP};
+
 }  // namespace
+
+TidyEndOnSignals::TidyEndOnSignals() {
+  const std::lock_guard<std::mutex> lock(g_tidy_mutex);
+  if (g_tidy_count++ > 0) return;
+  struct sigaction action {};
+  action.sa_handler = &OnEndingSignal;
+  action.sa_mask = InterruptSignals();
+  for (int i = 0; i < 2; ++i) {
+    struct sigaction before {};
+    g_tidy_set[i] = ::sigaction(kTidySignals[i], nullptr, &before) == 0 &&
+                    (before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_DFL &&
+                    ::sigaction(kTidySignals[i], &action, nullptr) == 0;
+  }
+}
+
+TidyEndOnSignals::~TidyEndOnSignals() {
+  const std::lock_guard<std::mutex> lock(g_tidy_mutex);
+  if (--g_tidy_count > 0) return;
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  for (int i = 0; i < 2; ++i) {
+    struct sigaction now {};
+    if (g_tidy_set[i] && ::sigaction(kTidySignals[i], nullptr, &now) == 0 &&
+        (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == &OnEndingSignal)
+      ::sigaction(kTidySignals[i], &defaults, nullptr);
+    g_tidy_set[i] = false;
+  }
+}
 
 FileInFlight::FileInFlight(const std::string& target, const std::string& temporary) : slot_(-1) {
   if (target.size() >= PATH_MAX || temporary.size() >= PATH_MAX)

@@ -60,7 +60,7 @@ class FolderInFlight {
   FolderInFlight(const FolderInFlight&) = delete;
   FolderInFlight& operator=(const FolderInFlight&) = delete;
 
-  // The group (the pid of its leader, started with posix_spawnattr_setpgroup(0)); 0: none.
+  // The group (the pid of its leader, started in a group of its own); 0: none.
   void SetProcessGroup(pid_t group) noexcept;
 
  private:
@@ -97,6 +97,20 @@ bool IsTemporaryFileInFlight(const std::string& temporary) noexcept;
 // descriptor, or "PROGRAM: interrupted\n" when nothing is being written. Neither ends a registration.
 void RemoveTemporaryFilesInFlight() noexcept;
 void ReportInterruption(int fd, const char* program) noexcept;
+
+// While one lives, in any thread, SIGTERM and SIGHUP where their action is the default (which ends the
+// process at once) first kill the process groups in flight and remove the temporary files and folders, and
+// then end the process by the same signal, as they would have, saying nothing. A signal this process
+// handles itself or ignores is left as it is. For a host whose signals are its own (the Python module):
+// only while a call of ours is under way. Several may live at once; the last to go puts the defaults back
+// where they are still ours.
+class TidyEndOnSignals {
+ public:
+  TidyEndOnSignals();
+  ~TidyEndOnSignals();
+  TidyEndOnSignals(const TidyEndOnSignals&) = delete;
+  TidyEndOnSignals& operator=(const TidyEndOnSignals&) = delete;
+};
 
 // Installs the handler for SIGINT, SIGTERM, SIGHUP and SIGPIPE: kill the process groups in flight, remove the
 // temporary files and folders, report on standard error (nothing for SIGPIPE), _exit(128 + signal). A signal

@@ -1,19 +1,23 @@
 #include "platform/Programs.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "platform/Messages.h"
@@ -50,22 +54,113 @@ std::string TemporaryBase() {
   return base;
 }
 
-class SpawnSetup {
- public:
-  SpawnSetup() {
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawnattr_init(&attributes);
-  }
-  ~SpawnSetup() {
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::posix_spawnattr_destroy(&attributes);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
+// What the child of a fork needs to become the program, made ready before the fork: between the fork and
+// the exec only system calls are made, since any other thread of this process may have held a lock then.
+struct ChildSetup {
+  const char* program;
+  char* const* argv;
+  char* const* envp;
+  const char* folder;       // null: this process's
+  const char* output_file;  // null: standard output nowhere, standard error into `error_pipe`
+  int error_pipe;
+  pid_t parent;
 };
+
+// Puts the open descriptor `fd` at `target`, open across the exec.
+bool MoveTo(int fd, int target) {
+  if (fd == target) return ::fcntl(target, F_SETFD, 0) == 0;
+  const bool moved = ::dup2(fd, target) == target;
+  ::close(fd);
+  return moved;
+}
+
+// The child's side: the program's signals, group, parent-death signal, descriptors and folder, then the
+// program itself. What fails is reported through `report` as an errno.
+[[noreturn]] void BecomeProgram(const ChildSetup& c, int report) {
+  // This process's handlers are not the program's: every caught signal back to its default (and the four
+  // that end a run, even when ignored here) before any may come through; then none held.
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  for (int s = 1; s < NSIG; ++s) {
+    struct sigaction before {};
+    if (s == SIGKILL || s == SIGSTOP || ::sigaction(s, nullptr, &before) != 0) continue;
+    const bool ends_a_run = s == SIGINT || s == SIGTERM || s == SIGHUP || s == SIGPIPE;
+    if (ends_a_run || (before.sa_flags & SA_SIGINFO) != 0 ||
+        (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN))
+      ::sigaction(s, &defaults, nullptr);
+  }
+  sigset_t none;
+  ::sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  int err = 0;
+  const auto failed = [&] {
+    err = errno;
+    while (::write(report, &err, sizeof err) < 0 && errno == EINTR) {
+    }
+    ::_exit(127);
+  };
+  // Its own group, so that it and everything it starts (mpirun's ranks) can be stopped at once.
+  if (::setpgid(0, 0) != 0) failed();
+  // It ends when the thread that started it ends, however this process ends (SIGKILL included); a parent
+  // already gone before the signal was set is seen here.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) failed();
+  if (::getppid() != c.parent) {
+    errno = ESRCH;
+    failed();
+  }
+  const int error_pipe = c.error_pipe >= 0 ? ::fcntl(c.error_pipe, F_DUPFD_CLOEXEC, STDERR_FILENO + 1) : -1;
+  if (c.error_pipe >= 0 && error_pipe < 0) failed();
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (in < 0 || !MoveTo(in, STDIN_FILENO)) failed();
+  const int out = c.output_file == nullptr
+                      ? ::open("/dev/null", O_WRONLY | O_CLOEXEC)
+                      : ::open(c.output_file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0 || !MoveTo(out, STDOUT_FILENO)) failed();
+  if (error_pipe >= 0 ? !MoveTo(error_pipe, STDERR_FILENO) : ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0)
+    failed();
+  // No other descriptor of this process, whichever thread opened it without O_CLOEXEC.
+  if (report > STDERR_FILENO + 1) ::close_range(STDERR_FILENO + 1, static_cast<unsigned>(report) - 1, 0);
+  ::close_range(static_cast<unsigned>(report) + 1, ~0U, 0);
+  if (c.folder != nullptr && ::chdir(c.folder) != 0) failed();
+  ::execve(c.program, c.argv, c.envp);
+  failed();
+  ::_exit(127);
+}
+
+// Forks the child that becomes the program, and waits for its exec; 0, or the errno it failed with.
+int Spawn(const ChildSetup& c, pid_t& pid) {
+  int report[2] = {-1, -1};
+  if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+  // _Fork runs no fork handlers of the libraries in this process (a numerical library's thread pool, say),
+  // which are not the program's business.
+  pid = ::_Fork();
+  if (pid < 0) {
+    const int err = errno;
+    ::close(report[0]);
+    ::close(report[1]);
+    pid = 0;
+    return err;
+  }
+  if (pid == 0) {
+    ::close(report[0]);
+    BecomeProgram(c, report[1]);
+  }
+  ::close(report[1]);
+  // Set from both sides, so that the group is there whichever runs first.
+  ::setpgid(pid, pid);
+  int err = 0;
+  ssize_t got = 0;
+  while ((got = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof err) && err != 0) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid = 0;
+    return err;
+  }
+  return 0;
+}
 
 std::vector<char*> Pointers(const std::vector<std::string>& strings) {
   std::vector<char*> pointers;
@@ -121,8 +216,80 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& setting
 
 // ---- the private folder ----
 
+std::optional<std::string> OwnerTag(pid_t pid) {
+  const std::string proc = Concat({"/proc/", std::to_string(pid)});
+  // The start time is the 22nd field of stat, the 20th after the name in parentheses (which may hold
+  // anything, parentheses and spaces included).
+  std::ifstream stat_file(Concat({proc, "/stat"}));
+  std::string stat;
+  if (!std::getline(stat_file, stat)) return std::nullopt;
+  const std::size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return std::nullopt;
+  std::istringstream fields(stat.substr(name_end + 1));
+  std::string field;
+  for (int i = 0; i < 20 && fields >> field; ++i) {
+  }
+  if (!fields || field.empty() || field.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  // pid:[4026531836]: the pid namespace, so that a run in another container's namespace, whose numbers mean
+  // other processes, is never taken for gone.
+  std::error_code failed;
+  const std::string space = std::filesystem::read_symlink(Concat({proc, "/ns/pid"}), failed).string();
+  const std::size_t open = space.find('[');
+  const std::size_t close = space.find(']');
+  if (failed || open == std::string::npos || close == std::string::npos || close < open + 2)
+    return std::nullopt;
+  return Concat({std::to_string(pid), "-", field, "-", space.substr(open + 1, close - open - 1)});
+}
+
+void RemoveFoldersLeftBehind(std::string_view prefix) {
+  const std::optional<std::string> ours = OwnerTag(::getpid());
+  if (!ours) return;
+  const std::string space = ours->substr(ours->rfind('-') + 1);
+  const std::string base = TemporaryBase();
+  DIR* const folder = ::opendir(base.c_str());
+  if (folder == nullptr) return;
+  std::vector<std::string> left;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name.substr(0, prefix.size()) != prefix) continue;
+    // PID-START-SPACE-XXXXXX after the prefix, numbers and six characters of mkdtemp's.
+    const std::string_view rest = name.substr(prefix.size());
+    const std::size_t first = rest.find('-');
+    const std::size_t second = first == std::string_view::npos ? first : rest.find('-', first + 1);
+    const std::size_t third = second == std::string_view::npos ? second : rest.find('-', second + 1);
+    if (third == std::string_view::npos || rest.size() != third + 7) continue;
+    const std::string_view tag = rest.substr(0, third);
+    if (tag.find_first_not_of("0123456789-") != std::string_view::npos || first == 0 || second == first + 1 ||
+        third == second + 1 || rest.substr(second + 1, third - second - 1) != space)
+      continue;
+    const std::string_view pid_text = tag.substr(0, first);
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid);
+    if (ec != std::errc() || end != pid_text.data() + pid_text.size() || pid <= 0) continue;
+    // The same number and start time: the owner lives (this process among them).
+    if (OwnerTag(pid) == tag) continue;
+    left.emplace_back(name);
+  }
+  ::closedir(folder);
+  for (const std::string& name : left) {
+    const std::string path = Concat({base, "/", name});
+    // Only a folder of this user's, itself, not a link to one.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+}
+
 PrivateFolder::PrivateFolder(std::string_view prefix, const std::vector<std::string>& names) {
-  const std::string pattern = Concat({TemporaryBase(), "/", prefix, "XXXXXX"});
+  RemoveFoldersLeftBehind(prefix);
+  // Looked up each time: a forked child is another process, with a folder of its own.
+  const std::optional<std::string> owner = OwnerTag(::getpid());
+  // Named for this process, so that once it is gone (killed beyond any handler) the next run knows the
+  // folder for one left behind.
+  const std::string pattern =
+      Concat({TemporaryBase(), "/", prefix, owner ? Concat({*owner, "-"}) : std::string(), "XXXXXX"});
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   // Created and registered in one step, so that an interruption finds either neither or both.
@@ -196,40 +363,20 @@ Program::Program(const ProgramStart& start, FolderInFlight* registration)
   if (start.output_file.empty() && ::pipe2(pipe_ends, O_CLOEXEC) != 0) Fail(kMsgCannotStart, program, errno);
   from_program_ = pipe_ends[0];
 
-  SpawnSetup setup;
-  ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  if (start.output_file.empty()) {
-    ::posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_adddup2(&setup.actions, pipe_ends[1], STDERR_FILENO);
-  } else {
-    ::posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, start.output_file.c_str(),
-                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO);
-  }
-  // No other descriptor of this process, whichever thread opened it without O_CLOEXEC.
-  ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
-  if (!start.folder.empty()) ::posix_spawn_file_actions_addchdir_np(&setup.actions, start.folder.c_str());
-  // Its own group, so that it and everything it starts (mpirun's ranks) can be stopped at once; the
-  // signals this thread holds (in the step below) and those this process catches are not handed down.
-  ::posix_spawnattr_setpgroup(&setup.attributes, 0);
-  sigset_t none;
-  ::sigemptyset(&none);
-  ::posix_spawnattr_setsigmask(&setup.attributes, &none);
-  sigset_t defaults;
-  ::sigemptyset(&defaults);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::sigaddset(&defaults, s);
-  ::posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-  ::posix_spawnattr_setflags(&setup.attributes,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
   const std::vector<char*> argv = Pointers(start.argv);
   std::vector<char*> envp;
   if (start.environment) envp = Pointers(*start.environment);
+  const ChildSetup child{program.c_str(),
+                         argv.data(),
+                         start.environment ? envp.data() : environ,
+                         start.folder.empty() ? nullptr : start.folder.c_str(),
+                         start.output_file.empty() ? nullptr : start.output_file.c_str(),
+                         pipe_ends[1],
+                         ::getpid()};
   int failed = 0;
   {
     const UninterruptedStep step;
-    failed = ::posix_spawn(&pid_, program.c_str(), &setup.actions, &setup.attributes, argv.data(),
-                           start.environment ? envp.data() : environ);
+    failed = Spawn(child, pid_);
     if (failed == 0 && registration_ != nullptr) registration_->SetProcessGroup(pid_);
   }
   if (pipe_ends[1] >= 0) ::close(pipe_ends[1]);

@@ -3,9 +3,11 @@
 // A program is found on PATH as an absolute path, never in the folder the user happens to be in; it is
 // started without a shell, in a process group of its own (so that it and everything it starts can be
 // stopped at once), with its standard input from /dev/null and its output where the caller wants it; it is
-// followed, stopped (SIGTERM to the group, SIGKILL after a grace period) and reaped on every path. Its
-// files live in a private temporary folder that is registered with the interrupt handler (see
-// FilesInFlight.h) together with the program's group while it runs, and removed on every path.
+// followed, stopped (SIGTERM to the group, SIGKILL after a grace period) and reaped on every path, and it
+// ends with this process when this process is killed. Its files live in a private temporary folder that is
+// registered with the interrupt handler (see FilesInFlight.h) together with the program's group while it
+// runs, and removed on every path; a folder that a killed run could not remove is named for that run, and
+// the next run removes it.
 #pragma once
 
 #include <sys/types.h>
@@ -45,8 +47,20 @@ std::string FindOnPath(std::string_view name);
 // without each NAME of `settings` given without a value.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings);
 
-// A new folder of this process alone (mode 0700) under $TMPDIR, or /tmp when it is not set, named `prefix`
-// and six random characters, registered with the interrupt handler from its creation to its removal
+// "PID-START-SPACE" of a live process: its number, its start time (in clock ticks after the machine's boot)
+// and its pid namespace, which together name it among every process of the machine's life; none once it is
+// gone (or when /proc cannot tell).
+std::optional<std::string> OwnerTag(pid_t pid);
+
+// Removes each folder under $TMPDIR (or /tmp) named `prefix` PID-START-SPACE- and six characters whose owner,
+// in this pid namespace, is gone: folders left by a run killed beyond any handler (SIGKILL, a power cut).
+// A folder of a live run, of another user, of another namespace, a link or a file of the name, and any
+// other name are left alone.
+void RemoveFoldersLeftBehind(std::string_view prefix);
+
+// A new folder of this process alone (mode 0700) under $TMPDIR, or /tmp when it is not set, named `prefix`,
+// this process's OwnerTag, '-' and six random characters (after the folders of `prefix` left behind by runs
+// that are gone have been removed), registered with the interrupt handler from its creation to its removal
 // together with the plain names of the files that may appear in it. Removed with whatever is in it when it
 // goes, on every path. Throws ProgramError when it cannot be made.
 class PrivateFolder {
@@ -91,7 +105,9 @@ inline constexpr std::size_t kMostKeptFromProgram = 64 * 1024;
 
 // One program from its start until it has been reaped: started in a process group of its own (the
 // signals this thread holds and those it catches are not handed down), with no descriptor of this process
-// but its three standard ones. With a registration, the group is set in it from the start to the reaping,
+// but its three standard ones, and SIGKILL set to come to it when the thread that started it ends (so it
+// goes with this process however that ends: start, follow and reap a program on one thread that lives as
+// long as the program does). With a registration, the group is set in it from the start to the reaping,
 // each in one UninterruptedStep, so that an interruption ends the program before it removes the folder.
 // Destroyed while it runs, it is stopped and reaped.
 class Program {

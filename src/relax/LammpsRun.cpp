@@ -132,6 +132,9 @@ std::vector<std::string> LammpsCommand(unsigned processes) {
     argv = {mpirun, "-np", std::to_string(processes), "--bind-to", "none"};
     if (::geteuid() == 0) argv.push_back("--allow-run-as-root");
     if (processes > std::max(1u, std::thread::hardware_concurrency())) argv.push_back("--oversubscribe");
+    // Each rank ends the moment mpirun does, however mpirun ends (by itself a rank notices a second later).
+    const std::string setpriv = FindOnPath("setpriv");
+    if (!setpriv.empty()) argv.insert(argv.end(), {setpriv, "--pdeathsig", "KILL"});
   }
   argv.push_back(lmp);
   argv.insert(argv.end(), {"-in", kLammpsScript, "-log", kLammpsLog, "-nocite"});

@@ -15,6 +15,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -307,7 +310,12 @@ TEST_F(ProgramsTest, APrivateFolderIsOurAloneAndGoesOnEveryPath) {
     PrivateFolder folder("quarnel-test-", {"a.txt"});
     kept = folder.Path();
     EXPECT_EQ(fs::path(kept).parent_path(), tmp);
-    EXPECT_THAT(fs::path(kept).filename().string(), ::testing::MatchesRegex("quarnel-test-[A-Za-z0-9]{6}"));
+    // Named for this process, the owner the next run looks for.
+    const std::optional<std::string> owner = OwnerTag(::getpid());
+    ASSERT_TRUE(owner.has_value());
+    EXPECT_THAT(*owner, ::testing::MatchesRegex("[0-9]+-[0-9]+-[0-9]+"));
+    EXPECT_THAT(fs::path(kept).filename().string(),
+                ::testing::MatchesRegex("quarnel-test-" + *owner + "-[A-Za-z0-9]{6}"));
     EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(folder.File("a.txt"), kept + "/a.txt");
     folder.Write("a.txt", std::string("line\n\0binary", 12));
@@ -362,8 +370,8 @@ TEST_F(ProgramsTest, APrivateFolderThatCannotBeMadeOrReadIsAnErrorThatNamesIt) {
       const PrivateFolder folder("quarnel-test-", {});
       ADD_FAILURE() << "made in a folder that does not exist";
     } catch (const ProgramError& e) {
-      EXPECT_EQ(e.what(), "Cannot create folder \"" + (dir / "missing").string() +
-                              "/quarnel-test-XXXXXX\": No such file or directory");
+      EXPECT_EQ(e.what(), "Cannot create folder \"" + (dir / "missing").string() + "/quarnel-test-" +
+                              OwnerTag(::getpid()).value_or("?") + "-XXXXXX\": No such file or directory");
     }
   }
   const PrivateFolder folder("quarnel-test-", {});
@@ -400,6 +408,228 @@ TEST_F(ProgramsTest, AnInterruptionEndsTheProgramAndRemovesItsFolder) {
   EXPECT_FALSE(fs::exists(folder.Path()));
   program.Reap();
   ExpectGoneAndReaped(group);
+}
+
+// Whether `pid` is a process that still runs: neither gone nor a zombie waiting to be reaped.
+bool Running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] != 'Z' &&
+         line[name_end + 2] != 'X';
+}
+
+// Waits, up to a minute on a busy machine, for `pid` to stop running; whether it has.
+bool StopsRunning(pid_t pid) {
+  for (int waited = 0; waited < 60000 && Running(pid); waited += 10) ::usleep(10000);
+  return !Running(pid);
+}
+
+// A process of the test's own, forked: it makes a private folder, starts a program in it that only waits,
+// tells the test the program's group and the folder, and waits to be ended by `signal`.
+struct Killed {
+  int status = 0;      // the forked process's wait status
+  pid_t program = 0;   // the program it started
+  std::string folder;  // the program's folder
+};
+Killed StartAndEnd(int signal, const std::function<void()>& prepare) {
+  int ends[2];
+  if (::pipe(ends) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ends[0]);
+    prepare();
+    PrivateFolder folder("quarnel-test-", {"out.txt"});
+    ProgramStart start;
+    start.argv = {"/bin/sh", "-c", "exec sleep 60"};
+    start.folder = folder.Path();
+    start.output_file = folder.File("out.txt");
+    Program program(start, &folder.Registration());
+    const std::string told = std::to_string(program.Group()) + " " + folder.Path() + "\n";
+    if (::write(ends[1], told.data(), told.size()) != static_cast<ssize_t>(told.size())) ::_exit(90);
+    for (;;) ::pause();
+  }
+  ::close(ends[1]);
+  std::string told;
+  char buf[4096];
+  for (ssize_t got; told.find('\n') == std::string::npos && (got = ::read(ends[0], buf, sizeof buf)) > 0;)
+    told.append(buf, static_cast<std::size_t>(got));
+  ::close(ends[0]);
+  Killed k;
+  std::istringstream(told) >> k.program >> k.folder;
+  ::kill(pid, signal);
+  ::waitpid(pid, &k.status, 0);
+  return k;
+}
+
+// However the process that started a program ends, the program ends with it: killed beyond any handler
+// (SIGKILL), by a signal it handles itself, or by SIGTERM and SIGHUP left to their default, which the tidy
+// ending turns into the program and its folder removed first. A folder a process could not remove is
+// removed by the next private folder of its kind, once that process is gone.
+TEST_F(ProgramsTest, AProgramEndsWithTheProcessThatStartedItAndItsFolderWithTheNextRun) {
+  struct Case {
+    const char* name;
+    int signal;
+    std::function<void()> prepare;
+    bool signalled;    // the forked process ended by the signal itself (else it exited with status 7)
+    bool folder_left;  // its folder still there, until the next private folder is made
+  };
+  const auto none = [] {};
+  const auto tidy = [] { new TidyEndOnSignals; };
+  const auto own_handler = [] {
+    struct sigaction own {};
+    own.sa_handler = [](int) { ::_exit(7); };
+    ::sigaction(SIGTERM, &own, nullptr);
+    new TidyEndOnSignals;
+  };
+  const std::vector<Case> cases{
+      {"SIGKILL", SIGKILL, none, true, true},
+      {"SIGKILL, tidy", SIGKILL, tidy, true, true},
+      {"SIGTERM by default", SIGTERM, none, true, true},
+      {"SIGTERM, tidy", SIGTERM, tidy, true, false},
+      {"SIGHUP, tidy", SIGHUP, tidy, true, false},
+      {"SIGTERM to a handler of its own, tidy", SIGTERM, own_handler, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Killed k = StartAndEnd(c.signal, c.prepare);
+    ASSERT_GT(k.program, 0);
+    ASSERT_FALSE(k.folder.empty());
+    if (c.signalled) {
+      ASSERT_TRUE(WIFSIGNALED(k.status)) << k.status;
+      EXPECT_EQ(WTERMSIG(k.status), c.signal);
+    } else {
+      ASSERT_TRUE(WIFEXITED(k.status)) << k.status;
+      EXPECT_EQ(WEXITSTATUS(k.status), 7);
+    }
+    EXPECT_TRUE(StopsRunning(k.program));
+    EXPECT_EQ(fs::exists(k.folder), c.folder_left);
+    {
+      const PrivateFolder next("quarnel-test-", {});
+      EXPECT_FALSE(fs::exists(k.folder));
+    }
+    EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
+  }
+}
+
+// The tidy ending is set only where the signal's action is the default, and put back when the last one
+// goes; a handler set meanwhile stays.
+TEST_F(ProgramsTest, TheTidyEndingTakesOnlyTheDefaultAndGivesItBack) {
+  const auto action_of = [](int signal) {
+    struct sigaction now {};
+    ::sigaction(signal, nullptr, &now);
+    return now.sa_handler;
+  };
+  struct sigaction ignore {
+  }, saved_hup{}, saved_term{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGHUP, &ignore, &saved_hup);
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  ::sigaction(SIGTERM, &defaults, &saved_term);
+  {
+    const TidyEndOnSignals outer;
+    const auto tidy = action_of(SIGTERM);
+    EXPECT_NE(tidy, SIG_DFL);
+    EXPECT_EQ(action_of(SIGHUP), SIG_IGN);
+    {
+      const TidyEndOnSignals inner;
+      EXPECT_EQ(action_of(SIGTERM), tidy);
+    }
+    EXPECT_EQ(action_of(SIGTERM), tidy);
+  }
+  EXPECT_EQ(action_of(SIGTERM), SIG_DFL);
+  EXPECT_EQ(action_of(SIGHUP), SIG_IGN);
+  {
+    const TidyEndOnSignals tidy;
+    ::sigaction(SIGTERM, &ignore, nullptr);
+  }
+  EXPECT_EQ(action_of(SIGTERM), SIG_IGN);
+  ::sigaction(SIGTERM, &saved_term, nullptr);
+  ::sigaction(SIGHUP, &saved_hup, nullptr);
+}
+
+// The next run removes a folder of its kind only when it is a folder of this user's whose owner is gone:
+// never one of a live process (this one, or another), of another pid namespace, a link, a file, an older
+// name or another kind.
+TEST_F(ProgramsTest, OnlyTheFoldersOfRunsThatAreGoneAreRemoved) {
+  // A process that is gone, and one that lives, by their tags.
+  const pid_t gone_pid = ::fork();
+  if (gone_pid == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const std::optional<std::string> gone = OwnerTag(gone_pid);
+  ::kill(gone_pid, SIGKILL);
+  ::waitpid(gone_pid, nullptr, 0);
+  const pid_t live_pid = ::fork();
+  if (live_pid == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const std::optional<std::string> live = OwnerTag(live_pid);
+  const std::optional<std::string> ours = OwnerTag(::getpid());
+  ASSERT_TRUE(gone && live && ours);
+  EXPECT_EQ(OwnerTag(gone_pid), std::nullopt);
+  const auto parts = [](const std::string& tag) {
+    const std::size_t first = tag.find('-');
+    const std::size_t second = tag.find('-', first + 1);
+    return std::vector<std::string>{tag.substr(0, first), tag.substr(first + 1, second - first - 1),
+                                    tag.substr(second + 1)};
+  };
+  const std::vector<std::string> l = parts(*live);
+  const std::string live_restarted = l[0] + "-" + std::to_string(std::stoull(l[1]) + 1) + "-" + l[2];
+  const std::string gone_elsewhere = parts(*gone)[0] + "-" + parts(*gone)[1] + "-1" + l[2];
+
+  struct Case {
+    std::string name;
+    enum { Folder, Link, File, ForeignFolder } kind;
+    bool removed;
+  };
+  std::vector<Case> cases{
+      {"quarnel-test-" + *gone + "-abc123", Case::Folder, true},
+      {"quarnel-test-" + live_restarted + "-abc123", Case::Folder, true},
+      {"quarnel-test-" + *ours + "-abc123", Case::Folder, false},
+      {"quarnel-test-" + *live + "-abc123", Case::Folder, false},
+      {"quarnel-test-" + gone_elsewhere + "-abc123", Case::Folder, false},
+      {"quarnel-test-" + *gone + "-link01", Case::Link, false},
+      {"quarnel-test-" + *gone + "-file01", Case::File, false},
+      {"quarnel-test-" + *gone + "-abc12", Case::Folder, false},
+      {"quarnel-test-" + *gone + "abc123", Case::Folder, false},
+      {"quarnel-test-abc123", Case::Folder, false},
+      {"quarnel-other-" + *gone + "-abc123", Case::Folder, false},
+  };
+  // Of another user's: only the superuser can make one.
+  if (::geteuid() == 0) cases.push_back({"quarnel-test-" + *gone + "-user01", Case::ForeignFolder, false});
+  fs::create_directories(dir / "target");
+  for (const Case& c : cases) {
+    const fs::path path = tmp / c.name;
+    switch (c.kind) {
+      case Case::Folder:
+      case Case::ForeignFolder:
+        fs::create_directories(path / "deeper");
+        std::ofstream(path / "deeper" / "log.lammps") << "left\n";
+        if (c.kind == Case::ForeignFolder) {
+          ASSERT_EQ(::chown(path.c_str(), 54321, 54321), 0);
+        }
+        break;
+      case Case::Link:
+        fs::create_directory_symlink(dir / "target", path);
+        break;
+      case Case::File:
+        std::ofstream(path) << "file\n";
+        break;
+    }
+  }
+  {
+    const PrivateFolder next("quarnel-test-", {});
+    for (const Case& c : cases) EXPECT_EQ(!fs::exists(fs::symlink_status(tmp / c.name)), c.removed) << c.name;
+    EXPECT_TRUE(fs::exists(dir / "target"));
+  }
+  ::kill(live_pid, SIGKILL);
+  ::waitpid(live_pid, nullptr, 0);
+  for (const Case& c : cases) fs::remove_all(tmp / c.name);
 }
 
 }  // namespace

@@ -238,6 +238,9 @@ TEST_F(RelaxTest, TheCommandLineGoesThroughMpirunForMoreThanOneProcess) {
   if (FindOnPath("mpirun").empty()) GTEST_SKIP() << "mpirun is not installed here";
   std::vector<std::string> expected{FindOnPath("mpirun"), "-np", "3", "--bind-to", "none"};
   if (::geteuid() == 0) expected.push_back("--allow-run-as-root");
+  // Each rank with mpirun as the parent whose end ends it.
+  if (!FindOnPath("setpriv").empty())
+    expected.insert(expected.end(), {FindOnPath("setpriv"), "--pdeathsig", "KILL"});
   expected.insert(expected.end(), alone.begin(), alone.end());
   EXPECT_EQ(LammpsCommand(3), expected);
   // The log of a job on two processes shows LAMMPS's grid of two.
