@@ -162,7 +162,7 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
   RelaxFigures figures;
   figures.potential = potential;
   figures.energy_per_atom = relaxed.energy_per_atom;
-  figures.strain_per_atom = relaxed.energy_per_atom - GrapheneEnergyPerAtom(settings.potential);
+  figures.strain_per_atom = relaxed.energy_per_atom - GrapheneRelaxed(settings.potential).energy_per_atom;
   figures.converged = relaxed.converged;
   figures.steps = relaxed.steps;
   figures.bonds_broken = changes.broken;

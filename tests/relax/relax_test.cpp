@@ -122,20 +122,54 @@ TEST_F(RelaxTest, AnIdealTubeRelaxesOnReboWithItsTopologyKept) {
     }
   // Above flat graphene: the curvature of a 3.1 Å radius (over 0.1 eV per atom) and the dangling bonds of
   // the 16 atoms of the open ends (at most about 3 eV each, 0.5 eV per atom of 96).
-  const double graphene = GrapheneEnergyPerAtom(Potential::Rebo);
+  const double graphene = GrapheneRelaxed(Potential::Rebo).energy_per_atom;
   EXPECT_GT(result.energy_per_atom, graphene + 0.1);
   EXPECT_LT(result.energy_per_atom, graphene + 0.8);
   EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
 }
 
-TEST_F(RelaxTest, GrapheneOnReboIsNearItsCohesiveEnergyAndKept) {
-  NeedLammps();
-  // REBO's graphene: -7.40 eV per atom at 1.42 Å (Brenner et al., 2002).
-  const double energy = GrapheneEnergyPerAtom(Potential::Rebo);
-  EXPECT_NEAR(energy, -7.40, 0.02);
-  EXPECT_EQ(GrapheneEnergyPerAtom(Potential::Rebo), energy);
+// Each potential's graphene at its own lattice constant: the bond it relaxes to, and the energy there,
+// below that of graphene held at 1.42 Å (which a fault that kept the periods would give).
+struct GrapheneCase {
+  const char* name;
+  Potential potential;
+  double bond;    // Å
+  double energy;  // eV per atom
+};
+
+class RelaxedGrapheneTest : public RelaxTest, public ::testing::WithParamInterface<GrapheneCase> {};
+
+// Graphene of 64 atoms at `bond`, its periods held: the energy per atom there.
+double GrapheneHeldAt(Potential potential, double bond) {
+  RelaxSettings settings;
+  settings.potential = potential;
+  return Relax(FlatGraphene(bond), settings).energy_per_atom;
+}
+
+TEST_P(RelaxedGrapheneTest, FindsItsOwnLatticeConstantAndIsKept) {
+  const GrapheneCase& c = GetParam();
+  NeedLammps(c.potential);
+  const RelaxedGraphene graphene = GrapheneRelaxed(c.potential);
+  EXPECT_NEAR(graphene.bond_length, c.bond, 2e-3);
+  EXPECT_NEAR(graphene.energy_per_atom, c.energy, 2e-3);
+  const RelaxedGraphene again = GrapheneRelaxed(c.potential);
+  EXPECT_EQ(again.energy_per_atom, graphene.energy_per_atom);
+  EXPECT_EQ(again.bond_length, graphene.bond_length);
+  // Held at 1.42 Å the sheet is strained (AIREBO and Tersoff by 11 to 18 meV per atom); at its own bond it
+  // is not.
+  const double held = GrapheneHeldAt(c.potential, 1.42);
+  EXPECT_LE(graphene.energy_per_atom, held + 1e-6);
+  EXPECT_NEAR(GrapheneHeldAt(c.potential, graphene.bond_length), graphene.energy_per_atom, 2e-5);
   EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
 }
+
+// REBO's graphene: -7.395 eV per atom at 1.4204 Å (Brenner et al., 2002); AIREBO's and Tersoff's lattice
+// constants measured here (1.397 and 1.439 Å).
+INSTANTIATE_TEST_SUITE_P(Potentials, RelaxedGrapheneTest,
+                         ::testing::Values(GrapheneCase{"Rebo", Potential::Rebo, 1.4204, -7.3950},
+                                           GrapheneCase{"Airebo", Potential::Airebo, 1.3968, -7.4266},
+                                           GrapheneCase{"Tersoff", Potential::Tersoff, 1.4388, -7.9777}),
+                         [](const ::testing::TestParamInfo<GrapheneCase>& info) { return info.param.name; });
 
 // A honeycomb net of rectangular cells (4 atoms, sqrt(3) a by 3a), `cx` by `cy` of them, periodic by
 // `around` and `along` (cell units of the rectangle), turned by `turn`: the atoms, and for each atom its
