@@ -21,6 +21,7 @@
 
 #include "Version.h"
 #include "batch/Batch.h"
+#include "batch/InputRules.h"
 #include "batch/Plan.h"
 #include "batch/Preview.h"
 #include "export/Export.h"
@@ -267,6 +268,7 @@ py::tuple Relaxed(const Product& p, const Keywords& keywords) {
   request->output.geometry = Geometry::Lattice;
   request->output.relax = chosen.output.relax;
   RequireLammps(request->output.relax->potential);
+  if (const char* refusal = RelaxBondLengthRefusal(request->output.bond_length)) throw Error(refusal);
   CollectingHost host;
   std::optional<MolecularGraph> graph = RunReleased([&](const std::atomic<bool>& cancel) {
     return BuildPreview(request->params, request->selection, p.name, &cancel, &request->output, &host);

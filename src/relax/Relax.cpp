@@ -16,7 +16,12 @@
 // longest bond) across, so that every bond and angle has its own atoms under the minimum image even in a
 // net of a few atoms; its box is periodic in x and, with a second period, in y (triclinic), fixed in z, and
 // the z force is zero (fix setforce), so the net stays in the plane, in both stages. Its first copy is read
-// back, unwrapped (xu yu), turned back.
+// back, unwrapped (xu yu), turned back. With relax_periods (graphene finding its lattice constant) the
+// carbon stage relaxes both periods alike to zero stress in the plane (fix box/relax x 0 y 0 couple xy).
+//
+// The lengths above (cutoffs, skins, margins, the smallest periodic box) are set for carbon's 1.42 Å. A net
+// given at another bond length to the topology-keeping stage alone is laid out at 1.42 Å and scaled back;
+// the carbon potentials are given lattices near carbon's bonds only (kRelaxBondLengthMin..Max).
 #include "relax/Relax.h"
 
 #include <algorithm>
@@ -430,7 +435,29 @@ void RequireLammps(Potential potential) {
 RelaxResult Relax(const RelaxInput& input, const RelaxSettings& settings, RelaxWatch* watch) {
   CheckIndices(input);
   if (input.atoms.empty()) return RelaxResult{{}, 0, true, 0};
-  if (settings.carbon_stage) RequireLammps(settings.potential);
+  if (settings.carbon_stage) {
+    if (!(input.bond_length >= kRelaxBondLengthMin && input.bond_length <= kRelaxBondLengthMax))
+      throw std::invalid_argument("a carbon potential is given a lattice far from carbon's bond length");
+    RequireLammps(settings.potential);
+  } else if (!(input.bond_length > 0)) {
+    throw std::invalid_argument("the harmonic bonds need a length");
+  } else if (input.bond_length != kCarbonBond) {
+    // The cutoffs, skins, margins and the smallest periodic box below are in Å, set for carbon: a net at
+    // another bond length is laid out at carbon's, and scaled back. The harmonic stage's minimum scales
+    // with its bond length (every bond's and angle's target kept), so the shape is the same.
+    const double scale = input.bond_length / kCarbonBond;
+    RelaxInput carbon = input;
+    for (Point3D& p : carbon.atoms) p = {p.x / scale, p.y / scale, p.z / scale};
+    if (carbon.periods) {
+      auto& [around, along] = *carbon.periods;
+      around = {around.x / scale, around.y / scale};
+      along = {along.x / scale, along.y / scale};
+    }
+    carbon.bond_length = kCarbonBond;
+    RelaxResult result = Relax(carbon, settings, watch);
+    for (Point3D& p : result.atoms) p = {p.x * scale, p.y * scale, p.z * scale};
+    return result;
+  }
   const Model model =
       input.periods ? FlatPeriodic(input, input.periods->first, input.periods->second) : InSpace(input);
   LammpsJob job;

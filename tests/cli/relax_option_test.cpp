@@ -105,6 +105,15 @@ TEST_F(RelaxOption, BadValuesAreRefusedBeforeAnything) {
        "a whole number of at least 1 !"},
       {"--potential tersoff", "quarnel-batch: --potential needs --relax"},
       {"--relax-procs 2", "quarnel-batch: --relax-procs needs --relax"},
+      // A carbon potential is given a lattice near carbon's bonds only.
+      {"--relax --bond-length 0.5",
+       "quarnel-batch: --bond-length \"0.5\": Relaxing lays the lattice out at the bond length and lets the "
+       "carbon potential set its own bonds (1.397 to 1.439 Å): the bond length must then be from 1.3 to 1.6 "
+       "Å !"},
+      {"--bond-length 1000 --relax --potential tersoff",
+       "quarnel-batch: --bond-length \"1000\": Relaxing lays the lattice out at the bond length and lets the "
+       "carbon potential set its own bonds (1.397 to 1.439 Å): the bond length must then be from 1.3 to 1.6 "
+       "Å !"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
