@@ -23,7 +23,7 @@ DECIMALS = 5e-7 + 1e-12
 
 # The report's columns of the relaxation, which Product.relaxed holds beside the potential's name.
 RELAX_COLUMNS = ("energy_per_atom", "strain_per_atom", "relax_converged", "relax_steps", "bonds_broken",
-                 "bonds_formed")
+                 "bonds_formed", "relaxed_torus_radius", "relaxed_tube_radius")
 
 # What quarnel-batch --relax says without LAMMPS, as its manual page gives it.
 NO_LAMMPS = "--relax needs LAMMPS: install the lammps and lammps-data packages"
@@ -54,7 +54,15 @@ def check_against_files(batch, p, row, bonds=None):
         assert np.array_equal(p.bonds, bonds), p.name
     for radius in ("torus_radius", "tube_radius"):
         recorded = float(hin.header[radius.replace("_", " ").title()])
-        assert abs(getattr(p, radius) - recorded) <= DECIMALS, (p.name, radius, getattr(p, radius), recorded)
+        # A relaxed product's header holds the radii measured from its atoms (a tube's torus radius: its
+        # length), the product's own radii staying the lattice's, as in the report.
+        if p.relaxed is None:
+            expected = getattr(p, radius)
+        elif radius == "torus_radius" and p.kind == "tube":
+            expected = np.ptp(p.positions[:, 2])
+        else:
+            expected = p.relaxed["relaxed_" + radius]
+        assert abs(expected - recorded) <= DECIMALS, (p.name, radius, expected, recorded)
     assert row["chirality"] == chirality_text(p), p.name
     assert list(p.report().items()) == list(row.items()), p.name
 

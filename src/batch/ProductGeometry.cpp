@@ -1,6 +1,7 @@
 #include "batch/ProductGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "lattice/LatticeGeometry.h"
@@ -77,6 +78,36 @@ RelaxResult RelaxNamed(const std::string& file, const RelaxInput& input, const R
 }
 
 }  // namespace
+
+RelaxedRadii MeasureRadii(const std::vector<Point3D>& atoms, bool tube) {
+  RelaxedRadii radii;
+  if (atoms.empty()) return radii;
+  // The axis: parallel to z through the atoms' centroid (a relaxation moves no centre of mass).
+  Point3D centre{0, 0, 0};
+  for (const Point3D& p : atoms) centre = {centre.x + p.x, centre.y + p.y, centre.z + p.z};
+  const double count = static_cast<double>(atoms.size());
+  centre = {centre.x / count, centre.y / count, centre.z / count};
+  double from_axis = 0;
+  for (const Point3D& p : atoms) from_axis += std::hypot(p.x - centre.x, p.y - centre.y);
+  from_axis /= count;
+  if (tube) {
+    // The tube radius: the atoms' mean distance from the axis; the length: their extent along it.
+    const auto [low, high] = std::minmax_element(
+        atoms.begin(), atoms.end(), [](const Point3D& a, const Point3D& b) { return a.z < b.z; });
+    radii.torus_radius = high->z - low->z;
+    radii.tube_radius = from_axis;
+    return radii;
+  }
+  // The torus radius: the atoms' mean distance from the axis (the ring-centre circle's radius, the atoms
+  // of each ring around the tube spread about it on both sides); the tube radius: their mean distance from
+  // that circle, in the centroid's plane.
+  double from_circle = 0;
+  for (const Point3D& p : atoms)
+    from_circle += std::hypot(std::hypot(p.x - centre.x, p.y - centre.y) - from_axis, p.z - centre.z);
+  radii.torus_radius = from_axis;
+  radii.tube_radius = from_circle / count;
+  return radii;
+}
 
 std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const OutputChoice& output,
                                           const std::string& file, ProgressSink& sink,
@@ -167,6 +198,9 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
   figures.steps = relaxed.steps;
   figures.bonds_broken = changes.broken;
   figures.bonds_formed = changes.formed;
+  const RelaxedRadii radii = MeasureRadii(relaxed.atoms, tube);
+  figures.torus_radius = radii.torus_radius;
+  figures.tube_radius = radii.tube_radius;
   shaped.atoms = std::move(relaxed.atoms);
   shaped.relaxed = figures;
   if (changes.broken > 0)

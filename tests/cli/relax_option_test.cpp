@@ -261,7 +261,7 @@ TEST_F(RelaxOption, ASmallTorusRelaxesEndToEnd) {
   EXPECT_NEAR(energy - strain, -7.395, 0.02);
   const std::string square = Row(report, "H12841.hin");
   for (const char* column : {"energy_per_atom", "strain_per_atom", "relax_converged", "relax_steps",
-                             "bonds_broken", "bonds_formed"})
+                             "bonds_broken", "bonds_formed", "relaxed_torus_radius", "relaxed_tube_radius"})
     EXPECT_EQ(Value(square, column), "null") << column;
 }
 
