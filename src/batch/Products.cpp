@@ -241,6 +241,8 @@ class ProductFiles {
     if (!graph_) graph_ = ProductGraph(ctx_, product_);
     ExportOptions options = ctx_.output.options;
     options.bonds = BondStyle::Aromatic;
+    // The simulation-ready geometries: a many-body potential needs to be told to see the bonded pairs.
+    options.lammps_many_body_note = ctx_.output.geometry == Geometry::Lattice || ctx_.output.relax;
     const bool kekule = ctx_.output.bonds
                             ? *ctx_.output.bonds == BondStyle::Kekule
                             : format == Format::Mol2 || format == Format::Cml || format == Format::Sdf;
