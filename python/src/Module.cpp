@@ -270,6 +270,8 @@ py::tuple Relaxed(const Product& p, const Keywords& keywords) {
   RequireLammps(request->output.relax->potential);
   if (const char* refusal = RelaxBondLengthRefusal(request->output.bond_length)) throw Error(refusal);
   CollectingHost host;
+  if (const std::optional<std::string> warning = ProcessesWarning(request->output.relax->processes))
+    host.warnings.push_back(*warning);
   std::optional<MolecularGraph> graph = RunReleased([&](const std::atomic<bool>& cancel) {
     return BuildPreview(request->params, request->selection, p.name, &cancel, &request->output, &host);
   });

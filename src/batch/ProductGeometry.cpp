@@ -6,6 +6,7 @@
 
 #include "lattice/LatticeGeometry.h"
 #include "platform/Messages.h"
+#include "platform/Text.h"
 #include "relax/Relax.h"
 
 namespace quarnel {
@@ -118,7 +119,11 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
   const MolecularGraph first = FirstLayer(graph);
   std::optional<FlatNet> net = LayOutFlatNet(first, bond_length);
   if (!net) {
-    warn(file + kMsgNoLatticeGeometry);
+    // Asked to relax, the product is said to be not relaxed, and why.
+    if (output.relax)
+      warn(Concat({file, kMsgNotRelaxed, PotentialName(output.relax->potential), kMsgRingsUntraced}));
+    else
+      warn(file + kMsgNoLatticeGeometry);
     return std::nullopt;
   }
   const Adjacency adjacency = SimpleAdjacency(first);
@@ -133,6 +138,7 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
   // A net whose rings do not fit together as regular polygons is brought to shape flat, in its periodic
   // box, by the topology-keeping stage alone.
   if (!net->exact) {
+    RequireLammpsToLayOut(file);
     sink.SetStatus(kStatusLayingOut + file + " ...");
     RelaxInput input;
     input.atoms.reserve(net->points.size());

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
@@ -41,6 +42,7 @@
 
 #include "platform/Messages.h"
 #include "platform/Programs.h"
+#include "platform/Text.h"
 #include "relax/LammpsRun.h"
 
 namespace quarnel {
@@ -427,9 +429,24 @@ std::optional<Potential> PotentialFromText(std::string_view text) {
 
 void RequireLammps(Potential potential) {
   if (FindOnPath("lmp").empty()) throw LammpsMissing(kMsgNeedsLammps);
+  const std::string folder = PotentialsFolder();
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error))
+    throw LammpsMissing(Concat({kMsgNoPotentialsFolder, folder, kMsgNoPotentialsFolderEnd}));
   std::FILE* file = std::fopen(PotentialFile(potential).c_str(), "r");
-  if (file == nullptr) throw LammpsMissing(kMsgNeedsLammps);
+  if (file == nullptr)
+    throw LammpsMissing(Concat({kMsgNoPotentialFile, PotentialFile(potential), kMsgNoPotentialFileFor,
+                                PotentialName(potential), kMsgNoPotentialFileEnd}));
   std::fclose(file);
+}
+
+void RequireLammpsToLayOut(const std::string& file) {
+  if (FindOnPath("lmp").empty()) throw LammpsMissing(Concat({file, kMsgLayoutNeedsLammps}));
+}
+
+std::optional<std::string> ProcessesWarning(unsigned processes) {
+  if (processes <= 1 || !FindOnPath("mpirun").empty()) return std::nullopt;
+  return Concat({kMsgNoMpirun, std::to_string(processes), kMsgNoMpirunEnd});
 }
 
 RelaxResult Relax(const RelaxInput& input, const RelaxSettings& settings, RelaxWatch* watch) {

@@ -75,8 +75,15 @@ class RelaxCancelled : public Error {
   using Error::Error;
 };
 
-// Throws LammpsMissing unless the program and the potential's file are there.
+// Throws LammpsMissing unless the program and the potential's file are there: the message says which is
+// missing (lmp on PATH, the potentials folder, or the potential's file in it), naming the folder or file.
 void RequireLammps(Potential potential);
+// Throws LammpsMissing unless lmp is on PATH, for the harmonic layout of a net that is not exact (which
+// needs no potential's file): the message names the product's file and why it needs LAMMPS.
+void RequireLammpsToLayOut(const std::string& file);
+// A warning when `processes` (more than one) cannot be had because mpirun is not on PATH, so that LAMMPS
+// runs on one process; none otherwise.
+std::optional<std::string> ProcessesWarning(unsigned processes);
 
 // Runs both stages (or the first alone) in a temporary folder of its own, removed on every path, on
 // settings.processes MPI processes; never through a shell.

@@ -423,16 +423,66 @@ TEST_F(RelaxTest, WithoutLammpsTheUserIsToldWhatToInstall) {
     EXPECT_THROW(RequireLammps(Potential::Rebo), LammpsMissing);
   }
   NeedLammps();
-  {
-    // The program is there, the potential's file is not.
-    const ScopedEnv potentials("LAMMPS_POTENTIALS", empty.string());
+  // The program is there; the potentials folder, or the potential's file in it, is not: said so, by name.
+  const fs::path gone = dir / "gone";
+  const struct {
+    fs::path folder;
+    Potential potential;
+    std::string message;
+  } cases[] = {
+      {gone, Potential::Rebo,
+       "--relax needs the LAMMPS potentials folder \"" + gone.string() +
+           "\", which is not there: install the lammps-data package, or set LAMMPS_POTENTIALS to the folder "
+           "that holds the potentials"},
+      {empty, Potential::Tersoff,
+       "--relax needs the potential file \"" + (empty / "BNC.tersoff").string() +
+           "\" for Tersoff, which is not there: install the lammps-data package, or set LAMMPS_POTENTIALS to "
+           "the folder that holds it"},
+      {empty, Potential::Airebo,
+       "--relax needs the potential file \"" + (empty / "CH.airebo").string() +
+           "\" for AIREBO, which is not there: install the lammps-data package, or set LAMMPS_POTENTIALS to "
+           "the folder that holds it"},
+  };
+  for (const auto& c : cases) {
+    const ScopedEnv potentials("LAMMPS_POTENTIALS", c.folder.string());
     try {
-      RequireLammps(Potential::Tersoff);
-      ADD_FAILURE() << "no LammpsMissing";
+      RequireLammps(c.potential);
+      ADD_FAILURE() << "no LammpsMissing for " << c.folder;
     } catch (const LammpsMissing& e) {
-      EXPECT_EQ(e.what(), message);
+      EXPECT_EQ(e.what(), c.message);
     }
   }
+  EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
+}
+
+// The harmonic stage alone at any bond length: laid out at carbon's scale and scaled back, so that the
+// shape is that of the same net at 1.42 Å times the scale (LAMMPS's lengths are in Å: a net at 0.001 Å
+// would otherwise need a box of millions of copies, and one at 1000 Å bonds longer than its cutoffs).
+TEST_F(RelaxTest, TheHarmonicStageGivesTheSameShapeAtEveryBondLength) {
+  NeedLammps();
+  RelaxSettings harmonic;
+  harmonic.carbon_stage = false;
+  const RelaxInput tube = ZigzagTube(8, 4);
+  const RelaxResult at_carbon = Relax(tube, harmonic);
+  for (const double bond : {0.001, 0.05, 1000.0}) {
+    const double scale = bond / tube.bond_length;
+    RelaxInput scaled = tube;
+    for (Point3D& p : scaled.atoms) p = {p.x * scale, p.y * scale, p.z * scale};
+    scaled.bond_length = bond;
+    const RelaxResult result = Relax(scaled, harmonic);
+    ASSERT_EQ(result.atoms.size(), at_carbon.atoms.size()) << bond;
+    for (std::size_t k = 0; k < result.atoms.size(); ++k) {
+      const Point3D& p = result.atoms[k];
+      const Point3D& q = at_carbon.atoms[k];
+      EXPECT_NEAR(p.x / scale, q.x, 1e-6) << bond << " atom " << k;
+      EXPECT_NEAR(p.y / scale, q.y, 1e-6) << bond << " atom " << k;
+      EXPECT_NEAR(p.z / scale, q.z, 1e-6) << bond << " atom " << k;
+    }
+  }
+  // A carbon potential is given no lattice far from carbon's bonds.
+  RelaxInput far = tube;
+  far.bond_length = 1.8;
+  EXPECT_THROW(Relax(far, RelaxSettings{}), std::invalid_argument);
   EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
 }
 
