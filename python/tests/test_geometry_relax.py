@@ -174,6 +174,28 @@ def test_report_of_a_relaxed_product_holds_its_figures():
     assert row["strain_per_atom"] > 0
     assert abs(row["energy_per_atom"] - row["strain_per_atom"] - (-7.4)) < 0.1
     assert all(p.report()[column] is None for column in RELAX_COLUMNS)
+    # The radii measured from the relaxed atoms beside the lattice's, which the product keeps: REBO opens the
+    # tube a little.
+    lattice = quarnel.build(c=12, n=84, torus="H", tiling="C6", geometry="lattice")[1]
+    assert (relaxed.torus_radius, relaxed.tube_radius) == (lattice.torus_radius, lattice.tube_radius)
+    assert lattice.tube_radius + 0.02 < relaxed.relaxed["relaxed_tube_radius"] < lattice.tube_radius + 0.2
+
+
+RELAX_BOND_LENGTH = (
+    "Relaxing lays the lattice out at the bond length and lets the carbon potential set its own bonds "
+    "(1.397 to 1.439 Å): the bond length must then be from 1.3 to 1.6 Å !"
+)
+
+
+@needs_lammps
+def test_relax_refuses_a_bond_length_far_from_carbons(batch):
+    message = refusal(batch, "-c", "8", "-n", "24", "--torus", "H", "--relax", "--bond-length", "0.5")
+    assert message == '--bond-length "0.5": ' + RELAX_BOND_LENGTH
+    # A product built at that length (its grid scaled) is not relaxed from there either.
+    p = quarnel.build(c=8, n=24, torus="H", tiling="C6", bond_length=0.5)[1]
+    with pytest.raises(ValueError) as caught:
+        p.relax()
+    assert str(caught.value) == RELAX_BOND_LENGTH
 
 
 def refusal(batch, *args):
