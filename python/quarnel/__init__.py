@@ -308,13 +308,14 @@ class Product:
 
     @property
     def torus_radius(self) -> float:
-        """The torus radius the files record: the given one times ``scale``, or with
-        ``geometry="lattice"`` the one the lattice's own net gives (a tube's length)."""
+        """The lattice's torus radius: the given one times ``scale``, or with ``geometry="lattice"`` the one
+        the lattice's own net gives (a tube's length). The files record it unless the product was relaxed:
+        theirs is then ``relaxed["relaxed_torus_radius"]``, measured from the relaxed atoms."""
         return self._core.torus_radius
 
     @property
     def tube_radius(self) -> float:
-        """The tube radius the files record, as ``torus_radius``."""
+        """The lattice's tube radius, as ``torus_radius``."""
         return self._core.tube_radius
 
     @property
@@ -330,8 +331,10 @@ class Product:
     @property
     def relaxed(self) -> Optional[dict]:
         """What the relaxation found (``relax()``): the potential, ``energy_per_atom`` and
-        ``strain_per_atom`` (eV), ``relax_converged``, ``relax_steps``, ``bonds_broken``, ``bonds_formed``;
-        ``None`` for a product that was not relaxed."""
+        ``strain_per_atom`` (eV), ``relax_converged``, ``relax_steps``, ``bonds_broken``, ``bonds_formed``,
+        and the radii measured from the relaxed atoms, ``relaxed_torus_radius`` (``None`` for a tube) and
+        ``relaxed_tube_radius`` (Å; ``torus_radius`` and ``tube_radius`` stay the lattice's); ``None`` for a
+        product that was not relaxed."""
         return self._core.relaxed
 
     def relax(self, potential: str = "rebo", processes: Optional[int] = None) -> "Product":

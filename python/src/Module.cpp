@@ -21,6 +21,7 @@
 
 #include "Version.h"
 #include "batch/Batch.h"
+#include "batch/InputRules.h"
 #include "batch/Plan.h"
 #include "batch/Preview.h"
 #include "export/Export.h"
@@ -271,7 +272,10 @@ py::tuple Relaxed(const Product& p, const Keywords& keywords) {
   request->output.geometry = Geometry::Lattice;
   request->output.relax = chosen.output.relax;
   RequireLammps(request->output.relax->potential);
+  if (const char* refusal = RelaxBondLengthRefusal(request->output.bond_length)) throw Error(refusal);
   CollectingHost host;
+  if (const std::optional<std::string> warning = ProcessesWarning(request->output.relax->processes))
+    host.warnings.push_back(*warning);
   std::optional<MolecularGraph> graph = RunReleased([&](const std::atomic<bool>& cancel) {
     return BuildPreview(request->params, request->selection, p.name, &cancel, &request->output, &host);
   });
@@ -298,6 +302,10 @@ py::object RelaxedFigures(const Product& p) {
   figures["relax_steps"] = r.steps;
   figures["bonds_broken"] = r.bonds_broken;
   figures["bonds_formed"] = r.bonds_formed;
+  // A tube's torus radius is its length, which the report leaves out.
+  figures["relaxed_torus_radius"] =
+      p.graph.surface.kind == Surface::Kind::Tube ? py::none() : py::cast(r.torus_radius);
+  figures["relaxed_tube_radius"] = r.tube_radius;
   return figures;
 }
 
@@ -398,7 +406,7 @@ py::tuple ProductState(const Product& p) {
   if (g.relaxed) {
     const RelaxFigures& r = *g.relaxed;
     relaxed = py::make_tuple(r.potential, r.energy_per_atom, r.strain_per_atom, r.converged, r.steps,
-                             r.bonds_broken, r.bonds_formed);
+                             r.bonds_broken, r.bonds_formed, r.torus_radius, r.tube_radius);
   }
   return py::make_tuple(
       p.name, p.occurrence, p.kekule, Positions(p), bonds, g.layer_atoms, g.layers, g.aromatic,
@@ -440,9 +448,10 @@ std::unique_ptr<Product> ProductFromState(const py::tuple& state) {
   g.scale = state[9].cast<double>();
   if (!state[10].is_none()) {
     const auto r = state[10].cast<py::tuple>();
-    g.relaxed = RelaxFigures{
-        r[0].cast<std::string>(),   r[1].cast<double>(),        r[2].cast<double>(),       r[3].cast<bool>(),
-        r[4].cast<std::uint32_t>(), r[5].cast<std::uint32_t>(), r[6].cast<std::uint32_t>()};
+    g.relaxed =
+        RelaxFigures{r[0].cast<std::string>(),   r[1].cast<double>(),        r[2].cast<double>(),
+                     r[3].cast<bool>(),          r[4].cast<std::uint32_t>(), r[5].cast<std::uint32_t>(),
+                     r[6].cast<std::uint32_t>(), r[7].cast<double>(),        r[8].cast<double>()};
   }
   p->request = RequestFromState(state[11].cast<py::tuple>());
   p->adjacency = SimpleAdjacency(g);
@@ -621,8 +630,8 @@ PYBIND11_MODULE(_quarnel, m) {
       // The sizes the lattice was built from, as its file names and files give them: the low 16 bits.
       .def_property_readonly("c", [](const Product& p) { return Low16(p.request->params.c); })
       .def_property_readonly("n", [](const Product& p) { return Low16(p.request->params.n); })
-      // The radii the files record: the given ones times the scale, or those of the lattice's own net (a
-      // tube's torus radius is then its length).
+      // The lattice's radii (the files' unless relaxed): the given ones times the scale, or those of the
+      // lattice's own net (a tube's torus radius is then its length).
       .def_property_readonly("torus_radius",
                              [](const Product& p) {
                                if (p.graph.surface.kind == Surface::Kind::Torus)

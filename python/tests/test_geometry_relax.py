@@ -23,7 +23,7 @@ DECIMALS = 5e-7 + 1e-12
 
 # The report's columns of the relaxation, which Product.relaxed holds beside the potential's name.
 RELAX_COLUMNS = ("energy_per_atom", "strain_per_atom", "relax_converged", "relax_steps", "bonds_broken",
-                 "bonds_formed")
+                 "bonds_formed", "relaxed_torus_radius", "relaxed_tube_radius")
 
 # What quarnel-batch --relax says without LAMMPS, as its manual page gives it.
 NO_LAMMPS = "--relax needs LAMMPS: install the lammps and lammps-data packages"
@@ -54,7 +54,15 @@ def check_against_files(batch, p, row, bonds=None):
         assert np.array_equal(p.bonds, bonds), p.name
     for radius in ("torus_radius", "tube_radius"):
         recorded = float(hin.header[radius.replace("_", " ").title()])
-        assert abs(getattr(p, radius) - recorded) <= DECIMALS, (p.name, radius, getattr(p, radius), recorded)
+        # A relaxed product's header holds the radii measured from its atoms (a tube's torus radius: its
+        # length), the product's own radii staying the lattice's, as in the report.
+        if p.relaxed is None:
+            expected = getattr(p, radius)
+        elif radius == "torus_radius" and p.kind == "tube":
+            expected = np.ptp(p.positions[:, 2])
+        else:
+            expected = p.relaxed["relaxed_" + radius]
+        assert abs(expected - recorded) <= DECIMALS, (p.name, radius, expected, recorded)
     assert row["chirality"] == chirality_text(p), p.name
     assert list(p.report().items()) == list(row.items()), p.name
 
@@ -166,6 +174,28 @@ def test_report_of_a_relaxed_product_holds_its_figures():
     assert row["strain_per_atom"] > 0
     assert abs(row["energy_per_atom"] - row["strain_per_atom"] - (-7.4)) < 0.1
     assert all(p.report()[column] is None for column in RELAX_COLUMNS)
+    # The radii measured from the relaxed atoms beside the lattice's, which the product keeps: REBO opens the
+    # tube a little.
+    lattice = quarnel.build(c=12, n=84, torus="H", tiling="C6", geometry="lattice")[1]
+    assert (relaxed.torus_radius, relaxed.tube_radius) == (lattice.torus_radius, lattice.tube_radius)
+    assert lattice.tube_radius + 0.02 < relaxed.relaxed["relaxed_tube_radius"] < lattice.tube_radius + 0.2
+
+
+RELAX_BOND_LENGTH = (
+    "Relaxing lays the lattice out at the bond length and lets the carbon potential set its own bonds "
+    "(1.397 to 1.439 Å): the bond length must then be from 1.3 to 1.6 Å !"
+)
+
+
+@needs_lammps
+def test_relax_refuses_a_bond_length_far_from_carbons(batch):
+    message = refusal(batch, "-c", "8", "-n", "24", "--torus", "H", "--relax", "--bond-length", "0.5")
+    assert message == '--bond-length "0.5": ' + RELAX_BOND_LENGTH
+    # A product built at that length (its grid scaled) is not relaxed from there either.
+    p = quarnel.build(c=8, n=24, torus="H", tiling="C6", bond_length=0.5)[1]
+    with pytest.raises(ValueError) as caught:
+        p.relax()
+    assert str(caught.value) == RELAX_BOND_LENGTH
 
 
 def refusal(batch, *args):

@@ -1,6 +1,7 @@
 #include "batch/InputRules.h"
 
 #include "platform/Messages.h"
+#include "relax/Relax.h"
 
 namespace quarnel {
 
@@ -18,6 +19,11 @@ const char* LayerNumberRefusal(std::int32_t layer_number) {
 
 const char* BondLengthRefusal(double length) {
   return length >= kMinBondLength && length <= kMaxBondLength ? nullptr : kMsgBondLength;
+}
+
+const char* RelaxBondLengthRefusal(std::optional<double> length) {
+  if (!length || (*length >= kRelaxBondLengthMin && *length <= kRelaxBondLengthMax)) return nullptr;
+  return kMsgRelaxBondLength;
 }
 
 }  // namespace quarnel

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "batch/Params.h"
 
@@ -41,5 +42,9 @@ inline constexpr double kMaxBondLength = 1000;
 
 // The message for a mean bond length outside that range (NaN included), or nullptr.
 const char* BondLengthRefusal(double length);
+
+// With a relaxation: the message for a chosen bond length outside kRelaxBondLengthMin..Max (relax/Relax.h),
+// where the carbon potentials are given a lattice near carbon's own bonds, or nullptr (none chosen: 1.42 Å).
+const char* RelaxBondLengthRefusal(std::optional<double> length);
 
 }  // namespace quarnel

@@ -1,10 +1,12 @@
 #include "batch/ProductGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "lattice/LatticeGeometry.h"
 #include "platform/Messages.h"
+#include "platform/Text.h"
 #include "relax/Relax.h"
 
 namespace quarnel {
@@ -78,6 +80,36 @@ RelaxResult RelaxNamed(const std::string& file, const RelaxInput& input, const R
 
 }  // namespace
 
+RelaxedRadii MeasureRadii(const std::vector<Point3D>& atoms, bool tube) {
+  RelaxedRadii radii;
+  if (atoms.empty()) return radii;
+  // The axis: parallel to z through the atoms' centroid (a relaxation moves no centre of mass).
+  Point3D centre{0, 0, 0};
+  for (const Point3D& p : atoms) centre = {centre.x + p.x, centre.y + p.y, centre.z + p.z};
+  const double count = static_cast<double>(atoms.size());
+  centre = {centre.x / count, centre.y / count, centre.z / count};
+  double from_axis = 0;
+  for (const Point3D& p : atoms) from_axis += std::hypot(p.x - centre.x, p.y - centre.y);
+  from_axis /= count;
+  if (tube) {
+    // The tube radius: the atoms' mean distance from the axis; the length: their extent along it.
+    const auto [low, high] = std::minmax_element(
+        atoms.begin(), atoms.end(), [](const Point3D& a, const Point3D& b) { return a.z < b.z; });
+    radii.torus_radius = high->z - low->z;
+    radii.tube_radius = from_axis;
+    return radii;
+  }
+  // The torus radius: the atoms' mean distance from the axis (the ring-centre circle's radius, the atoms
+  // of each ring around the tube spread about it on both sides); the tube radius: their mean distance from
+  // that circle, in the centroid's plane.
+  double from_circle = 0;
+  for (const Point3D& p : atoms)
+    from_circle += std::hypot(std::hypot(p.x - centre.x, p.y - centre.y) - from_axis, p.z - centre.z);
+  radii.torus_radius = from_axis;
+  radii.tube_radius = from_circle / count;
+  return radii;
+}
+
 std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const OutputChoice& output,
                                           const std::string& file, ProgressSink& sink,
                                           const std::function<void(const std::string&)>& warn,
@@ -87,7 +119,11 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
   const MolecularGraph first = FirstLayer(graph);
   std::optional<FlatNet> net = LayOutFlatNet(first, bond_length);
   if (!net) {
-    warn(file + kMsgNoLatticeGeometry);
+    // Asked to relax, the product is said to be not relaxed, and why.
+    if (output.relax)
+      warn(Concat({file, kMsgNotRelaxed, PotentialName(output.relax->potential), kMsgRingsUntraced}));
+    else
+      warn(file + kMsgNoLatticeGeometry);
     return std::nullopt;
   }
   const Adjacency adjacency = SimpleAdjacency(first);
@@ -102,6 +138,7 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
   // A net whose rings do not fit together as regular polygons is brought to shape flat, in its periodic
   // box, by the topology-keeping stage alone.
   if (!net->exact) {
+    RequireLammpsToLayOut(file);
     sink.SetStatus(kStatusLayingOut + file + " ...");
     RelaxInput input;
     input.atoms.reserve(net->points.size());
@@ -162,11 +199,14 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
   RelaxFigures figures;
   figures.potential = potential;
   figures.energy_per_atom = relaxed.energy_per_atom;
-  figures.strain_per_atom = relaxed.energy_per_atom - GrapheneEnergyPerAtom(settings.potential);
+  figures.strain_per_atom = relaxed.energy_per_atom - GrapheneRelaxed(settings.potential).energy_per_atom;
   figures.converged = relaxed.converged;
   figures.steps = relaxed.steps;
   figures.bonds_broken = changes.broken;
   figures.bonds_formed = changes.formed;
+  const RelaxedRadii radii = MeasureRadii(relaxed.atoms, tube);
+  figures.torus_radius = radii.torus_radius;
+  figures.tube_radius = radii.tube_radius;
   shaped.atoms = std::move(relaxed.atoms);
   shaped.relaxed = figures;
   if (changes.broken > 0)

@@ -21,6 +21,17 @@ struct ShapedProduct {
   std::optional<RelaxFigures> relaxed;
 };
 
+// The radii of a relaxed product, measured from its atoms about the axis z through their centroid. A tube:
+// `tube_radius` the atoms' mean distance from the axis, `torus_radius` (a tube: its length) their extent
+// along it. A torus: `torus_radius` the atoms' mean distance from the axis (the circle of the ring centres),
+// `tube_radius` their mean distance from that circle in the centroid's plane. On the lattice's own torus
+// these are the lattice's radii to within the spread of the atoms about the ring centres.
+struct RelaxedRadii {
+  double torus_radius = 0;
+  double tube_radius = 0;
+};
+RelaxedRadii MeasureRadii(const std::vector<Point3D>& atoms, bool tube);
+
 // The molecule `graph` (on its grid) in the lattice's own geometry at the output's bond length (1.42 Å by
 // default), relaxed when the output says so. `file` names the product in its warnings, which go to
 // `warn`. While LAMMPS runs, the gauge follows its minimizer and the output's watch hears it too; the

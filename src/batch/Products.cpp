@@ -166,7 +166,11 @@ class ProductFiles {
     const Workspace& ws = ctx_.ws;
     layer1_ = Placed(Tube() ? ws.TubePoints : ws.Layer1, 0);
     if (!Tube() && TwoLayers(ctx_, product_)) layer2_ = Placed(ws.Layer2, graph_->layer_atoms);
-    header_ = HinHeader{ScaledRadiusText(shaped->torus_radius, 1), ScaledRadiusText(shaped->tube_radius, 1)};
+    // The headers record the radii the atoms lie on: a relaxed product's as measured from its atoms
+    // (MeasureRadii), the report keeping the lattice's beside them.
+    const double torus = graph_->relaxed ? graph_->relaxed->torus_radius : shaped->torus_radius;
+    const double tube = graph_->relaxed ? graph_->relaxed->tube_radius : shaped->tube_radius;
+    header_ = HinHeader{ScaledRadiusText(torus, 1), ScaledRadiusText(tube, 1)};
     return true;
   }
 
@@ -237,6 +241,8 @@ class ProductFiles {
     if (!graph_) graph_ = ProductGraph(ctx_, product_);
     ExportOptions options = ctx_.output.options;
     options.bonds = BondStyle::Aromatic;
+    // The simulation-ready geometries: a many-body potential needs to be told to see the bonded pairs.
+    options.lammps_many_body_note = ctx_.output.geometry == Geometry::Lattice || ctx_.output.relax;
     const bool kekule = ctx_.output.bonds
                             ? *ctx_.output.bonds == BondStyle::Kekule
                             : format == Format::Mol2 || format == Format::Cml || format == Format::Sdf;

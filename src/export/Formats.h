@@ -53,6 +53,9 @@ struct ExportOptions {
   bool extended_xyz = false;   // xyz: the extended form (Lattice/Properties comment line)
   double lammps_margin = 5.0;  // lmpdat: the box is the atoms' extent plus this on every side, in Å
   bool lammps_full = true;     // lmpdat: atom style full (molecule id and charge) or bond
+  // lmpdat: the title line ends in a note of what a many-body potential needs (the structure's bonds
+  // would exclude every bonded pair from it): written for the simulation-ready geometries.
+  bool lammps_many_body_note = false;
 };
 
 // Composes a product's file in a format other than HIN: ComposeExport of export/Export.h, which the front

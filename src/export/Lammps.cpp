@@ -1,8 +1,8 @@
-// LAMMPS data: the title line, the counts, the box (the atoms' extent and the margin on every side), the
-// carbon mass, the atoms in style full (id, molecule, type, charge 0, x y z) or bond (id, molecule, type,
-// x y z), the molecule being the layer, and the bonds (id, type, atom, atom). The bond types are the bond
-// orders the molecule has, numbered in the order single, double, aromatic; the header line of their count
-// says which number is which.
+// LAMMPS data: the title line (with, when asked, a note on many-body potentials after a #), the counts, the
+// box (the atoms' extent and the margin on every side), the carbon mass, the atoms in style full (id,
+// molecule, type, charge 0, x y z) or bond (id, molecule, type, x y z), the molecule being the layer, and the
+// bonds (id, type, atom, atom). The bond types are the bond orders the molecule has, numbered in the order
+// single, double, aromatic; the header line of their count says which number is which.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -29,6 +29,12 @@ int OrderSlot(unsigned char order) {
   }
   throw std::invalid_argument("unknown bond order");
 }
+
+// LAMMPS's default special_bonds (0 0 0) leave every bonded pair out of the pair potential, so a carbon
+// potential would see no bond of the structure at all (E = 0).
+constexpr const char* kManyBodyNote =
+    " # for a many-body potential (rebo, airebo, tersoff), after read_data: special_bonds lj/coul 1 1 1 (or "
+    "delete_bonds all multi remove special)";
 
 }  // namespace
 
@@ -57,6 +63,8 @@ std::string ComposeLammps(const MolecularGraph& graph, const BondOrders& orders,
   std::string first_line = title.values.empty() ? title.name : title.name + " " + title.values;
   for (char& ch : first_line)
     if (ch == '\n' || ch == '\r') ch = ' ';
+  // LAMMPS skips the title line, and ASE keeps it as the comment: the note is read by people alone.
+  if (options.lammps_many_body_note) first_line += kManyBodyNote;
   out += first_line + "\n\n";
   AppendNumber(out, atoms);
   out += " atoms\n";

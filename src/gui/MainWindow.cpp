@@ -976,6 +976,14 @@ void MainWindow::OnOk() {
     dialogs_.ShowMessage(RefusalOf(*box).toStdString());
     return;
   }
+  // A carbon potential is given a lattice near carbon's bonds only, as on the command line.
+  if (relaxBox->isChecked())
+    if (const char* refusal = RelaxBondLengthRefusal(bond_length_)) {
+      bondLengthBox->setFocus(Qt::OtherFocusReason);
+      leaving_ = nullptr;
+      dialogs_.ShowMessage(refusal);
+      return;
+    }
   ReadTicks();
   RunBatch();
 }

@@ -38,6 +38,9 @@ struct RelaxFigures {
   std::uint32_t steps = 0;         // the minimizer's iterations, both stages
   std::uint32_t bonds_broken = 0;  // bonds of the graph longer than 1.8 Å after relaxing
   std::uint32_t bonds_formed = 0;  // pairs not bonded in the graph closer than 1.8 Å
+  // The radii measured from the relaxed atoms (MeasureRadii), Å; a tube's torus_radius is its length.
+  double torus_radius = 0;
+  double tube_radius = 0;
 };
 
 struct MolecularGraph {

@@ -245,6 +245,32 @@ inline const char* const kMsgLammpsEndedOnSignal = "it ended on signal ";
 inline const char* const kMsgLammpsEndedWithStatus = "it ended with status ";
 inline const char* const kStatusRelaxing = "Relaxing ";     // the file, then " (REBO) ..."
 inline const char* const kStatusLayingOut = "Laying out ";  // the file, then " ..."
+// What the relaxation and the lattice's own geometry need, said as what is missing: then the folder, the end.
+inline const char* const kMsgNoPotentialsFolder = "--relax needs the LAMMPS potentials folder \"";
+inline const char* const kMsgNoPotentialsFolderEnd =
+    "\", which is not there: install the lammps-data package, or set LAMMPS_POTENTIALS to the folder that "
+    "holds the potentials";
+// Then the file, the potential's name, the end.
+inline const char* const kMsgNoPotentialFile = "--relax needs the potential file \"";
+inline const char* const kMsgNoPotentialFileFor = "\" for ";
+inline const char* const kMsgNoPotentialFileEnd =
+    ", which is not there: install the lammps-data package, or set LAMMPS_POTENTIALS to the folder that "
+    "holds it";
+// After a file's name: a net that is not exact is laid out by LAMMPS's harmonic stage.
+inline const char* const kMsgLayoutNeedsLammps =
+    ": the lattice's own geometry of this net needs LAMMPS, whose harmonic stage lays out rings that do not "
+    "fit together as regular polygons (the C7 tilings, the odd twists): install the lammps package";
+// Then the number of processes, then the end.
+inline const char* const kMsgNoMpirun = "LAMMPS was asked for ";
+inline const char* const kMsgNoMpirunEnd =
+    " processes, but mpirun (the openmpi-bin package) is not on PATH: it runs on one process";
+// After a file's name, kMsgNotRelaxed and the potential's name: a product whose rings cannot be traced.
+inline const char* const kMsgRingsUntraced =
+    "): its rings cannot be traced on its surface, so its atoms stay on the grid";
+// The bond length the carbon potentials start from: refused outside kRelaxBondLengthMin..Max.
+inline const char* const kMsgRelaxBondLength =
+    "Relaxing lays the lattice out at the bond length and lets the carbon potential set its own bonds "
+    "(1.397 to 1.439 Å): the bond length must then be from 1.3 to 1.6 Å !";
 
 // The plot of a sweep (quarnel-batch --plot, the window's sweep tab).
 inline const char* const kMsgNeedsPython = "--plot needs Python 3: install the python3 package";

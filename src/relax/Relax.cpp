@@ -16,7 +16,12 @@
 // longest bond) across, so that every bond and angle has its own atoms under the minimum image even in a
 // net of a few atoms; its box is periodic in x and, with a second period, in y (triclinic), fixed in z, and
 // the z force is zero (fix setforce), so the net stays in the plane, in both stages. Its first copy is read
-// back, unwrapped (xu yu), turned back.
+// back, unwrapped (xu yu), turned back. With relax_periods (graphene finding its lattice constant) the
+// carbon stage relaxes both periods alike to zero stress in the plane (fix box/relax x 0 y 0 couple xy).
+//
+// The lengths above (cutoffs, skins, margins, the smallest periodic box) are set for carbon's 1.42 Å. A net
+// given at another bond length to the topology-keeping stage alone is laid out at 1.42 Å and scaled back;
+// the carbon potentials are given lattices near carbon's bonds only (kRelaxBondLengthMin..Max).
 #include "relax/Relax.h"
 
 #include <algorithm>
@@ -25,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
@@ -36,6 +42,7 @@
 
 #include "platform/Messages.h"
 #include "platform/Programs.h"
+#include "platform/Text.h"
 #include "relax/LammpsRun.h"
 
 namespace quarnel {
@@ -51,6 +58,8 @@ constexpr std::uint32_t kMaxEvaluations = 100000;
 // LAMMPS decomposes space: below this many atoms per process, more processes only add communication.
 constexpr std::size_t kAtomsPerProcess = 500;
 constexpr double kSmallestPeriodicWidth = 12.0;  // Å
+// The bond length at which the LAMMPS input's lengths (cutoffs, skins, margins, the box) are set.
+constexpr double kCarbonBond = 1.42;  // Å
 
 std::string PotentialsFolder() {
   const char* dir = std::getenv("LAMMPS_POTENTIALS");
@@ -104,7 +113,8 @@ struct Model {
   std::string boundary;
   std::string box;  // the data file's box lines
   bool flat = false;
-  double turn = 0;  // the net was turned by -turn about z
+  bool two_periods = false;  // flat, periodic in x and y
+  double turn = 0;           // the net was turned by -turn about z
 };
 
 std::size_t AngleType(Model& model, std::map<long long, std::size_t>& types, double degrees) {
@@ -259,6 +269,7 @@ Model FlatPeriodic(const RelaxInput& input, const Flat2D& around_in, const Flat2
         model.angles.push_back({id(p + arm.ia.s, q + arm.ia.t, arm.a), id(p, q, arm.v),
                                 id(p + arm.ib.s, q + arm.ib.t, arm.b), AngleType(model, types, arm.degrees)});
     }
+  model.two_periods = two_periods;
   if (two_periods) {
     model.boundary = "p p f";
     model.box = "0 " + Real(k * a.x) + " xlo xhi\n0 " + Real(m * b.y) + " ylo yhi\n-1 1 zlo zhi\n" +
@@ -321,8 +332,11 @@ std::string Script(const Model& model, double bond_length, const RelaxSettings& 
       << "bond_style zero\nbond_coeff *\nangle_style zero\nangle_coeff *\n"
       << "pair_style " << PairStyle(settings.potential) << "\npair_coeff * * \""
       << PotentialFile(settings.potential) << "\" C\n"
-      << "neighbor 2.0 bin\n"
-      << "print \"" << kStageMarker << "2\"\n"
+      << "neighbor 2.0 bin\n";
+    // Both periods scaled alike to zero stress in the plane; vmax keeps each step of the box small.
+    if (settings.relax_periods && model.two_periods)
+      s << "fix periods all box/relax x 0.0 y 0.0 couple xy vmax 0.001\n";
+    s << "print \"" << kStageMarker << "2\"\n"
       << "minimize 0 " << Real(kForceTolerance) << ' ' << kMaxIterations << ' ' << kMaxEvaluations << '\n'
       << "print \"quarnel energy $(pe/atoms:%.17g)\"\n";
   }
@@ -415,15 +429,52 @@ std::optional<Potential> PotentialFromText(std::string_view text) {
 
 void RequireLammps(Potential potential) {
   if (FindOnPath("lmp").empty()) throw LammpsMissing(kMsgNeedsLammps);
+  const std::string folder = PotentialsFolder();
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error))
+    throw LammpsMissing(Concat({kMsgNoPotentialsFolder, folder, kMsgNoPotentialsFolderEnd}));
   std::FILE* file = std::fopen(PotentialFile(potential).c_str(), "r");
-  if (file == nullptr) throw LammpsMissing(kMsgNeedsLammps);
+  if (file == nullptr)
+    throw LammpsMissing(Concat({kMsgNoPotentialFile, PotentialFile(potential), kMsgNoPotentialFileFor,
+                                PotentialName(potential), kMsgNoPotentialFileEnd}));
   std::fclose(file);
+}
+
+void RequireLammpsToLayOut(const std::string& file) {
+  if (FindOnPath("lmp").empty()) throw LammpsMissing(Concat({file, kMsgLayoutNeedsLammps}));
+}
+
+std::optional<std::string> ProcessesWarning(unsigned processes) {
+  if (processes <= 1 || !FindOnPath("mpirun").empty()) return std::nullopt;
+  return Concat({kMsgNoMpirun, std::to_string(processes), kMsgNoMpirunEnd});
 }
 
 RelaxResult Relax(const RelaxInput& input, const RelaxSettings& settings, RelaxWatch* watch) {
   CheckIndices(input);
   if (input.atoms.empty()) return RelaxResult{{}, 0, true, 0};
-  if (settings.carbon_stage) RequireLammps(settings.potential);
+  if (settings.carbon_stage) {
+    if (!(input.bond_length >= kRelaxBondLengthMin && input.bond_length <= kRelaxBondLengthMax))
+      throw std::invalid_argument("a carbon potential is given a lattice far from carbon's bond length");
+    RequireLammps(settings.potential);
+  } else if (!(input.bond_length > 0)) {
+    throw std::invalid_argument("the harmonic bonds need a length");
+  } else if (input.bond_length != kCarbonBond) {
+    // The cutoffs, skins, margins and the smallest periodic box below are in Å, set for carbon: a net at
+    // another bond length is laid out at carbon's, and scaled back. The harmonic stage's minimum scales
+    // with its bond length (every bond's and angle's target kept), so the shape is the same.
+    const double scale = input.bond_length / kCarbonBond;
+    RelaxInput carbon = input;
+    for (Point3D& p : carbon.atoms) p = {p.x / scale, p.y / scale, p.z / scale};
+    if (carbon.periods) {
+      auto& [around, along] = *carbon.periods;
+      around = {around.x / scale, around.y / scale};
+      along = {along.x / scale, along.y / scale};
+    }
+    carbon.bond_length = kCarbonBond;
+    RelaxResult result = Relax(carbon, settings, watch);
+    for (Point3D& p : result.atoms) p = {p.x * scale, p.y * scale, p.z * scale};
+    return result;
+  }
   const Model model =
       input.periods ? FlatPeriodic(input, input.periods->first, input.periods->second) : InSpace(input);
   LammpsJob job;
@@ -455,28 +506,45 @@ RelaxResult Relax(const RelaxInput& input, const RelaxSettings& settings, RelaxW
   return result;
 }
 
-double GrapheneEnergyPerAtom(Potential potential, unsigned processes) {
-  static std::mutex mutex;
-  static std::map<Potential, double> found;
-  const std::lock_guard<std::mutex> lock(mutex);
-  if (const auto it = found.find(potential); it != found.end()) return it->second;
-  // 4 x 4 rectangular cells of 4 atoms at 1.42 Å (near every potential's own lattice constant; the box is
-  // not relaxed), periodic in the plane; relaxed by the carbon stage alone (no bonds to keep).
-  constexpr double kBond = 1.42;
-  const double cx = std::sqrt(3.0) * kBond, cy = 3 * kBond;
-  const std::array<Flat2D, 4> basis{{{0, 0}, {cx / 2, kBond / 2}, {cx / 2, 1.5 * kBond}, {0, 2 * kBond}}};
+RelaxInput FlatGraphene(double bond_length) {
+  const double cx = std::sqrt(3.0) * bond_length, cy = 3 * bond_length;
+  const std::array<Flat2D, 4> basis{
+      {{0, 0}, {cx / 2, bond_length / 2}, {cx / 2, 1.5 * bond_length}, {0, 2 * bond_length}}};
   RelaxInput input;
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 4; ++i)
       for (const Flat2D& at : basis) input.atoms.push_back({at.x + i * cx, at.y + j * cy, 0});
-  input.bond_length = kBond;
+  input.bond_length = bond_length;
   input.periods = std::make_pair(Flat2D{4 * cx, 0}, Flat2D{0, 4 * cy});
+  return input;
+}
+
+RelaxedGraphene GrapheneRelaxed(Potential potential, unsigned processes) {
+  static std::mutex mutex;
+  static std::map<Potential, RelaxedGraphene> found;
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (const auto it = found.find(potential); it != found.end()) return it->second;
+  // Started at 1.42 Å; relaxed by the carbon stage alone (no bonds to keep) with its periods, so that the
+  // potential finds its own lattice constant.
+  const RelaxInput input = FlatGraphene(kCarbonBond);
   RelaxSettings settings;
   settings.potential = potential;
   settings.processes = processes;
-  const double energy = Relax(input, settings).energy_per_atom;
-  found.emplace(potential, energy);
-  return energy;
+  settings.relax_periods = true;
+  const RelaxResult relaxed = Relax(input, settings);
+  // The bonds inside each cell (basis atoms 0-1, 1-2, 2-3), which the unwrapped positions keep together.
+  double bonds = 0;
+  int count = 0;
+  for (std::size_t cell = 0; cell + 4 <= relaxed.atoms.size(); cell += 4)
+    for (std::size_t k = 0; k < 3; ++k) {
+      const Point3D& a = relaxed.atoms[cell + k];
+      const Point3D& b = relaxed.atoms[cell + k + 1];
+      bonds += std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+      ++count;
+    }
+  const RelaxedGraphene graphene{relaxed.energy_per_atom, bonds / count};
+  found.emplace(potential, graphene);
+  return graphene;
 }
 
 BondChanges CountBondChanges(const std::vector<Point3D>& atoms,

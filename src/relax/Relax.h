@@ -39,6 +39,9 @@ struct RelaxSettings {
   // False: the topology-keeping stage alone (the lattice's own geometry of a net that is not exact).
   bool carbon_stage = true;
   unsigned processes = 0;  // MPI processes; 0: the machine's cores (fewer for a small product)
+  // A flat net with two periods: its periods relaxed with the atoms in the carbon stage, to zero stress in
+  // the plane (both scaled alike), as graphene finds its own lattice constant.
+  bool relax_periods = false;
 };
 
 // Polled by the run while LAMMPS works, at least every 100 ms.
@@ -72,16 +75,37 @@ class RelaxCancelled : public Error {
   using Error::Error;
 };
 
-// Throws LammpsMissing unless the program and the potential's file are there.
+// Throws LammpsMissing unless the program and the potential's file are there: the message says which is
+// missing (lmp on PATH, the potentials folder, or the potential's file in it), naming the folder or file.
 void RequireLammps(Potential potential);
+// Throws LammpsMissing unless lmp is on PATH, for the harmonic layout of a net that is not exact (which
+// needs no potential's file): the message names the product's file and why it needs LAMMPS.
+void RequireLammpsToLayOut(const std::string& file);
+// A warning when `processes` (more than one) cannot be had because mpirun is not on PATH, so that LAMMPS
+// runs on one process; none otherwise.
+std::optional<std::string> ProcessesWarning(unsigned processes);
 
 // Runs both stages (or the first alone) in a temporary folder of its own, removed on every path, on
 // settings.processes MPI processes; never through a shell.
 RelaxResult Relax(const RelaxInput& input, const RelaxSettings& settings, RelaxWatch* watch = nullptr);
 
-// The energy per atom of flat periodic graphene relaxed under `potential` with the same tolerance, found
+// Flat periodic graphene relaxed under `potential` with the same tolerance, its lattice constant with it
+// (the periods relaxed to zero stress in the plane): its energy per atom and the mean of its bonds. Found
 // once per potential in a program and kept.
-double GrapheneEnergyPerAtom(Potential potential, unsigned processes = 1);
+struct RelaxedGraphene {
+  double energy_per_atom = 0;  // eV
+  double bond_length = 0;      // Å: 1.4204 for REBO, 1.3968 for AIREBO, 1.4388 for Tersoff
+};
+RelaxedGraphene GrapheneRelaxed(Potential potential, unsigned processes = 1);
+// The graphene it relaxes: 4 x 4 rectangular cells of 4 atoms (each cell's atoms 0-1, 1-2 and 2-3 bonded)
+// at `bond_length`, periodic in the plane, without bonds or corners.
+RelaxInput FlatGraphene(double bond_length);
+
+// The bond lengths at which the carbon potentials are given a lattice to relax (Å, both ends included):
+// the lattice's own geometry is laid out at the bond length and the potential then sets its own, so a
+// start far from carbon's would be a different material to the potential (at 1.8 Å every bond is broken).
+inline constexpr double kRelaxBondLengthMin = 1.3;
+inline constexpr double kRelaxBondLengthMax = 1.6;
 
 // The bonds of the graph longer than `cutoff` (Å) and the pairs of atoms not bonded that are closer.
 struct BondChanges {

@@ -121,6 +121,10 @@ std::optional<ProductReport> ReportProduct(std::string name, const MolecularGrap
   report.invariants = std::move(*invariants);
   if (graph.surface.kind == Surface::Kind::Torus) report.torus_radius = graph.surface.torus_radius;
   report.tube_radius = graph.surface.tube_radius;
+  if (graph.relaxed) {
+    if (graph.surface.kind == Surface::Kind::Torus) report.relaxed_torus_radius = graph.relaxed->torus_radius;
+    report.relaxed_tube_radius = graph.relaxed->tube_radius;
+  }
   report.chirality = Chirality(graph);
   report.relaxed = graph.relaxed;
   return report;
@@ -161,7 +165,9 @@ const std::vector<std::string_view>& ReportColumns() {
                                                         "relax_converged",
                                                         "relax_steps",
                                                         "bonds_broken",
-                                                        "bonds_formed"};
+                                                        "bonds_formed",
+                                                        "relaxed_torus_radius",
+                                                        "relaxed_tube_radius"};
   return columns;
 }
 
@@ -219,6 +225,8 @@ std::vector<ReportField> ReportFields(const ProductReport& report) {
   } else {
     for (std::size_t k = 29; k <= 34; ++k) row.push_back(Null(c[k]));
   }
+  row.push_back(Real(c[35], report.relaxed_torus_radius));
+  row.push_back(Real(c[36], report.relaxed_tube_radius));
   return row;
 }
 

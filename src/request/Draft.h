@@ -18,6 +18,7 @@ struct RequestDraft {
   std::optional<std::int32_t> n_div_4;
   std::string c_div_4_text;
   std::string n_div_4_text;
+  std::string bond_length_text;                      // --bond-length as given, quoted as its refusals show it
   std::optional<std::vector<std::int32_t>> c_sizes;  // -c and -n as ranges or lists
   std::optional<std::vector<std::int32_t>> n_sizes;
   std::optional<Potential> potential;  // --potential and --relax-procs, whether or not before --relax

@@ -260,6 +260,7 @@ Reading ReadBondLength(const std::string& text, RequestDraft& d) {
   const std::optional<double> length = ParseDecimal(text);
   if (!length || BondLengthRefusal(*length) != nullptr) return Refused(text, kMsgBondLength);
   d.request.output.bond_length = *length;
+  d.bond_length_text = Quoted(text);
   return kRead;
 }
 

@@ -51,6 +51,8 @@ RequestReading Finish(RequestDraft& d, Front front) {
   if ((d.potential || d.processes) && !r.output.relax)
     return RefuseNeeds(d.potential ? "--potential" : "--relax-procs", "--relax", front);
   if (r.output.relax) {
+    if (const char* refusal = RelaxBondLengthRefusal(r.output.bond_length))
+      return RefuseOption(*OptionNamed("--bond-length"), {d.bond_length_text, refusal, false}, front);
     r.output.relax->potential = d.potential.value_or(Potential::Rebo);
     r.output.relax->processes = d.processes.value_or(0);
     r.output.geometry = Geometry::Lattice;

@@ -200,6 +200,10 @@ class Run {
   // The calling thread: every pair and row in order, as one batch after the other would tell the host.
   RunOutcome Replay(const std::vector<bool>& refused) {
     const Selection& selection = request_.selection;
+    // Processes asked for that mpirun's absence keeps from being had: said once, before the products.
+    if (request_.output.relax)
+      if (const std::optional<std::string> warning = ProcessesWarning(request_.output.relax->processes))
+        host_.Warning(*warning);
     std::size_t u = 0;
     for (std::size_t p = 0; p < request_.pairs.size(); ++p) {
       const SizePair& pair = request_.pairs[p];

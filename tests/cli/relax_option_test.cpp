@@ -105,6 +105,15 @@ TEST_F(RelaxOption, BadValuesAreRefusedBeforeAnything) {
        "a whole number of at least 1 !"},
       {"--potential tersoff", "quarnel-batch: --potential needs --relax"},
       {"--relax-procs 2", "quarnel-batch: --relax-procs needs --relax"},
+      // A carbon potential is given a lattice near carbon's bonds only.
+      {"--relax --bond-length 0.5",
+       "quarnel-batch: --bond-length \"0.5\": Relaxing lays the lattice out at the bond length and lets the "
+       "carbon potential set its own bonds (1.397 to 1.439 Å): the bond length must then be from 1.3 to 1.6 "
+       "Å !"},
+      {"--bond-length 1000 --relax --potential tersoff",
+       "quarnel-batch: --bond-length \"1000\": Relaxing lays the lattice out at the bond length and lets the "
+       "carbon potential set its own bonds (1.397 to 1.439 Å): the bond length must then be from 1.3 to 1.6 "
+       "Å !"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -252,8 +261,178 @@ TEST_F(RelaxOption, ASmallTorusRelaxesEndToEnd) {
   EXPECT_NEAR(energy - strain, -7.395, 0.02);
   const std::string square = Row(report, "H12841.hin");
   for (const char* column : {"energy_per_atom", "strain_per_atom", "relax_converged", "relax_steps",
-                             "bonds_broken", "bonds_formed"})
+                             "bonds_broken", "bonds_formed", "relaxed_torus_radius", "relaxed_tube_radius"})
     EXPECT_EQ(Value(square, column), "null") << column;
+
+  // The radii: the report keeps the lattice's (those of the unrelaxed file's header) and gives beside them
+  // those measured from the relaxed file's atoms about the axis through their centroid, which the relaxed
+  // files' headers record.
+  Point3D centre{0, 0, 0};
+  for (const auto& [number, atom] : atoms)
+    centre = {centre.x + atom.at.x, centre.y + atom.at.y, centre.z + atom.at.z};
+  centre = {centre.x / 1008, centre.y / 1008, centre.z / 1008};
+  double torus = 0, tube = 0;
+  for (const auto& [number, atom] : atoms) torus += std::hypot(atom.at.x - centre.x, atom.at.y - centre.y);
+  torus /= 1008;
+  for (const auto& [number, atom] : atoms)
+    tube += std::hypot(std::hypot(atom.at.x - centre.x, atom.at.y - centre.y) - torus, atom.at.z - centre.z);
+  tube /= 1008;
+  const double relaxed_torus = std::stod(Value(row, "relaxed_torus_radius"));
+  const double relaxed_tube = std::stod(Value(row, "relaxed_tube_radius"));
+  EXPECT_NEAR(relaxed_torus, torus, 1e-5);
+  EXPECT_NEAR(relaxed_tube, tube, 1e-5);
+  // REBO's curved bonds open the tube by a few hundredths of an Å.
+  const double lattice_tube = 12 * std::sqrt(3.0) * 1.42 / (4 * std::numbers::pi);
+  EXPECT_NEAR(std::stod(Value(row, "tube_radius")), lattice_tube, 1e-9);
+  EXPECT_GT(relaxed_tube, lattice_tube + 0.02);
+  EXPECT_LT(relaxed_tube, lattice_tube + 0.2);
+  const std::string header = "; Torus Radius: " + HeaderRadius(relaxed_torus) +
+                             "\r\n; Tube Radius: " + HeaderRadius(relaxed_tube) + "\r\n";
+  EXPECT_EQ(relaxed.rfind(header, 0), 0u) << relaxed.substr(0, 60);
+  EXPECT_EQ(start.rfind("; Torus Radius: " + HeaderRadius(std::stod(Value(row, "torus_radius"))) +
+                            "\r\n; Tube Radius: " + HeaderRadius(lattice_tube) + "\r\n",
+                        0),
+            0u)
+      << start.substr(0, 60);
+  EXPECT_EQ(xyz[1], "H12841c6 c=12 n=84 layers=1 torus_radius=" + HeaderRadius(relaxed_torus) +
+                        " tube_radius=" + HeaderRadius(relaxed_tube));
+}
+
+// The lattice's own geometry at any bond length of the range: a net laid out on LAMMPS (the C7 tiling, the
+// odd twists) has the same shape at 0.001 and 1000 Å as at 1.42 Å, scaled, in a fraction of a second.
+TEST_F(RelaxOption, TheLatticeIsLaidOutAtEveryBondLength) {
+  if (!HaveLammps()) GTEST_SKIP() << "LAMMPS (/usr/bin/lmp) is not installed";
+  const auto report = [&](const char* length) {
+    const ProgramOutput r =
+        RunProgram(std::string("-c 12 -n 48 --torus H --tiling C7 --twist HV --twisted-faces 1 --quiet ") +
+                   "--geometry lattice --bond-length " + length + " --dir " + dir.string() + " --report -");
+    EXPECT_EQ(r.status, 0) << r.out;
+    return r.out;
+  };
+  const std::string carbon = report("1.42");
+  const std::vector<std::string> names = {"H12481c7g3.hin", "TWHV1S12481c6.hin"};
+  for (const std::string& name : names) ASSERT_NE(Row(carbon, name), "") << name << carbon;
+  for (const char* length : {"0.001", "0.05", "1000"}) {
+    SCOPED_TRACE(length);
+    const double scale = std::stod(length) / 1.42;
+    const std::string scaled = report(length);
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      const std::string a = Row(carbon, name), b = Row(scaled, name);
+      for (const char* column : {"angle_min", "angle_max"})
+        EXPECT_NEAR(std::stod(Value(b, column)), std::stod(Value(a, column)), 1e-6) << column;
+      for (const char* column : {"bond_min", "bond_mean", "bond_max", "torus_radius", "tube_radius"})
+        EXPECT_NEAR(std::stod(Value(b, column)) / scale, std::stod(Value(a, column)), 1e-6) << column;
+      for (const char* column : {"atoms", "bonds", "rings"}) EXPECT_EQ(Value(b, column), Value(a, column));
+    }
+  }
+}
+
+// Each message says what is missing or what happened: a lattice laid out on LAMMPS without it, a missing
+// potentials folder, processes that mpirun's absence keeps from being had, products whose rings cannot be
+// traced.
+TEST_F(RelaxOption, MessagesSayTheirCause) {
+  if (!HaveLammps()) GTEST_SKIP() << "LAMMPS (/usr/bin/lmp) is not installed";
+  for (const char* folder : {"none", "lmp-alone", "out"}) std::filesystem::create_directories(dir / folder);
+  std::filesystem::create_symlink("/usr/bin/lmp", dir / "lmp-alone" / "lmp");
+  const std::string out = (dir / "out").string();
+  struct Case {
+    std::string environment;
+    std::string args;
+    int status;
+    std::string said;  // standard error, whole
+  };
+  const Case cases[] = {
+      {"PATH=" + (dir / "none").string(), "-c 12 -n 48 --torus H --tiling C7 --geometry lattice --quiet", 1,
+       "quarnel-batch: H12481c7g3.hin: the lattice's own geometry of this net needs LAMMPS, whose harmonic "
+       "stage lays out rings that do not fit together as regular polygons (the C7 tilings, the odd twists): "
+       "install the lammps package\n"},
+      {"LAMMPS_POTENTIALS=" + (dir / "gone").string(), "-c 8 -n 40 --torus H --tiling C6 --relax", 2,
+       "quarnel-batch: --relax needs the LAMMPS potentials folder \"" + (dir / "gone").string() +
+           "\", which is not there: install the lammps-data package, or set LAMMPS_POTENTIALS to the folder "
+           "that holds the potentials\n"},
+      {"LAMMPS_POTENTIALS=" + (dir / "none").string(),
+       "-c 8 -n 40 --torus H --tiling C6 --relax --potential airebo", 2,
+       "quarnel-batch: --relax needs the potential file \"" + (dir / "none" / "CH.airebo").string() +
+           "\" for AIREBO, which is not there: install the lammps-data package, or set LAMMPS_POTENTIALS to "
+           "the folder that holds it\n"},
+      {"PATH=" + (dir / "lmp-alone").string(),
+       "-c 8 -n 40 --torus H --tiling C6 --relax --relax-procs 4 --quiet", 0,
+       "quarnel-batch: warning: LAMMPS was asked for 4 processes, but mpirun (the openmpi-bin package) is "
+       "not on "
+       "PATH: it runs on one process\n"
+       "quarnel-batch: warning: H8401.hin: not relaxed (REBO): it has atoms with four bonds, which a carbon "
+       "potential does not describe\n"},
+      {"", "-c 2 -n 8 --torus H --tiling C6 --relax --quiet", 0,
+       "quarnel-batch: warning: H281.hin: not relaxed (REBO): its rings cannot be traced on its surface, so "
+       "its "
+       "atoms stay on the grid\n"
+       "quarnel-batch: warning: H281c6.hin: not relaxed (REBO): its rings cannot be traced on its surface, "
+       "so "
+       "its atoms stay on the grid\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::filesystem::remove_all(dir / "out");
+    std::filesystem::create_directories(dir / "out");
+    // Standard error alone: the files listed on standard output go nowhere.
+    const ProgramOutput r = RunShell("(" + c.environment + " " + QUARNEL_BATCH_EXE + " " + c.args +
+                                     " --dir " + out + " >/dev/null)");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.said);
+  }
+}
+
+// A written .lmpdat in the lattice's geometry ends its title line in the note for many-body potentials, and
+// LAMMPS reads it with the README's input, without a warning about bonds: REBO then sees every bond (without
+// the special_bonds line, none).
+TEST_F(RelaxOption, AnLmpdatReadsIntoLammpsWithTheReadmesInput) {
+  if (!HaveLammps()) GTEST_SKIP() << "LAMMPS (/usr/bin/lmp) is not installed";
+  ASSERT_EQ(RunProgram("-c 12 -n 84 --torus H --tiling C6 --geometry lattice --format lmpdat --quiet --dir " +
+                       dir.string())
+                .status,
+            0);
+  const std::string data = testing::ReadFile(dir / "H12841c6.lmpdat");
+  EXPECT_EQ(
+      Lines(data).front(),
+      "H12841c6 c=12 n=84 layers=1 torus_radius=28.476002 tube_radius=2.348661 # for a many-body potential "
+      "(rebo, airebo, tersoff), after read_data: special_bonds lj/coul 1 1 1 (or delete_bonds all multi "
+      "remove special)");
+  // The README's input, as it stands there, for this file.
+  const std::string readme =
+      testing::ReadFile(std::filesystem::path(QUARNEL_TEST_DATA) / ".." / ".." / "README.md");
+  const std::size_t begin = readme.find("```\nunits metal\n");
+  ASSERT_NE(begin, std::string::npos);
+  std::string input = readme.substr(begin + 4, readme.find("```", begin + 4) - begin - 4);
+  const std::string named = "H164001c6.lmpdat";
+  ASSERT_NE(input.find(named), std::string::npos) << input;
+  input.replace(input.find(named), named.size(), "H12841c6.lmpdat");
+  // LAMMPS's screen for the input, with the energy per atom printed after it.
+  const auto run = [&](const std::string& script) {
+    std::ofstream(dir / "in.lammps") << script << "print \"energy $(pe/atoms:%.10g)\"\n";
+    const ProgramOutput r = RunShell("cd " + dir.string() + " && lmp -in in.lammps -log none -nocite");
+    EXPECT_EQ(r.status, 0) << r.out;
+    return r.out;
+  };
+  const auto energy = [](const std::string& screen) {
+    const std::size_t at = screen.find("\nenergy ");
+    EXPECT_NE(at, std::string::npos) << screen;
+    return at == std::string::npos ? 0.0 : std::stod(screen.substr(at + 8));
+  };
+  // The lattice's own torus, unrelaxed: a little above REBO's graphene, and no warning on the way.
+  const std::string screen = run(input);
+  // (run 0 moves nothing, which LAMMPS remarks on.)
+  for (const std::string& said : Lines(screen))
+    if (said.rfind("WARNING", 0) == 0) {
+      EXPECT_NE(said.find("No fixes defined"), std::string::npos) << said;
+    }
+  EXPECT_LT(energy(screen), -6.5);
+  EXPECT_GT(energy(screen), -7.4);
+  std::string without = input;
+  const std::size_t line = without.find("special_bonds");
+  without.erase(line, without.find('\n', line) - line + 1);
+  EXPECT_EQ(energy(run(without)), 0.0);
+  std::filesystem::remove(dir / "in.lammps");
 }
 
 TEST_F(RelaxOption, ATooTightTorusIsWrittenWithItsBrokenBonds) {

@@ -192,6 +192,27 @@ class RelaxChoiceTest : public QObject {
     QVERIFY(dialogs_.shown.empty());
   }
 
+  // With Relax ticked, a bond length far from carbon's starts nothing: the command line's message, the
+  // focus in the bond length box, no file. Unticked, the same length is the lattice's, and is written.
+  void relaxRefusesABondLengthFarFromCarbons() {
+    Type(SmallC6(), HC6());
+    TypeOver(Box("e_bond_length"), "0.5");
+    ClickBox(Relax());
+    Ok();
+    QCOMPARE(
+        dialogs_.shown,
+        std::vector<std::string>{
+            "message: Relaxing lays the lattice out at the bond length and lets the carbon potential set "
+            "its own bonds (1.397 to 1.439 Å): the bond length must then be from 1.3 to 1.6 Å !"});
+    QVERIFY(Box("e_bond_length")->hasFocus());
+    QVERIFY(QDir(dir_->path()).entryList({"*.hin"}, QDir::Files).isEmpty());
+    dialogs_.shown.clear();
+    ClickBox(Relax());
+    Ok();
+    QCOMPARE(dialogs_.shown, std::vector<std::string>{});
+    QVERIFY(QFileInfo::exists(dir_->filePath("H8401c6.hin")));
+  }
+
   // Alt+G and Alt+L tick the two ticks (each letter is theirs alone: a letter shared by two controls
   // would only move the focus between them); the potential box offers the three potentials.
   void acceleratorsAndPotentials() {

@@ -122,20 +122,54 @@ TEST_F(RelaxTest, AnIdealTubeRelaxesOnReboWithItsTopologyKept) {
     }
   // Above flat graphene: the curvature of a 3.1 Å radius (over 0.1 eV per atom) and the dangling bonds of
   // the 16 atoms of the open ends (at most about 3 eV each, 0.5 eV per atom of 96).
-  const double graphene = GrapheneEnergyPerAtom(Potential::Rebo);
+  const double graphene = GrapheneRelaxed(Potential::Rebo).energy_per_atom;
   EXPECT_GT(result.energy_per_atom, graphene + 0.1);
   EXPECT_LT(result.energy_per_atom, graphene + 0.8);
   EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
 }
 
-TEST_F(RelaxTest, GrapheneOnReboIsNearItsCohesiveEnergyAndKept) {
-  NeedLammps();
-  // REBO's graphene: -7.40 eV per atom at 1.42 Å (Brenner et al., 2002).
-  const double energy = GrapheneEnergyPerAtom(Potential::Rebo);
-  EXPECT_NEAR(energy, -7.40, 0.02);
-  EXPECT_EQ(GrapheneEnergyPerAtom(Potential::Rebo), energy);
+// Each potential's graphene at its own lattice constant: the bond it relaxes to, and the energy there,
+// below that of graphene held at 1.42 Å (which a fault that kept the periods would give).
+struct GrapheneCase {
+  const char* name;
+  Potential potential;
+  double bond;    // Å
+  double energy;  // eV per atom
+};
+
+class RelaxedGrapheneTest : public RelaxTest, public ::testing::WithParamInterface<GrapheneCase> {};
+
+// Graphene of 64 atoms at `bond`, its periods held: the energy per atom there.
+double GrapheneHeldAt(Potential potential, double bond) {
+  RelaxSettings settings;
+  settings.potential = potential;
+  return Relax(FlatGraphene(bond), settings).energy_per_atom;
+}
+
+TEST_P(RelaxedGrapheneTest, FindsItsOwnLatticeConstantAndIsKept) {
+  const GrapheneCase& c = GetParam();
+  NeedLammps(c.potential);
+  const RelaxedGraphene graphene = GrapheneRelaxed(c.potential);
+  EXPECT_NEAR(graphene.bond_length, c.bond, 2e-3);
+  EXPECT_NEAR(graphene.energy_per_atom, c.energy, 2e-3);
+  const RelaxedGraphene again = GrapheneRelaxed(c.potential);
+  EXPECT_EQ(again.energy_per_atom, graphene.energy_per_atom);
+  EXPECT_EQ(again.bond_length, graphene.bond_length);
+  // Held at 1.42 Å the sheet is strained (AIREBO and Tersoff by 11 to 18 meV per atom); at its own bond it
+  // is not.
+  const double held = GrapheneHeldAt(c.potential, 1.42);
+  EXPECT_LE(graphene.energy_per_atom, held + 1e-6);
+  EXPECT_NEAR(GrapheneHeldAt(c.potential, graphene.bond_length), graphene.energy_per_atom, 2e-5);
   EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
 }
+
+// REBO's graphene: -7.395 eV per atom at 1.4204 Å (Brenner et al., 2002); AIREBO's and Tersoff's lattice
+// constants measured here (1.397 and 1.439 Å).
+INSTANTIATE_TEST_SUITE_P(Potentials, RelaxedGrapheneTest,
+                         ::testing::Values(GrapheneCase{"Rebo", Potential::Rebo, 1.4204, -7.3950},
+                                           GrapheneCase{"Airebo", Potential::Airebo, 1.3968, -7.4266},
+                                           GrapheneCase{"Tersoff", Potential::Tersoff, 1.4388, -7.9777}),
+                         [](const ::testing::TestParamInfo<GrapheneCase>& info) { return info.param.name; });
 
 // A honeycomb net of rectangular cells (4 atoms, sqrt(3) a by 3a), `cx` by `cy` of them, periodic by
 // `around` and `along` (cell units of the rectangle), turned by `turn`: the atoms, and for each atom its
@@ -389,16 +423,66 @@ TEST_F(RelaxTest, WithoutLammpsTheUserIsToldWhatToInstall) {
     EXPECT_THROW(RequireLammps(Potential::Rebo), LammpsMissing);
   }
   NeedLammps();
-  {
-    // The program is there, the potential's file is not.
-    const ScopedEnv potentials("LAMMPS_POTENTIALS", empty.string());
+  // The program is there; the potentials folder, or the potential's file in it, is not: said so, by name.
+  const fs::path gone = dir / "gone";
+  const struct {
+    fs::path folder;
+    Potential potential;
+    std::string message;
+  } cases[] = {
+      {gone, Potential::Rebo,
+       "--relax needs the LAMMPS potentials folder \"" + gone.string() +
+           "\", which is not there: install the lammps-data package, or set LAMMPS_POTENTIALS to the folder "
+           "that holds the potentials"},
+      {empty, Potential::Tersoff,
+       "--relax needs the potential file \"" + (empty / "BNC.tersoff").string() +
+           "\" for Tersoff, which is not there: install the lammps-data package, or set LAMMPS_POTENTIALS to "
+           "the folder that holds it"},
+      {empty, Potential::Airebo,
+       "--relax needs the potential file \"" + (empty / "CH.airebo").string() +
+           "\" for AIREBO, which is not there: install the lammps-data package, or set LAMMPS_POTENTIALS to "
+           "the folder that holds it"},
+  };
+  for (const auto& c : cases) {
+    const ScopedEnv potentials("LAMMPS_POTENTIALS", c.folder.string());
     try {
-      RequireLammps(Potential::Tersoff);
-      ADD_FAILURE() << "no LammpsMissing";
+      RequireLammps(c.potential);
+      ADD_FAILURE() << "no LammpsMissing for " << c.folder;
     } catch (const LammpsMissing& e) {
-      EXPECT_EQ(e.what(), message);
+      EXPECT_EQ(e.what(), c.message);
     }
   }
+  EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
+}
+
+// The harmonic stage alone at any bond length: laid out at carbon's scale and scaled back, so that the
+// shape is that of the same net at 1.42 Å times the scale (LAMMPS's lengths are in Å: a net at 0.001 Å
+// would otherwise need a box of millions of copies, and one at 1000 Å bonds longer than its cutoffs).
+TEST_F(RelaxTest, TheHarmonicStageGivesTheSameShapeAtEveryBondLength) {
+  NeedLammps();
+  RelaxSettings harmonic;
+  harmonic.carbon_stage = false;
+  const RelaxInput tube = ZigzagTube(8, 4);
+  const RelaxResult at_carbon = Relax(tube, harmonic);
+  for (const double bond : {0.001, 0.05, 1000.0}) {
+    const double scale = bond / tube.bond_length;
+    RelaxInput scaled = tube;
+    for (Point3D& p : scaled.atoms) p = {p.x * scale, p.y * scale, p.z * scale};
+    scaled.bond_length = bond;
+    const RelaxResult result = Relax(scaled, harmonic);
+    ASSERT_EQ(result.atoms.size(), at_carbon.atoms.size()) << bond;
+    for (std::size_t k = 0; k < result.atoms.size(); ++k) {
+      const Point3D& p = result.atoms[k];
+      const Point3D& q = at_carbon.atoms[k];
+      EXPECT_NEAR(p.x / scale, q.x, 1e-6) << bond << " atom " << k;
+      EXPECT_NEAR(p.y / scale, q.y, 1e-6) << bond << " atom " << k;
+      EXPECT_NEAR(p.z / scale, q.z, 1e-6) << bond << " atom " << k;
+    }
+  }
+  // A carbon potential is given no lattice far from carbon's bonds.
+  RelaxInput far = tube;
+  far.bond_length = 1.8;
+  EXPECT_THROW(Relax(far, RelaxSettings{}), std::invalid_argument);
   EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
 }
 
