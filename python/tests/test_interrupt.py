@@ -9,14 +9,18 @@ import time
 
 import pytest
 
-# Builds the largest whole batch over and over: the signal lands in the middle of a build.
+# Builds the largest whole batch over and over: the signal lands in the middle of a build. Freeing a
+# build's products takes a few per cent of the time of building them; that is done on another thread, so
+# that the main thread, where Python takes the signal, is inside build but for the loop's own few steps.
 LOOP = """
-import signal, sys
+import queue, signal, sys, threading
 import quarnel
 signal.signal(signal.SIGINT, signal.default_int_handler)  # even where the test runner ignores SIGINT
+freed = queue.Queue(maxsize=2)
+threading.Thread(target=lambda: [freed.get() for _ in iter(int, 1)], daemon=True).start()
 print("building", flush=True)
 while True:
-    quarnel.build(c=180, n=182, torus="all", tiling="all", twist="all", tube=True, twisted_faces=2)
+    freed.put(quarnel.build(c=180, n=182, torus="all", tiling="all", twist="all", tube=True, twisted_faces=2))
 """
 
 
