@@ -243,6 +243,11 @@ inline const char* const kMsgRelaxCancelled = "Relaxation cancelled";
 // Then the number; with a signal, what the C++ runtime said as LAMMPS aborted, in parentheses.
 inline const char* const kMsgLammpsEndedOnSignal = "it ended on signal ";
 inline const char* const kMsgLammpsEndedWithStatus = "it ended with status ";
+// What Open MPI said when it stopped the run before LAMMPS could say why, after "LAMMPS failed: ":
+// "mpirun: There are not enough slots available in the system to satisfy the 16 slots that were requested
+// by the application: /usr/bin/lmp" (inside a Slurm allocation of fewer tasks); "Open MPI: " for a lone lmp.
+inline const char* const kMsgMpirunSaid = "mpirun: ";
+inline const char* const kMsgOpenMpiSaid = "Open MPI: ";
 inline const char* const kStatusRelaxing = "Relaxing ";     // the file, then " (REBO) ..."
 inline const char* const kStatusLayingOut = "Laying out ";  // the file, then " ..."
 // What the relaxation and the lattice's own geometry need, said as what is missing: then the folder, the end.

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "platform/Messages.h"
@@ -23,6 +24,37 @@ constexpr int kPollMilliseconds = 25;
 // passes the signal on to its ranks, which Open MPI puts in process groups of their own, and ends once they
 // have (about 0.7 s here): killed before that, it would leave them running.
 constexpr int kTermMilliseconds = 2000;
+
+// `line` without the spaces and carriage return at its end.
+std::string_view TrimEnd(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+  return line;
+}
+
+// The lines of `text`, each TrimEnd, the last one also without a newline.
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(TrimEnd(text.substr(start, end - start)));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The words of `line`, between spaces and tabs.
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  for (std::size_t i = 0; i < line.size();) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    std::size_t j = i;
+    while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+    if (j > i) words.push_back(line.substr(i, j - i));
+    i = j;
+  }
+  return words;
+}
 
 // Follows the log as it grows: the stage markers and the thermo lines under them.
 class LogFollower {
@@ -59,7 +91,7 @@ class LogFollower {
   }
 
   void Line(std::string_view line) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    line = TrimEnd(line);
     if (line.substr(0, kStageMarker.size()) == kStageMarker) {
       int stage = 0;
       const std::string_view rest = line.substr(kStageMarker.size());
@@ -74,14 +106,7 @@ class LogFollower {
     }
     if (stage_ < 0 || static_cast<std::size_t>(stage_) >= stage_iterations_.size()) return;
     // A thermo line: numbers only, the first a whole step.
-    std::vector<std::string_view> tokens;
-    for (std::size_t i = 0; i < line.size();) {
-      while (i < line.size() && line[i] == ' ') ++i;
-      std::size_t j = i;
-      while (j < line.size() && line[j] != ' ') ++j;
-      if (j > i) tokens.push_back(line.substr(i, j - i));
-      i = j;
-    }
+    const std::vector<std::string_view> tokens = Words(line);
     if (tokens.size() < 2) return;
     std::uint64_t step = 0;
     const auto [end, ec] = std::from_chars(tokens[0].data(), tokens[0].data() + tokens[0].size(), step);
@@ -142,20 +167,50 @@ std::vector<std::string> LammpsCommand(unsigned processes) {
 }
 
 std::string LammpsErrorLine(std::string_view text) {
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+  for (const std::string_view line : Lines(text))
     if (line.substr(0, 6) == "ERROR:" || line.substr(0, 13) == "ERROR on proc") return std::string(line);
-    start = end + 1;
-  }
   return {};
+}
+
+std::string OpenMpiMessage(std::string_view text) {
+  constexpr std::size_t kRule = 74;
+  std::vector<std::string_view> message;  // the lines of the last message, between its rules
+  std::vector<std::string_view> current;
+  bool inside = false;
+  for (const std::string_view line : Lines(text)) {
+    if (line.size() == kRule && line.find_first_not_of('-') == std::string_view::npos) {
+      if (inside && !current.empty()) message = current;
+      inside = !inside;
+      current.clear();
+    } else if (inside) {
+      current.push_back(line);
+    }
+  }
+  // One cut short at the end of the text (mpirun ended as it wrote it) counts too.
+  if (inside && !current.empty()) message = current;
+
+  // Its words one space apart: Open MPI breaks its sentences over lines and indents what they name.
+  std::string said;
+  std::size_t i = 0;
+  for (int paragraph = 0; paragraph < 2 && (paragraph == 0 || (!said.empty() && said.back() == ':'));
+       ++paragraph) {
+    while (i < message.size() && Words(message[i]).empty()) ++i;
+    for (; i < message.size() && !Words(message[i]).empty(); ++i)
+      for (const std::string_view word : Words(message[i])) {
+        if (!said.empty()) said += ' ';
+        said.append(word);
+      }
+  }
+  return said;
 }
 
 void ThrowLammpsFailed(const LammpsOutput& output, const std::string& otherwise) {
   std::string line = LammpsErrorLine(output.log);
   if (line.empty()) line = LammpsErrorLine(output.screen);
+  if (line.empty()) {
+    const std::string said = OpenMpiMessage(output.screen);
+    if (!said.empty()) line = Concat({output.through_mpirun ? kMsgMpirunSaid : kMsgOpenMpiSaid, said});
+  }
   throw RelaxFailed(Concat({kMsgLammpsFailed, line.empty() ? otherwise : line}));
 }
 
@@ -204,6 +259,7 @@ LammpsOutput RunLammps(const LammpsJob& job, RelaxWatch* watch) {
   output.log = folder.Read(kLammpsLog);
   output.screen = folder.Read(kLammpsScreen);
   output.dump = folder.Read(kLammpsDump);
+  output.through_mpirun = through_mpirun;
   if (WIFSIGNALED(status)) {
     // Without an ERROR line: what the C++ runtime said as it aborted, when it did.
     std::string said;

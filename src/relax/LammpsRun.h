@@ -42,9 +42,10 @@ struct LammpsJob {
 };
 
 struct LammpsOutput {
-  std::string log;     // kLammpsLog, whole
-  std::string screen;  // kLammpsScreen, whole
-  std::string dump;    // kLammpsDump; empty when the script wrote none
+  std::string log;              // kLammpsLog, whole
+  std::string screen;           // kLammpsScreen, whole
+  std::string dump;             // kLammpsDump; empty when the script wrote none
+  bool through_mpirun = false;  // whether LAMMPS was started by mpirun (whose messages the screen holds)
 };
 
 // The command line of a run (each program found on PATH by FindOnPath): lmp alone, or mpirun -np N --bind-to
@@ -55,7 +56,12 @@ std::vector<std::string> LammpsCommand(unsigned processes);
 
 // The first line of LAMMPS's own error ("ERROR: ..." or "ERROR on proc N: ...") in `text`; empty if none.
 std::string LammpsErrorLine(std::string_view text);
-// RelaxFailed("LAMMPS failed: " + the ERROR line of the log, else of the screen, else `otherwise`).
+// The start of Open MPI's last message in `text` (the messages of mpirun, and of Open MPI inside a lone
+// lmp, stand between lines of 74 dashes): its first paragraph, with the one after it when the first ends
+// with a colon (what it names), on one line; empty if there is none.
+std::string OpenMpiMessage(std::string_view text);
+// RelaxFailed("LAMMPS failed: " + the ERROR line of the log, else of the screen, else "mpirun: " (or
+// "Open MPI: " for a lone lmp) + Open MPI's message on the screen, else `otherwise`).
 [[noreturn]] void ThrowLammpsFailed(const LammpsOutput& output, const std::string& otherwise);
 
 // Runs the job. Throws LammpsMissing without lmp on PATH, RelaxFailed when LAMMPS ends with a non-zero

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Programs.h"
+#include "platform/Text.h"
 #include "support/RelaxFixture.h"
 
 namespace quarnel {
@@ -43,15 +44,90 @@ TEST(LammpsErrorLine, IsTheFirstErrorLineOfLammpsItself) {
   for (const Case& c : cases) EXPECT_EQ(LammpsErrorLine(c.text), c.line) << c.text;
 }
 
-TEST(LammpsFailure, TellsTheLogsErrorLineThenTheScreensThenWhatBecameOfIt) {
+// Open MPI's messages as mpirun 4.1 writes them on its standard error.
+constexpr const char* kRule = "--------------------------------------------------------------------------\n";
+const std::string kNotEnoughSlots =
+    Concat({kRule,
+            "There are not enough slots available in the system to satisfy the 16\n"
+            "slots that were requested by the application:\n"
+            "\n"
+            "  /usr/bin/lmp\n"
+            "\n"
+            "Either request fewer slots for your application, or make more slots\n"
+            "available for use.\n"
+            "\n"
+            "Alternatively, you can use the --oversubscribe option to ignore the\n"
+            "number of available slots when deciding the number of processes to\n"
+            "launch.\n",
+            kRule});
+const std::string kRankFailed =
+    Concat({kRule,
+            "Primary job  terminated normally, but 1 process returned\n"
+            "a non-zero exit code. Per user-direction, the job has been aborted.\n",
+            kRule, kRule,
+            "mpirun detected that one or more processes exited with non-zero status, "
+            "thus causing\n"
+            "the job to be terminated. The first process to do so was:\n"
+            "\n"
+            "  Process name: [[21791,1],0]\n"
+            "  Exit code:    1\n",
+            kRule});
+constexpr const char* kSlotsSaid =
+    "There are not enough slots available in the system to satisfy the 16 slots that were requested by the "
+    "application: /usr/bin/lmp";
+
+TEST(OpenMpiMessage, IsTheStartOfOpenMpisLastMessageOnOneLine) {
+  struct Case {
+    std::string text;
+    const char* said;
+  };
+  const std::vector<Case> cases{
+      {"", ""},
+      // LAMMPS's own rules are shorter, and nothing between two of them is Open MPI's.
+      {"Section |  min time  |  avg time\n---------------------------------------------------------------\n"
+       "Pair    | 0.1\n---------------------------------------------------------------\n",
+       ""},
+      {Concat({"LAMMPS (29 Sep 2021)\n", kNotEnoughSlots}), kSlotsSaid},
+      // The message whose first paragraph ends with a colon gives the one after it too.
+      {kRankFailed,
+       "mpirun detected that one or more processes exited with non-zero status, thus causing the job to be "
+       "terminated. The first process to do so was: Process name: [[21791,1],0] Exit code: 1"},
+      {Concat({kRule,
+               "mpirun was unable to launch the specified application as it could not access\r\n"
+               "or execute an executable:\r\n\r\nExecutable: /nonexistent/lmp\r\nNode: vm\r\n\r\n"
+               "while attempting to start process rank 0.\r\n",
+               kRule, "2 total processes failed to start\n"}),
+       "mpirun was unable to launch the specified application as it could not access or execute an "
+       "executable: "
+       "Executable: /nonexistent/lmp Node: vm"},
+      // Cut short as mpirun ended; a colon at the very end.
+      {Concat({kRule, "\nThere are not enough slots available in the system to satisfy the 16\n"}),
+       "There are not enough slots available in the system to satisfy the 16"},
+      {Concat({kRule, "slots that were requested by the application:\n", kRule}),
+       "slots that were requested by the application:"},
+      // An empty message is none; a rule alone opens one that says nothing.
+      {Concat({kRule, kRule, kRule}), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OpenMpiMessage(c.text), c.said) << c.text;
+}
+
+TEST(LammpsFailure, TellsTheLogsErrorLineThenTheScreensThenOpenMpisThenWhatBecameOfIt) {
   struct Case {
     LammpsOutput output;
     const char* message;
   };
+  const std::string slots = Concat({"LAMMPS failed: mpirun: ", kSlotsSaid});
+  const std::string lone = Concat({"LAMMPS failed: Open MPI: ", kSlotsSaid});
   const std::vector<Case> cases{
-      {{"ERROR: in the log\n", "ERROR: on the screen\n", ""}, "LAMMPS failed: ERROR: in the log"},
-      {{"no error here\n", "ERROR: on the screen\n", ""}, "LAMMPS failed: ERROR: on the screen"},
-      {{"", "", ""}, "LAMMPS failed: it ended with status 3"},
+      {{"ERROR: in the log\n", "ERROR: on the screen\n", "", false}, "LAMMPS failed: ERROR: in the log"},
+      {{"no error here\n", "ERROR: on the screen\n", "", false}, "LAMMPS failed: ERROR: on the screen"},
+      {{"", "", "", false}, "LAMMPS failed: it ended with status 3"},
+      {{"", kNotEnoughSlots, "", true}, slots.c_str()},
+      {{"", kNotEnoughSlots, "", false}, lone.c_str()},
+      // LAMMPS's own reason comes before mpirun's word that a rank failed.
+      {{"", Concat({"ERROR: Unknown command: no_such 1 (src/input.cpp:274)\n", kRankFailed}), "", true},
+       "LAMMPS failed: ERROR: Unknown command: no_such 1 (src/input.cpp:274)"},
+      {{"ERROR: in the log\n", kNotEnoughSlots, "", true}, "LAMMPS failed: ERROR: in the log"},
   };
   for (const Case& c : cases) {
     try {
@@ -190,6 +266,45 @@ TEST_F(LammpsStandIn, AFailedRunSaysHowItEndedAndLeavesNothing) {
     }
     EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
   }
+}
+
+// mpirun that refuses to start the ranks, as inside a Slurm allocation of fewer tasks than processes: its own
+// reason is the message, not its status.
+TEST_F(LammpsStandIn, MpirunsRefusalIsTheMessage) {
+  Executable(programs / "mpirun", R"sh(#!/bin/sh
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -np) slots=$2; shift;;
+    */lmp) application=$1; break;;
+  esac
+  shift
+done
+echo "a line of its own output"
+{
+  echo "--------------------------------------------------------------------------"
+  echo "There are not enough slots available in the system to satisfy the $slots"
+  echo "slots that were requested by the application:"
+  echo
+  echo "  $application"
+  echo
+  echo "Either request fewer slots for your application, or make more slots"
+  echo "available for use."
+  echo "--------------------------------------------------------------------------"
+} >&2
+exit 1
+)sh");
+  LammpsJob job;
+  job.processes = 16;
+  try {
+    RunLammps(job, nullptr);
+    ADD_FAILURE() << "no RelaxFailed";
+  } catch (const RelaxFailed& e) {
+    EXPECT_EQ(e.what(),
+              Concat({"LAMMPS failed: mpirun: There are not enough slots available in the system to "
+                      "satisfy the 16 slots that were requested by the application: ",
+                      (programs / "lmp").string()}));
+  }
+  EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
 }
 
 // An lmp in the folder the user is in is never the one run, whatever PATH says: an empty or relative entry
