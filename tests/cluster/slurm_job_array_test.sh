@@ -255,7 +255,8 @@ if [ "$cpus" -ge 2 ]; then
   refused=$(submit "$tmp/refused" "sbatch --ntasks=1 --cpus-per-task=2 --wrap 'quarnel-batch -c 16 -n 64 --torus H --tiling C6 --relax --relax-procs \$SLURM_CPUS_PER_TASK --dir .'")
   wait_for $job_seconds "the job $refused to end" ended "$refused"
   said=$(cat "$tmp/refused/slurm-$refused.out")
-  expected="quarnel-batch: H16641c6.hin: LAMMPS failed: mpirun: There are not enough slots available in the system to satisfy the 2 slots that were requested by the application: $(command -v lmp)"
+  # mpirun names the program it starts on every rank: setpriv, which ends the rank with mpirun, before lmp.
+  expected="quarnel-batch: H16641c6.hin: LAMMPS failed: mpirun: There are not enough slots available in the system to satisfy the 2 slots that were requested by the application: $(command -v setpriv)"
   grep -qxF "$expected" <<<"$said" || fail "the refused job said: $said"
   [[ $(slurm scontrol --oneliner show job "$refused") == *"JobState=FAILED "*"ExitCode=1:0 "* ]] ||
     fail "the refused job did not fail: $(slurm scontrol --oneliner show job "$refused")"
