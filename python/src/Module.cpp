@@ -294,6 +294,7 @@ py::object RelaxedFigures(const Product& p) {
   figures["relax_steps"] = r.steps;
   figures["bonds_broken"] = r.bonds_broken;
   figures["bonds_formed"] = r.bonds_formed;
+  figures["relax_ok"] = r.ok;
   return figures;
 }
 
@@ -394,7 +395,7 @@ py::tuple ProductState(const Product& p) {
   if (g.relaxed) {
     const RelaxFigures& r = *g.relaxed;
     relaxed = py::make_tuple(r.potential, r.energy_per_atom, r.strain_per_atom, r.converged, r.steps,
-                             r.bonds_broken, r.bonds_formed);
+                             r.bonds_broken, r.bonds_formed, r.ok);
   }
   return py::make_tuple(
       p.name, p.occurrence, p.kekule, Positions(p), bonds, g.layer_atoms, g.layers, g.aromatic,
@@ -436,9 +437,10 @@ std::unique_ptr<Product> ProductFromState(const py::tuple& state) {
   g.scale = state[9].cast<double>();
   if (!state[10].is_none()) {
     const auto r = state[10].cast<py::tuple>();
-    g.relaxed = RelaxFigures{
-        r[0].cast<std::string>(),   r[1].cast<double>(),        r[2].cast<double>(),       r[3].cast<bool>(),
-        r[4].cast<std::uint32_t>(), r[5].cast<std::uint32_t>(), r[6].cast<std::uint32_t>()};
+    g.relaxed =
+        RelaxFigures{r[0].cast<std::string>(),   r[1].cast<double>(),        r[2].cast<double>(),
+                     r[3].cast<bool>(),          r[4].cast<std::uint32_t>(), r[5].cast<std::uint32_t>(),
+                     r[6].cast<std::uint32_t>(), r[7].cast<bool>()};
   }
   p->request = RequestFromState(state[11].cast<py::tuple>());
   p->adjacency = SimpleAdjacency(g);

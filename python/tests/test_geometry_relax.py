@@ -23,7 +23,7 @@ DECIMALS = 5e-7 + 1e-12
 
 # The report's columns of the relaxation, which Product.relaxed holds beside the potential's name.
 RELAX_COLUMNS = ("energy_per_atom", "strain_per_atom", "relax_converged", "relax_steps", "bonds_broken",
-                 "bonds_formed")
+                 "bonds_formed", "relax_ok")
 
 # What quarnel-batch --relax says without LAMMPS, as its manual page gives it.
 NO_LAMMPS = "--relax needs LAMMPS: install the lammps and lammps-data packages"
@@ -150,6 +150,7 @@ def test_relax_is_the_batch_relaxed(batch, values, choice, unrelaxed):
         else:
             assert relaxed.relaxed == {"potential": potential, **{column: row[column] for column in RELAX_COLUMNS}}
             assert row["bonds_broken"] == 0 and row["relax_converged"] is True, p.name
+            assert row["relax_ok"] is (not any(text.startswith(p.name + ":") for text in said)), p.name
             assert np.abs(relaxed.positions - flat.positions).max() > 0.01, p.name
 
 

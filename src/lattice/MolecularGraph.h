@@ -38,6 +38,9 @@ struct RelaxFigures {
   std::uint32_t steps = 0;         // the minimizer's iterations, both stages
   std::uint32_t bonds_broken = 0;  // bonds of the graph longer than 1.8 Å after relaxing
   std::uint32_t bonds_formed = 0;  // pairs not bonded in the graph closer than 1.8 Å
+  // The verdict: converged, no bond broken or formed, no atom whose bonds turned over on the surface (a
+  // fold) and no two atoms within 1 Å. Each fault is said in a warning naming the file.
+  bool ok = false;
 };
 
 struct MolecularGraph {

@@ -161,7 +161,8 @@ const std::vector<std::string_view>& ReportColumns() {
                                                         "relax_converged",
                                                         "relax_steps",
                                                         "bonds_broken",
-                                                        "bonds_formed"};
+                                                        "bonds_formed",
+                                                        "relax_ok"};
   return columns;
 }
 
@@ -216,8 +217,9 @@ std::vector<ReportField> ReportFields(const ProductReport& report) {
     row.push_back(Count(c[32], r->steps));
     row.push_back(Count(c[33], r->bonds_broken));
     row.push_back(Count(c[34], r->bonds_formed));
+    row.push_back(Flag(c[35], r->ok));
   } else {
-    for (std::size_t k = 29; k <= 34; ++k) row.push_back(Null(c[k]));
+    for (std::size_t k = 29; k <= 35; ++k) row.push_back(Null(c[k]));
   }
   return row;
 }
