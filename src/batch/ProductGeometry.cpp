@@ -85,11 +85,10 @@ std::string Decimal(double value) {
   return text;
 }
 
-// The warning of atoms closer than kClosestAtoms to another, when there are any; `potential` names the
-// relaxation that left them so, none for the lattice's own geometry.
-void WarnOfCloseAtoms(const std::string& file, const std::vector<Point3D>& atoms,
-                      const std::string* potential, const std::function<void(const std::string&)>& warn) {
-  const CloseAtoms close = FindCloseAtoms(atoms, kClosestAtoms);
+// The warning of the atoms found closer than kClosestAtoms to another, when there are any; `potential`
+// names the relaxation that left them so, none for the lattice's own geometry.
+void WarnOfCloseAtoms(const std::string& file, const CloseAtoms& close, const std::string* potential,
+                      const std::function<void(const std::string&)>& warn) {
   if (close.atoms == 0) return;
   std::string text =
       Concat({file, ": ", std::to_string(close.atoms), close.atoms == 1 ? kMsgCloseAtom : kMsgCloseAtoms});
@@ -175,7 +174,7 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
     shaped.torus_radius = high->z - low->z;
   }
   if (!output.relax) {
-    WarnOfCloseAtoms(file, shaped.atoms, nullptr, warn);
+    WarnOfCloseAtoms(file, FindCloseAtoms(shaped.atoms, kClosestAtoms), nullptr, warn);
     return shaped;
   }
 
@@ -184,7 +183,7 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
   const char* why = graph.layers > 1 ? kMsgLayersJoined : HasFourBonds(adjacency) ? kMsgFourBonds : nullptr;
   if (why != nullptr) {
     warn(Concat({file, kMsgNotRelaxed, potential, why}));
-    WarnOfCloseAtoms(file, shaped.atoms, nullptr, warn);
+    WarnOfCloseAtoms(file, FindCloseAtoms(shaped.atoms, kClosestAtoms), nullptr, warn);
     return shaped;
   }
   sink.SetStatus(kStatusRelaxing + file + " (" + potential + ") ...");
@@ -237,7 +236,7 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
   if (turned > 0)
     warn(Concat({file, ": ", std::to_string(turned), turned == 1 ? kMsgTurnedAtom : kMsgTurnedAtoms,
                  potential, tube ? kMsgTubeFolded : kMsgTorusFolded}));
-  WarnOfCloseAtoms(file, shaped.atoms, &potential, warn);
+  WarnOfCloseAtoms(file, close, &potential, warn);
   return shaped;
 }
 

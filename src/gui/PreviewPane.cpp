@@ -145,7 +145,8 @@ class PreviewBuilder {
             BuildPreview(request.params, request.selection, request.name, cancel.get(),
                          request.output ? &*request.output : nullptr, &host);
         if (graph && !cancel->load()) {
-          verdict = Verdict(*graph, host.warnings);
+          // The grid's model is the grid's: only the lattice's geometry and the relaxation are judged.
+          if (request.output) verdict = Verdict(*graph, host.warnings);
           if (const std::optional<ChiralIndices> indices = Chirality(*graph))
             chirality = ChiralityText(*indices);
           const FaceCensus faces = TraceFaces(*graph);
