@@ -332,7 +332,8 @@ class Product:
     def relaxed(self) -> Optional[dict]:
         """What the relaxation found (``relax()``): the potential, ``energy_per_atom`` and
         ``strain_per_atom`` (eV), ``relax_converged``, ``relax_steps``, ``bonds_broken``, ``bonds_formed``,
-        and the radii measured from the relaxed atoms, ``relaxed_torus_radius`` (``None`` for a tube) and
+        the verdict ``relax_ok`` (each fault of a relaxation also comes as a ``QuarnelWarning``), and the radii
+        measured from the relaxed atoms, ``relaxed_torus_radius`` (``None`` for a tube) and
         ``relaxed_tube_radius`` (Å; ``torus_radius`` and ``tube_radius`` stay the lattice's); ``None`` for a
         product that was not relaxed."""
         return self._core.relaxed
@@ -341,7 +342,9 @@ class Product:
         """The product relaxed on LAMMPS, as ``quarnel-batch --relax`` writes it: from the lattice's own
         geometry, a topology-keeping stage, then the carbon potential (``"rebo"``, ``"airebo"`` or
         ``"tersoff"``) on ``processes`` MPI processes (every core by default). A product the potential does
-        not describe comes back unrelaxed with a ``QuarnelWarning``; so does one whose bonds broke. Without
+        not describe comes back unrelaxed with a ``QuarnelWarning``; a relaxation that went wrong (bonds
+        broken or formed, not converged, folded over itself, atoms within 1 Å) warns of each fault and has
+        ``relaxed["relax_ok"]`` false. Without
         LAMMPS (Debian: lammps, lammps-data) it raises RuntimeError; Ctrl-C ends LAMMPS.
 
         >>> t = quarnel.build(c=16, n=100, torus="H", tiling="C6")[1].relax()  # doctest: +SKIP

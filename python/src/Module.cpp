@@ -306,6 +306,7 @@ py::object RelaxedFigures(const Product& p) {
   figures["relaxed_torus_radius"] =
       p.graph.surface.kind == Surface::Kind::Tube ? py::none() : py::cast(r.torus_radius);
   figures["relaxed_tube_radius"] = r.tube_radius;
+  figures["relax_ok"] = r.ok;
   return figures;
 }
 
@@ -406,7 +407,7 @@ py::tuple ProductState(const Product& p) {
   if (g.relaxed) {
     const RelaxFigures& r = *g.relaxed;
     relaxed = py::make_tuple(r.potential, r.energy_per_atom, r.strain_per_atom, r.converged, r.steps,
-                             r.bonds_broken, r.bonds_formed, r.torus_radius, r.tube_radius);
+                             r.bonds_broken, r.bonds_formed, r.torus_radius, r.tube_radius, r.ok);
   }
   return py::make_tuple(
       p.name, p.occurrence, p.kekule, Positions(p), bonds, g.layer_atoms, g.layers, g.aromatic,
@@ -451,7 +452,8 @@ std::unique_ptr<Product> ProductFromState(const py::tuple& state) {
     g.relaxed =
         RelaxFigures{r[0].cast<std::string>(),   r[1].cast<double>(),        r[2].cast<double>(),
                      r[3].cast<bool>(),          r[4].cast<std::uint32_t>(), r[5].cast<std::uint32_t>(),
-                     r[6].cast<std::uint32_t>(), r[7].cast<double>(),        r[8].cast<double>()};
+                     r[6].cast<std::uint32_t>(), r[7].cast<double>(),        r[8].cast<double>(),
+                     r[9].cast<bool>()};
   }
   p->request = RequestFromState(state[11].cast<py::tuple>());
   p->adjacency = SimpleAdjacency(g);

@@ -23,7 +23,7 @@ DECIMALS = 5e-7 + 1e-12
 
 # The report's columns of the relaxation, which Product.relaxed holds beside the potential's name.
 RELAX_COLUMNS = ("energy_per_atom", "strain_per_atom", "relax_converged", "relax_steps", "bonds_broken",
-                 "bonds_formed", "relaxed_torus_radius", "relaxed_tube_radius")
+                 "bonds_formed", "relax_ok", "relaxed_torus_radius", "relaxed_tube_radius")
 
 # What quarnel-batch --relax says without LAMMPS, as its manual page gives it.
 NO_LAMMPS = "--relax needs LAMMPS: install the lammps and lammps-data packages"
@@ -99,24 +99,29 @@ def test_chirality_is_none_off_the_hexagons_and_the_same_on_grid_and_lattice():
         assert p.chirality is None or [type(k) for k in p.chirality] == [int, int], p.name
 
 
-# Each batch relaxed by quarnel-batch --relax, and the reason it gives for the products it leaves as they
-# are (the others are relaxed).
+# Each batch relaxed by quarnel-batch --relax, the reason it gives for the products it leaves as they
+# are (the others are relaxed), and what else it says of a product after that: atoms of the lattice's
+# geometry within 1 Å of each other, and what went wrong in a relaxation.
 RELAX_BATCHES = [
     pytest.param(
         dict(c=12, n=84, torus="H", tiling="C6"), {},
-        {"H12841.hin": "it has atoms with four bonds, which a carbon potential does not describe"},
+        {"H12841.hin": "it has atoms with four bonds, which a carbon potential does not describe"}, {},
         id="12x84-C6",
     ),
     pytest.param(
         dict(c=8, n=24, torus="H", tiling="C6", tube=True), dict(potential="airebo", processes=2),
         {name: "it has atoms with four bonds, which a carbon potential does not describe"
          for name in ("TU824.hin", "H8241.hin")},
+        {"H8241.hin": ["24 atoms lie within 1 \u00c5 of another: the closest two 0.944 \u00c5 apart"],
+         "TUH824.hin": ["2 bonds formed while relaxing (AIREBO)"]},
         id="8x24-tubes-airebo-2-processes",
     ),
     pytest.param(
         dict(c=8, n=24, torus="H", tiling="C6", layers=2), {},
         {name: "its two layers are joined atom to atom, which a carbon potential does not describe"
          for name in ("H8242.hin", "H8242c6.hin")},
+        {"H8242.hin": ["384 atoms lie within 1 \u00c5 of another: the closest two 0.692 \u00c5 apart"],
+         "H8242c6.hin": ["384 atoms lie within 1 \u00c5 of another: the closest two 0.783 \u00c5 apart"]},
         id="8x24-two-layers",
     ),
 ]
@@ -125,8 +130,8 @@ POTENTIAL_NAMES = {"rebo": "REBO", "airebo": "AIREBO", "tersoff": "Tersoff"}
 
 
 @needs_lammps
-@pytest.mark.parametrize("values, choice, unrelaxed", RELAX_BATCHES)
-def test_relax_is_the_batch_relaxed(batch, values, choice, unrelaxed):
+@pytest.mark.parametrize("values, choice, unrelaxed, also", RELAX_BATCHES)
+def test_relax_is_the_batch_relaxed(batch, values, choice, unrelaxed, also):
     options = ["--relax"]
     if "potential" in choice:
         options += ["--potential", choice["potential"]]
@@ -134,7 +139,12 @@ def test_relax_is_the_batch_relaxed(batch, values, choice, unrelaxed):
         options += ["--relax-procs", str(choice["processes"])]
     listed, said, rows = run_with_report(batch, *options, **values)
     potential = POTENTIAL_NAMES[choice.get("potential", "rebo")]
-    assert said == [f"{name}: not relaxed ({potential}): {why}" for name, why in unrelaxed.items()]
+    expected = []
+    for name in listed:
+        if name in unrelaxed:
+            expected.append(f"{name}: not relaxed ({potential}): {unrelaxed[name]}")
+        expected += [f"{name}: {text}" for text in also.get(name, [])]
+    assert said == expected
 
     products = quarnel.build(**values)
     laid_out = quarnel.build(geometry="lattice", **values)
@@ -158,6 +168,7 @@ def test_relax_is_the_batch_relaxed(batch, values, choice, unrelaxed):
         else:
             assert relaxed.relaxed == {"potential": potential, **{column: row[column] for column in RELAX_COLUMNS}}
             assert row["bonds_broken"] == 0 and row["relax_converged"] is True, p.name
+            assert row["relax_ok"] is (not any(text.startswith(p.name + ":") for text in said)), p.name
             assert np.abs(relaxed.positions - flat.positions).max() > 0.01, p.name
 
 
@@ -196,6 +207,28 @@ def test_relax_refuses_a_bond_length_far_from_carbons(batch):
     with pytest.raises(ValueError) as caught:
         p.relax()
     assert str(caught.value) == RELAX_BOND_LENGTH
+
+
+@needs_lammps
+def test_a_relaxation_that_went_wrong_warns_and_has_a_false_verdict(batch):
+    """c = 8, n = 20: the hexagonal torus forms bonds across its tube as it relaxes; its 1 Å warning aside,
+    the square net is left as it is. The warning, the verdict of relaxed, report() and the batch's row
+    agree."""
+    p = quarnel.build(c=8, n=20, torus="H", tiling="C6")[1]
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        relaxed = p.relax(processes=1)
+    said = [(w.category, str(w.message)) for w in caught]
+    formed = relaxed.relaxed["bonds_formed"]
+    assert formed > 0
+    assert said == [(quarnel.QuarnelWarning, f"H8201c6.hin: {formed} bonds formed while relaxing (REBO)")]
+    assert relaxed.relaxed["relax_ok"] is False
+    assert relaxed.report()["relax_ok"] is False
+    listed, batch_said, rows = run_with_report(batch, "--relax", "--relax-procs", "1", c=8, n=20, torus="H",
+                                               tiling="C6")
+    assert [text for text in batch_said if text.startswith("H8201c6.hin:")] == [said[0][1]]
+    assert quarnel.report_row(json.dumps(rows[1]))["relax_ok"] is False
+    assert rows[1] == relaxed.report()
 
 
 def refusal(batch, *args):

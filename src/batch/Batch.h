@@ -41,6 +41,9 @@ class BatchHost {
   // Something the user should know that does not stop the batch ("H8201c7g2.hin has no Kekulé structure:
   // its bonds stay aromatic"): on standard error, or in the window's summary.
   virtual void Warning(const std::string& /*text*/) {}
+  // Called once for every product relaxed, with the name of its first file and its verdict (relax_ok);
+  // what went wrong has been said in warnings.
+  virtual void Relaxed(const std::string& /*name*/, bool /*ok*/) {}
 };
 
 // Everything one batch works with. The records and the outcome are the program's own and outlive the

@@ -17,6 +17,8 @@ enum class Geometry { Grid, Lattice };
 struct RelaxChoice {
   Potential potential = Potential::Rebo;
   unsigned processes = 0;  // MPI processes of each run; 0: the machine's cores
+  // The minimizer's iterations per stage; 0: the usual cap. No option sets it: a test lowers it.
+  std::uint32_t max_iterations = 0;
 };
 
 struct OutputChoice {

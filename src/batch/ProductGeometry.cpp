@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
+#include "lattice/GeometryChecks.h"
 #include "lattice/LatticeGeometry.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
@@ -67,6 +69,33 @@ class GaugeWatch final : public RelaxWatch {
   RelaxWatch* watch_;
   const std::atomic<bool>* cancel_;
 };
+
+// Two atoms of a carbon lattice closer than this (Å) are one atom too many.
+constexpr double kClosestAtoms = 1.0;
+// A torus is tight, and can break its bonds bending, from this ratio of its tube radius to its radius on:
+// its inner equator is at most half as long as its outer.
+constexpr double kTightTorus = 1.0 / 3.0;
+// A tube is narrow, and can break its bonds bending, below this radius in bond lengths (the narrowest
+// carbon tubes, (5,0) and (3,3), are about 1.4 bond lengths around their axis).
+constexpr double kNarrowTube = 1.4;
+
+// A measured value in the warnings: three significant digits ("0.0123", "2.31", "10.4").
+std::string Decimal(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", value);
+  return text;
+}
+
+// The warning of the atoms found closer than kClosestAtoms to another, when there are any; `potential`
+// names the relaxation that left them so, none for the lattice's own geometry.
+void WarnOfCloseAtoms(const std::string& file, const CloseAtoms& close, const std::string* potential,
+                      const std::function<void(const std::string&)>& warn) {
+  if (close.atoms == 0) return;
+  std::string text =
+      Concat({file, ": ", std::to_string(close.atoms), close.atoms == 1 ? kMsgCloseAtom : kMsgCloseAtoms});
+  if (potential != nullptr) text += Concat({kMsgAfterRelaxing, *potential, kMsgRelaxingEnd});
+  warn(Concat({text, kMsgClosest, Decimal(close.closest), kMsgApart}));
+}
 
 // A relaxation whose failure names the product: "H16401c6.hin: LAMMPS failed: ERROR: …".
 RelaxResult RelaxNamed(const std::string& file, const RelaxInput& input, const RelaxSettings& settings,
@@ -133,6 +162,7 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
   if (output.relax) {
     settings.potential = output.relax->potential;
     settings.processes = output.relax->processes;
+    settings.max_iterations = output.relax->max_iterations;
   }
 
   // A net whose rings do not fit together as regular polygons is brought to shape flat, in its periodic
@@ -179,13 +209,17 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
                             [](const Point3D& a, const Point3D& b) { return a.z < b.z; });
     shaped.torus_radius = high->z - low->z;
   }
-  if (!output.relax) return shaped;
+  if (!output.relax) {
+    WarnOfCloseAtoms(file, FindCloseAtoms(shaped.atoms, kClosestAtoms), nullptr, warn);
+    return shaped;
+  }
 
   // A carbon potential describes atoms with at most three bonds, in one sheet.
   const std::string potential(PotentialName(settings.potential));
   const char* why = graph.layers > 1 ? kMsgLayersJoined : HasFourBonds(adjacency) ? kMsgFourBonds : nullptr;
   if (why != nullptr) {
-    warn(file + kMsgNotRelaxed + potential + why);
+    warn(Concat({file, kMsgNotRelaxed, potential, why}));
+    WarnOfCloseAtoms(file, FindCloseAtoms(shaped.atoms, kClosestAtoms), nullptr, warn);
     return shaped;
   }
   sink.SetStatus(kStatusRelaxing + file + " (" + potential + ") ...");
@@ -196,6 +230,13 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
   input.bond_length = bond_length;
   RelaxResult relaxed = RelaxNamed(file, input, settings, watch);
   const BondChanges changes = CountBondChanges(relaxed.atoms, bonds);
+  // The bonds' order around each atom on the surface the lattice's radii give, before and after.
+  MolecularGraph laid = first;
+  laid.atoms = shaped.atoms;
+  laid.surface.torus_radius = shaped.torus_radius;
+  laid.surface.tube_radius = shaped.tube_radius;
+  const std::uint32_t turned = TurnedAtoms(laid, relaxed.atoms);
+  const CloseAtoms close = FindCloseAtoms(relaxed.atoms, kClosestAtoms);
   RelaxFigures figures;
   figures.potential = potential;
   figures.energy_per_atom = relaxed.energy_per_atom;
@@ -207,11 +248,34 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
   const RelaxedRadii radii = MeasureRadii(relaxed.atoms, tube);
   figures.torus_radius = radii.torus_radius;
   figures.tube_radius = radii.tube_radius;
+  figures.ok =
+      relaxed.converged && changes.broken == 0 && changes.formed == 0 && turned == 0 && close.atoms == 0;
   shaped.atoms = std::move(relaxed.atoms);
   shaped.relaxed = figures;
-  if (changes.broken > 0)
-    warn(file + ": " + std::to_string(changes.broken) + (changes.broken == 1 ? kMsgBond : kMsgBonds) +
-         kMsgBondsBroke + potential + (tube ? kMsgTooTightTube : kMsgTooTightTorus));
+
+  if (!relaxed.converged)
+    warn(Concat({file, kMsgNotConverged, std::to_string(relaxed.steps), kMsgSteps, potential,
+                 kMsgLargestForce, Decimal(relaxed.largest_force), kMsgAboveTolerance,
+                 Decimal(RelaxForceTolerance()), kMsgForceEnd}));
+  if (changes.broken > 0) {
+    // Why, only where the radii say so: a torus whose tube is thick against its radius, a tube thinner than
+    // the narrowest carbon tubes.
+    std::string reason = ")";
+    const double ratio = shaped.tube_radius / shaped.torus_radius;
+    if (tube && shaped.tube_radius < kNarrowTube * bond_length)
+      reason = Concat({kMsgNarrowTube, Decimal(shaped.tube_radius), kMsgAngstromEnd});
+    else if (!tube && ratio >= kTightTorus)
+      reason = Concat({kMsgTightTorus, Decimal(ratio), ")"});
+    warn(Concat({file, ": ", std::to_string(changes.broken), changes.broken == 1 ? kMsgBond : kMsgBonds,
+                 kMsgBondsBroke, potential, reason}));
+  }
+  if (changes.formed > 0)
+    warn(Concat({file, ": ", std::to_string(changes.formed), changes.formed == 1 ? kMsgBond : kMsgBonds,
+                 kMsgBondsFormed, potential, ")"}));
+  if (turned > 0)
+    warn(Concat({file, ": ", std::to_string(turned), turned == 1 ? kMsgTurnedAtom : kMsgTurnedAtoms,
+                 potential, tube ? kMsgTubeFolded : kMsgTorusFolded}));
+  WarnOfCloseAtoms(file, close, &potential, warn);
   return shaped;
 }
 

@@ -36,7 +36,10 @@ RelaxedRadii MeasureRadii(const std::vector<Point3D>& atoms, bool tube);
 // default), relaxed when the output says so. `file` names the product in its warnings, which go to
 // `warn`. While LAMMPS runs, the gauge follows its minimizer and the output's watch hears it too; the
 // watch or `cancel` stops it. None when the net cannot be laid out (its rings do not trace): the product
-// keeps its grid, after a warning. Throws LammpsMissing, RelaxFailed and RelaxCancelled from the
+// keeps its grid, after a warning. Atoms within 1 Å of another are warned of, relaxed or not; a
+// relaxation's verdict (RelaxFigures::ok) comes with a warning for each fault, as measured: not converged,
+// bonds broken (the torus tight or the tube narrow only when its radii say so) or formed, atoms whose bonds
+// turned over on the surface (a fold). Throws LammpsMissing, RelaxFailed and RelaxCancelled from the
 // relaxation.
 std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const OutputChoice& output,
                                           const std::string& file, ProgressSink& sink,

@@ -163,6 +163,7 @@ class ProductFiles {
     (Tube() ? graph_->surface.length : graph_->surface.torus_radius) = shaped->torus_radius;
     graph_->surface.tube_radius = shaped->tube_radius;
     graph_->relaxed = std::move(shaped->relaxed);
+    if (graph_->relaxed) ctx_.host.Relaxed(first_, graph_->relaxed->ok);
     const Workspace& ws = ctx_.ws;
     layer1_ = Placed(Tube() ? ws.TubePoints : ws.Layer1, 0);
     if (!Tube() && TwoLayers(ctx_, product_)) layer2_ = Placed(ws.Layer2, graph_->layer_atoms);

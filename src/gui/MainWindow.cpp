@@ -1017,6 +1017,8 @@ void MainWindow::RunBatch() {
     message_.clear();
     // The notes on the values first, as quarnel-batch gives them.
     warnings_ = plan.notes;
+    relaxed_ = 0;
+    relaxed_wrong_ = 0;
     products_.clear();
     batch_results_ = nullptr;
     sink_->StartFiles(plan.FilesWritten() * formats);
@@ -1087,6 +1089,13 @@ void MainWindow::ShowWritten(const std::vector<std::string>& skipped, double sec
   // tooltip.
   QStringList notes;
   QStringList details;
+  // The verdict of the relaxations first: whether the files can be trusted.
+  if (relaxed_ > 0) {
+    if (relaxed_wrong_ == 0)
+      notes << QString::fromUtf8(kSummaryRelaxedGood).arg(relaxed_);
+    else
+      notes << QString::fromUtf8(kSummaryRelaxedWrong).arg(relaxed_wrong_).arg(relaxed_);
+  }
   if (!written_again_.empty()) {
     notes << Count(written_again_.size(), kSummaryWrittenAgain, kSummaryWrittenAgainMany);
     for (const std::string& line : written_again_) details << QString::fromStdString(line);
@@ -1260,6 +1269,11 @@ void MainWindow::ProductBuilt(const std::string& name, const MolecularGraph& gra
 }
 
 void MainWindow::Warning(const std::string& text) { warnings_.push_back(text); }
+
+void MainWindow::Relaxed(const std::string& /*name*/, bool ok) {
+  ++relaxed_;
+  if (!ok) ++relaxed_wrong_;
+}
 
 void MainWindow::FileWritten(const std::string& path) {
   std::error_code error;

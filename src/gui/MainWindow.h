@@ -72,6 +72,8 @@ class MainWindow : public QWidget, public BatchHost {
   void ProductBuilt(const std::string& name, const MolecularGraph& graph) override;
   // Collected while the batch runs and shown in the summary afterwards, one line each in its tooltip.
   void Warning(const std::string& text) override;
+  // Counted for the summary: the products relaxed, and those that went wrong.
+  void Relaxed(const std::string& name, bool ok) override;
 
   // What the batch writes of each product: the ticked formats, the bond orders, the bond length in force,
   // the geometry and the relaxation, followed by the window's watch (the gauge, Cancel).
@@ -287,6 +289,9 @@ class MainWindow : public QWidget, public BatchHost {
   std::string message_;
   // The batch's warnings, in the order it gave them.
   std::vector<std::string> warnings_;
+  // The products the batch relaxed, and those of them whose relaxation went wrong (relax_ok false).
+  std::size_t relaxed_ = 0;
+  std::size_t relaxed_wrong_ = 0;
   // The box whose message shows when the mouse is up, after the focus left it.
   QPointer<QWidget> leaving_;
   // What the summary line said before a box's message took its place, given back once every box holds its

@@ -41,8 +41,31 @@
 #include "output/SafeFile.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"
+#include "platform/Text.h"
 
 namespace quarnel {
+
+namespace {
+
+// What the preview's build warns of, kept to be shown under the model.
+class WarningsHost final : public BatchHost {
+ public:
+  void ShowMessage(const std::string& /*text*/) override {}
+  void OpenResults() override {}
+  void Warning(const std::string& text) override { warnings.push_back(text); }
+  std::vector<std::string> warnings;
+};
+
+// The verdict of a relaxed product (its warnings say what went wrong), or the warnings of its geometry.
+std::string Verdict(const MolecularGraph& graph, const std::vector<std::string>& warnings) {
+  if (graph.relaxed && graph.relaxed->ok)
+    return Concat({kPreviewRelaxedWell, graph.relaxed->potential, kPreviewRelaxedWellEnd});
+  std::string text;
+  for (const std::string& line : warnings) text += Concat({text.empty() ? "" : "\n", line});
+  return text;
+}
+
+}  // namespace
 
 // Builds one product after another on a thread of its own: the molecule as the batch writes it, its faces and
 // what the view draws of it. A new request cancels the build that runs and replaces the one that waits, so
@@ -59,11 +82,12 @@ class PreviewBuilder {
     std::optional<OutputChoice> output;
   };
   // Called on the builder's thread with the model of a build that was not cancelled (none when the batch
-  // writes no such product), the bond lengths of its molecule and its chirality ("(8,0)", empty when it
-  // has none), or with the text of the error that stopped it.
-  using Done = std::function<void(std::uint64_t generation, const std::string& name,
-                                  std::shared_ptr<const ViewGeometry> model, BondLengths bonds,
-                                  const std::string& chirality, const std::string& error)>;
+  // writes no such product), the bond lengths of its molecule, its chirality ("(8,0)", empty when it has
+  // none) and the verdict of its relaxation (or the warnings of its geometry, one a line; empty when
+  // there are none), or with the text of the error that stopped it.
+  using Done = std::function<void(
+      std::uint64_t generation, const std::string& name, std::shared_ptr<const ViewGeometry> model,
+      BondLengths bonds, const std::string& chirality, const std::string& verdict, const std::string& error)>;
 
   explicit PreviewBuilder(Done done) : done_(std::move(done)), thread_([this] { Run(); }) {}
 
@@ -113,12 +137,16 @@ class PreviewBuilder {
       std::shared_ptr<const ViewGeometry> model;
       BondLengths bonds;
       std::string chirality;
+      std::string verdict;
       std::string error;
       try {
+        WarningsHost host;
         std::optional<MolecularGraph> graph =
             BuildPreview(request.params, request.selection, request.name, cancel.get(),
-                         request.output ? &*request.output : nullptr);
+                         request.output ? &*request.output : nullptr, &host);
         if (graph && !cancel->load()) {
+          // The grid's model is the grid's: only the lattice's geometry and the relaxation are judged.
+          if (request.output) verdict = Verdict(*graph, host.warnings);
           if (const std::optional<ChiralIndices> indices = Chirality(*graph))
             chirality = ChiralityText(*indices);
           const FaceCensus faces = TraceFaces(*graph);
@@ -135,7 +163,8 @@ class PreviewBuilder {
         const std::lock_guard<std::mutex> lock(mutex_);
         running_.reset();
       }
-      if (!cancel->load()) done_(request.generation, request.name, std::move(model), bonds, chirality, error);
+      if (!cancel->load())
+        done_(request.generation, request.name, std::move(model), bonds, chirality, verdict, error);
     }
   }
 
@@ -216,11 +245,12 @@ PreviewPane::PreviewPane(Dialogs& dialogs, QWidget* parent)
   builder_ = std::make_unique<PreviewBuilder>([this](std::uint64_t generation, const std::string& name,
                                                      std::shared_ptr<const ViewGeometry> model,
                                                      BondLengths bonds, const std::string& chirality,
-                                                     const std::string& error) {
+                                                     const std::string& verdict, const std::string& error) {
     QMetaObject::invokeMethod(
         this,
         [this, generation, name = Utf8(name), model = std::move(model), bonds, chirality = Utf8(chirality),
-         error = Utf8(error)] { OnBuilt(generation, name, model, bonds, chirality, error); },
+         verdict = Utf8(verdict),
+         error = Utf8(error)] { OnBuilt(generation, name, model, bonds, chirality, verdict, error); },
         Qt::QueuedConnection);
   });
   UpdateButtons();
@@ -481,7 +511,7 @@ void PreviewPane::BuildSelected() {
 
 void PreviewPane::OnBuilt(std::uint64_t generation, const QString& name,
                           std::shared_ptr<const ViewGeometry> model, BondLengths bonds,
-                          const QString& chirality, const QString& error) {
+                          const QString& chirality, const QString& verdict, const QString& error) {
   if (generation != generation_) return;  // the values changed on the way
   building_ = false;
   if (!error.isEmpty()) {
@@ -489,12 +519,12 @@ void PreviewPane::OnBuilt(std::uint64_t generation, const QString& name,
     counts->setText(Utf8(kPreviewStopped).arg(error));
     return;
   }
-  ShowModel(name, std::move(model), bonds, chirality);
+  ShowModel(name, std::move(model), bonds, chirality, verdict);
   emit ModelShown(name);
 }
 
 void PreviewPane::ShowModel(const QString& name, std::shared_ptr<const ViewGeometry> model, BondLengths bonds,
-                            const QString& chirality) {
+                            const QString& chirality, const QString& verdict) {
   model_ = std::move(model);
   model_name_ = model_ ? name : QString();
   model_bonds_ = model_ ? bonds : BondLengths{};
@@ -505,6 +535,7 @@ void PreviewPane::ShowModel(const QString& name, std::shared_ptr<const ViewGeome
   if (model_) {
     line = Utf8(kPreviewCounts).arg(model_->atoms.size()).arg(model_->bonds.size());
     if (!chirality.isEmpty()) line += Utf8(kPreviewChirality).arg(chirality);
+    if (!verdict.isEmpty()) line += '\n' + verdict;
   }
   counts->setText(line);
   ShowLegend(model_.get());

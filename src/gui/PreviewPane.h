@@ -109,10 +109,11 @@ class PreviewPane : public QWidget {
   void BuildSelected();
   // What the pane's thread made, on the window's thread.
   void OnBuilt(std::uint64_t generation, const QString& name, std::shared_ptr<const ViewGeometry> model,
-               BondLengths bonds, const QString& chirality, const QString& error);
-  // The chirality is its text ("(8,0)"), or empty for a product not all on hexagons.
+               BondLengths bonds, const QString& chirality, const QString& verdict, const QString& error);
+  // The chirality is its text ("(8,0)"), or empty for a product not all on hexagons; the verdict goes on
+  // the lines under the counts.
   void ShowModel(const QString& name, std::shared_ptr<const ViewGeometry> model, BondLengths bonds = {},
-                 const QString& chirality = {});
+                 const QString& chirality = {}, const QString& verdict = {});
   void ShowLegend(const ViewGeometry* model);
   void ShowBondLengths();
   // No 3-D view: the one line that says why, in the view's place.

@@ -60,22 +60,25 @@ const char* FrameAt(const Point3D& p, const Surface& surface, Frame& frame) {
   return nullptr;
 }
 
-}  // namespace
-
-FaceMap TraceFaceMap(const MolecularGraph& graph) {
-  const Surface& surface = graph.surface;
-  if (surface.rows < 3 || surface.columns < 3) return Degenerate(kRingsBelowThree);
-  std::size_t self_bonds = 0;
-  for (const auto& [a, b] : graph.bonds)
-    if (a == b) ++self_bonds;
-  if (self_bonds > 0) return Degenerate(kRingsSelfBonds);
-  const Adjacency adjacency = SimpleAdjacency(graph);
-  if (adjacency.Bonds() != graph.bonds.size()) return Degenerate(kRingsRepeatedBonds);
-
-  const std::uint32_t atoms = adjacency.Atoms();
+// The layer of every atom: 0, or 1 for the second layer's atoms.
+std::vector<std::uint32_t> Layers(const MolecularGraph& graph, std::uint32_t atoms) {
   const std::uint32_t layers = std::max<std::uint32_t>(1, std::min<std::uint32_t>(graph.layers, 2));
   std::vector<std::uint32_t> layer(atoms);
   for (std::uint32_t v = 0; v < atoms; ++v) layer[v] = std::min(graph.LayerOf(v), layers - 1);
+  return layer;
+}
+
+BondsAround DegenerateOrder(const char* why) {
+  BondsAround order;
+  order.degenerate = why;
+  return order;
+}
+
+}  // namespace
+
+BondsAround OrderBondsAround(const MolecularGraph& graph, const Adjacency& adjacency) {
+  const std::uint32_t atoms = adjacency.Atoms();
+  const std::vector<std::uint32_t> layer = Layers(graph, atoms);
 
   // The tangent frame at every atom with a bond inside its layer; an atom where the surface has no normal
   // is named before any crossing, which it would only cause.
@@ -83,15 +86,14 @@ FaceMap TraceFaceMap(const MolecularGraph& graph) {
   for (std::uint32_t v = 0; v < atoms; ++v)
     for (std::uint32_t k = adjacency.offsets[v]; k < adjacency.offsets[v + 1]; ++k)
       if (layer[adjacency.targets[k]] == layer[v]) {
-        if (const char* why = FrameAt(graph.atoms[v], surface, frames[v])) return Degenerate(why);
+        if (const char* why = FrameAt(graph.atoms[v], graph.surface, frames[v])) return DegenerateOrder(why);
         break;
       }
 
-  // Every atom's bonds inside its layer, in the order they leave it around the normal.
-  FaceMap map;
-  map.offsets.assign(static_cast<std::size_t>(atoms) + 1, 0);
-  map.from.reserve(adjacency.targets.size());
-  map.to.reserve(adjacency.targets.size());
+  BondsAround order;
+  order.offsets.assign(static_cast<std::size_t>(atoms) + 1, 0);
+  order.from.reserve(adjacency.targets.size());
+  order.to.reserve(adjacency.targets.size());
   std::vector<std::pair<double, std::uint32_t>> around;
   for (std::uint32_t v = 0; v < atoms; ++v) {
     around.clear();
@@ -107,19 +109,47 @@ FaceMap TraceFaceMap(const MolecularGraph& graph) {
         const double across = dx * frame.e2x + dy * frame.e2y + dz * frame.e2z;
         // A bond that leaves along the normal, or joins two atoms at one place, has no direction on the
         // surface.
-        if (along == 0 && across == 0) return Degenerate(kRingsCross);
+        if (along == 0 && across == 0) return DegenerateOrder(kRingsCross);
         angle = std::atan2(across, along);
       }
       std::sort(around.begin(), around.end());
       for (std::size_t k = 1; k < around.size(); ++k)
-        if (around[k].first == around[k - 1].first) return Degenerate(kRingsCross);
+        if (around[k].first == around[k - 1].first) return DegenerateOrder(kRingsCross);
     }
     for (const auto& [angle, w] : around) {
-      map.from.push_back(v);
-      map.to.push_back(w);
+      order.from.push_back(v);
+      order.to.push_back(w);
     }
-    map.offsets[v + 1] = static_cast<std::uint32_t>(map.to.size());
+    order.offsets[v + 1] = static_cast<std::uint32_t>(order.to.size());
   }
+  return order;
+}
+
+FaceMap TraceFaceMap(const MolecularGraph& graph) {
+  const Surface& surface = graph.surface;
+  if (surface.rows < 3 || surface.columns < 3) return Degenerate(kRingsBelowThree);
+  std::size_t self_bonds = 0;
+  for (const auto& [a, b] : graph.bonds)
+    if (a == b) ++self_bonds;
+  if (self_bonds > 0) return Degenerate(kRingsSelfBonds);
+  const Adjacency adjacency = SimpleAdjacency(graph);
+  if (adjacency.Bonds() != graph.bonds.size()) return Degenerate(kRingsRepeatedBonds);
+
+  const std::uint32_t atoms = adjacency.Atoms();
+  const std::uint32_t layers = std::max<std::uint32_t>(1, std::min<std::uint32_t>(graph.layers, 2));
+  const std::vector<std::uint32_t> layer = Layers(graph, atoms);
+
+  // Every atom's bonds inside its layer, in the order they leave it around the normal.
+  BondsAround order = OrderBondsAround(graph, adjacency);
+  if (!order.degenerate.empty()) {
+    FaceMap none;
+    none.degenerate = std::move(order.degenerate);
+    return none;
+  }
+  FaceMap map;
+  map.offsets = std::move(order.offsets);
+  map.from = std::move(order.from);
+  map.to = std::move(order.to);
   const std::size_t darts = map.to.size();
 
   // The dart back along each dart: its far end's dart to its near end, found by binary search among the

@@ -55,6 +55,17 @@ struct FaceMap {
   }
 };
 
+// Each atom's bonds inside its layer in the order they leave it counter-clockwise around the surface's
+// outward normal, as TraceFaceMap orders its darts: atom v's neighbours are to[offsets[v]] up to
+// to[offsets[v + 1] - 1]. When `degenerate` says why there is no such order (an atom on the axis or on the
+// centre circle, a bond with no direction on the surface), the other fields are empty.
+struct BondsAround {
+  std::string degenerate;
+  std::vector<std::uint32_t> offsets;  // per atom, and one more
+  std::vector<std::uint32_t> from, to;
+};
+BondsAround OrderBondsAround(const MolecularGraph& graph, const Adjacency& adjacency);
+
 // The faces of `graph` as darts, or the note saying why there are none; TraceFaces counts them.
 FaceMap TraceFaceMap(const MolecularGraph& graph);
 

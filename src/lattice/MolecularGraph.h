@@ -41,6 +41,9 @@ struct RelaxFigures {
   // The radii measured from the relaxed atoms (MeasureRadii), Å; a tube's torus_radius is its length.
   double torus_radius = 0;
   double tube_radius = 0;
+  // The verdict: converged, no bond broken or formed, no atom whose bonds turned over on the surface (a
+  // fold) and no two atoms within 1 Å. Each fault is said in a warning naming the file.
+  bool ok = false;
 };
 
 struct MolecularGraph {

@@ -43,6 +43,9 @@ inline const char* const kSummaryFiles = "files";
 inline const char* const kSummaryRelaxCancelled = "Relaxation cancelled: ";
 inline const char* const kSummarySkipped = "product skipped";
 inline const char* const kSummarySkippedMany = "products skipped";
+// The verdict of the batch's relaxations, before its other notes.
+inline const char* const kSummaryRelaxedGood = "%1 relaxed well";
+inline const char* const kSummaryRelaxedWrong = "%1 of %2 relaxed went wrong (see the warnings)";
 inline const char* const kSummaryWarning = "warning";
 inline const char* const kSummaryWarnings = "warnings";
 // The tooltip of a box whose text is not the value in force: that value.
@@ -124,6 +127,11 @@ inline const char* const kPreviewImageNotDrawn =
 inline const char* const kPreviewImageNotSaved = "Cannot save the image \"%1\": %2 !";
 // After the counts, for a product all on hexagons: ", chirality (8,0)".
 inline const char* const kPreviewChirality = ", chirality %1";
+// Under the counts, for a product that relaxed well, around the potential. A relaxation that went wrong
+// shows its warnings there instead.
+inline const char* const kPreviewRelaxedWell = "Relaxed well (";
+inline const char* const kPreviewRelaxedWellEnd =
+    "): converged, no bond broken or formed, no fold, no two atoms within 1 \u00c5";
 // The counts line while a product relaxes: its name and the potential.
 inline const char* const kPreviewRelaxing = "Relaxing %1 (%2) \u2026";
 // The legend of a product whose rings cannot be counted, before why ("self-bonds").
@@ -221,12 +229,37 @@ inline const char* const kMsgFourBonds =
 inline const char* const kMsgLayersJoined =
     "): its two layers are joined atom to atom, which a carbon "
     "potential does not describe";
-// After a file's name: "12 bonds broke while relaxing (REBO): the torus is too tight at these radii".
+// The verdict of a relaxation: each fault in a warning of its own, after the file's name, as measured.
+// "H16481c6.hin: 48 bonds formed while relaxing (REBO)"; "H16201c6.hin: 12 bonds broke while relaxing
+// (REBO): the torus is tight (r/R = 0.462)", the reason only when r/R (or a tube's radius) says so.
 inline const char* const kMsgBondsBroke = " broke while relaxing (";
+inline const char* const kMsgBondsFormed = " formed while relaxing (";
 inline const char* const kMsgBond = " bond";
 inline const char* const kMsgBonds = " bonds";
-inline const char* const kMsgTooTightTorus = "): the torus is too tight at these radii";
-inline const char* const kMsgTooTightTube = "): the tube is too narrow";
+inline const char* const kMsgTightTorus = "): the torus is tight (r/R = ";   // then r/R, then ")"
+inline const char* const kMsgNarrowTube = "): the tube is narrow (radius ";  // then Å, then kMsgAngstromEnd
+inline const char* const kMsgAngstromEnd = " \u00c5)";
+// "H24721c6.hin: did not converge in 10412 steps (REBO): the largest force is 0.0123 eV/Å, above the
+// tolerance of 0.001 eV/Å".
+inline const char* const kMsgNotConverged = ": did not converge in ";
+inline const char* const kMsgSteps = " steps (";
+inline const char* const kMsgLargestForce = "): the largest force is ";
+inline const char* const kMsgAboveTolerance = " eV/\u00c5, above the tolerance of ";
+inline const char* const kMsgForceEnd = " eV/\u00c5";
+// "H24721c6.hin: 35 atoms turned over on the surface while relaxing (REBO): the torus folded over itself,
+// its bonds crossing".
+inline const char* const kMsgTurnedAtom = " atom turned over on the surface while relaxing (";
+inline const char* const kMsgTurnedAtoms = " atoms turned over on the surface while relaxing (";
+inline const char* const kMsgTorusFolded = "): the torus folded over itself, its bonds crossing";
+inline const char* const kMsgTubeFolded = "): the tube folded over itself, its bonds crossing";
+// Any geometry but the grid's, relaxed or not: "R1H12481c8.hin: 152 atoms lie within 1 Å of another: the
+// closest two 0.02 Å apart"; relaxed, " after relaxing (REBO)" follows the count's words.
+inline const char* const kMsgCloseAtom = " atom lies within 1 \u00c5 of another";
+inline const char* const kMsgCloseAtoms = " atoms lie within 1 \u00c5 of another";
+inline const char* const kMsgAfterRelaxing = " after relaxing (";
+inline const char* const kMsgRelaxingEnd = ")";
+inline const char* const kMsgClosest = ": the closest two ";
+inline const char* const kMsgApart = " \u00c5 apart";
 // After a file's name: a product whose faces cannot be traced keeps the grid's points.
 inline const char* const kMsgNoLatticeGeometry =
     ": its rings cannot be traced on its surface, so its atoms stay on the grid";

@@ -40,6 +40,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "lattice/GeometryChecks.h"
 #include "platform/Messages.h"
 #include "platform/Programs.h"
 #include "platform/Text.h"
@@ -309,7 +310,12 @@ std::string DataFile(const Model& model) {
   return out.str();
 }
 
+std::uint32_t MaxIterations(const RelaxSettings& settings) {
+  return settings.max_iterations != 0 ? settings.max_iterations : kMaxIterations;
+}
+
 std::string Script(const Model& model, double bond_length, const RelaxSettings& settings) {
+  const std::uint32_t iterations = MaxIterations(settings);
   std::ostringstream s;
   s << "units metal\natom_style molecular\nboundary " << model.boundary << "\nread_data " << kLammpsData
     << "\n"
@@ -325,7 +331,7 @@ std::string Script(const Model& model, double bond_length, const RelaxSettings& 
   s << "thermo 10\nthermo_style custom step pe fmax\nthermo_modify flush yes\n"
     << "min_style cg\nmin_modify norm max\n"
     << "print \"" << kStageMarker << "1\"\n"
-    << "minimize 0 " << Real(kShapeTolerance) << ' ' << kMaxIterations << ' ' << kMaxEvaluations << '\n';
+    << "minimize 0 " << Real(kShapeTolerance) << ' ' << iterations << ' ' << kMaxEvaluations << '\n';
   if (settings.carbon_stage) {
     s << "reset_timestep 0\n"
       << "delete_bonds all multi remove special\nspecial_bonds lj/coul 1 1 1\n"
@@ -337,7 +343,7 @@ std::string Script(const Model& model, double bond_length, const RelaxSettings& 
     if (settings.relax_periods && model.two_periods)
       s << "fix periods all box/relax x 0.0 y 0.0 couple xy vmax 0.001\n";
     s << "print \"" << kStageMarker << "2\"\n"
-      << "minimize 0 " << Real(kForceTolerance) << ' ' << kMaxIterations << ' ' << kMaxEvaluations << '\n'
+      << "minimize 0 " << Real(kForceTolerance) << ' ' << iterations << ' ' << kMaxEvaluations << '\n'
       << "print \"quarnel energy $(pe/atoms:%.17g)\"\n";
   }
   s << "write_dump all custom " << kLammpsDump << " id xu yu zu modify sort id format float %.17g\n";
@@ -348,6 +354,7 @@ struct Stats {
   std::vector<std::string> criteria;
   std::uint32_t iterations = 0;
   std::optional<double> energy;
+  double largest_force = 0;  // the last minimization's final largest force component
 };
 
 std::string_view Trimmed(std::string_view line) {
@@ -364,6 +371,7 @@ Stats ReadStats(const std::string& log) {
     constexpr std::string_view kCriterion = "Stopping criterion = ";
     constexpr std::string_view kIterations = "Iterations, force evaluations = ";
     constexpr std::string_view kEnergy = "quarnel energy ";
+    constexpr std::string_view kForce = "Force max component initial, final = ";
     if (line.substr(0, kCriterion.size()) == kCriterion) {
       stats.criteria.emplace_back(line.substr(kCriterion.size()));
     } else if (line.substr(0, kIterations.size()) == kIterations) {
@@ -371,6 +379,11 @@ Stats ReadStats(const std::string& log) {
       std::uint32_t iterations = 0;
       std::from_chars(rest.data(), rest.data() + rest.size(), iterations);
       stats.iterations += iterations;
+    } else if (line.substr(0, kForce.size()) == kForce) {
+      // "initial final": the second number.
+      std::istringstream numbers{std::string(line.substr(kForce.size()))};
+      double initial = 0, final = 0;
+      if (numbers >> initial >> final) stats.largest_force = final;
     } else if (line.substr(0, kEnergy.size()) == kEnergy) {
       stats.energy = std::strtod(std::string(line.substr(kEnergy.size())).c_str(), nullptr);
     }
@@ -481,7 +494,7 @@ RelaxResult Relax(const RelaxInput& input, const RelaxSettings& settings, RelaxW
   job.data = DataFile(model);
   job.script = Script(model, input.bond_length, settings);
   job.processes = Processes(settings.processes, model.atoms.size());
-  job.stage_iterations.assign(settings.carbon_stage ? 2 : 1, kMaxIterations);
+  job.stage_iterations.assign(settings.carbon_stage ? 2 : 1, MaxIterations(settings));
   job.stage_tolerances = {kShapeTolerance};
   if (settings.carbon_stage) job.stage_tolerances.push_back(kForceTolerance);
   const LammpsOutput output = RunLammps(job, watch);
@@ -503,8 +516,11 @@ RelaxResult Relax(const RelaxInput& input, const RelaxSettings& settings, RelaxW
   const std::string& last = stats.criteria.back();
   result.converged = last == "energy tolerance" || last == "force tolerance" || last == "forces are zero";
   result.steps = stats.iterations;
+  result.largest_force = stats.largest_force;
   return result;
 }
+
+double RelaxForceTolerance() { return kForceTolerance; }
 
 RelaxInput FlatGraphene(double bond_length) {
   const double cx = std::sqrt(3.0) * bond_length, cy = 3 * bond_length;
@@ -565,39 +581,9 @@ BondChanges CountBondChanges(const std::vector<Point3D>& atoms,
     if (!bonded.insert(static_cast<std::uint64_t>(i) * n + j).second) continue;
     if (distance2(i, j) > cut2) ++changes.broken;
   }
-  if (n == 0 || !(cutoff > 0)) return changes;
-  // Cells of the cutoff's size: an atom's close neighbours are in its own cell or the 26 around it.
-  auto cell = [&](const Point3D& p) {
-    return std::array<long long, 3>{static_cast<long long>(std::floor(p.x / cutoff)),
-                                    static_cast<long long>(std::floor(p.y / cutoff)),
-                                    static_cast<long long>(std::floor(p.z / cutoff))};
-  };
-  auto key = [](long long x, long long y, long long z) {
-    return (static_cast<std::uint64_t>(x) * 73856093u) ^ (static_cast<std::uint64_t>(y) * 19349663u) ^
-           (static_cast<std::uint64_t>(z) * 83492791u);
-  };
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
-  cells.reserve(n);
-  std::vector<std::array<long long, 3>> where(n);
-  for (std::uint32_t i = 0; i < n; ++i) {
-    where[i] = cell(atoms[i]);
-    cells[key(where[i][0], where[i][1], where[i][2])].push_back(i);
-  }
-  for (std::uint32_t i = 0; i < n; ++i)
-    for (long long dx = -1; dx <= 1; ++dx)
-      for (long long dy = -1; dy <= 1; ++dy)
-        for (long long dz = -1; dz <= 1; ++dz) {
-          const auto it = cells.find(key(where[i][0] + dx, where[i][1] + dy, where[i][2] + dz));
-          if (it == cells.end()) continue;
-          for (const std::uint32_t j : it->second) {
-            // Cells whose keys collide hold atoms of other places too: the distance decides.
-            if (j <= i || where[j][0] != where[i][0] + dx || where[j][1] != where[i][1] + dy ||
-                where[j][2] != where[i][2] + dz)
-              continue;
-            if (distance2(i, j) < cut2 && bonded.count(static_cast<std::uint64_t>(i) * n + j) == 0)
-              ++changes.formed;
-          }
-        }
+  ForEachPairWithin(atoms, cutoff, [&](std::uint32_t i, std::uint32_t j, double) {
+    if (bonded.count(static_cast<std::uint64_t>(i) * n + j) == 0) ++changes.formed;
+  });
   return changes;
 }
 

@@ -42,6 +42,9 @@ struct RelaxSettings {
   // A flat net with two periods: its periods relaxed with the atoms in the carbon stage, to zero stress in
   // the plane (both scaled alike), as graphene finds its own lattice constant.
   bool relax_periods = false;
+  // The minimizer's iterations each stage may take; 0: the usual cap. A test lowers it to see a
+  // relaxation that stops before it converges.
+  std::uint32_t max_iterations = 0;
 };
 
 // Polled by the run while LAMMPS works, at least every 100 ms.
@@ -57,7 +60,11 @@ struct RelaxResult {
   double energy_per_atom = 0;  // eV, under the carbon potential (0 without its stage)
   bool converged = false;      // the last stage stopped on its force tolerance
   std::uint32_t steps = 0;     // the minimizer's iterations over both stages
+  double largest_force = 0;    // eV/Å, the largest force component where the last stage stopped
 };
+
+// The largest force component (eV/Å) at which the carbon stage counts as converged.
+double RelaxForceTolerance();
 
 // LAMMPS (its program, or the potential's file) is not installed. Its what() is the user's message.
 class LammpsMissing : public Error {

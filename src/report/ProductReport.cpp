@@ -166,6 +166,7 @@ const std::vector<std::string_view>& ReportColumns() {
                                                         "relax_steps",
                                                         "bonds_broken",
                                                         "bonds_formed",
+                                                        "relax_ok",
                                                         "relaxed_torus_radius",
                                                         "relaxed_tube_radius"};
   return columns;
@@ -222,11 +223,12 @@ std::vector<ReportField> ReportFields(const ProductReport& report) {
     row.push_back(Count(c[32], r->steps));
     row.push_back(Count(c[33], r->bonds_broken));
     row.push_back(Count(c[34], r->bonds_formed));
+    row.push_back(Flag(c[35], r->ok));
   } else {
-    for (std::size_t k = 29; k <= 34; ++k) row.push_back(Null(c[k]));
+    for (std::size_t k = 29; k <= 35; ++k) row.push_back(Null(c[k]));
   }
-  row.push_back(Real(c[35], report.relaxed_torus_radius));
-  row.push_back(Real(c[36], report.relaxed_tube_radius));
+  row.push_back(Real(c[36], report.relaxed_torus_radius));
+  row.push_back(Real(c[37], report.relaxed_tube_radius));
   return row;
 }
 

@@ -5,32 +5,39 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "batch/Batch.h"
+#include "lattice/GeometryChecks.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
 #include "support/BatchTestUtil.h"
 #include "support/RecordingSink.h"
+#include "support/RelaxFixture.h"
 
 namespace quarnel {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// The molecule of the product `name` of a batch of the square net, on its grid, as the files get it.
-MolecularGraph SquareProduct(std::int32_t c, std::int32_t n, std::int32_t layers, bool tube,
-                             const std::string& name) {
+// The molecule of the product `name` of a batch of the H torus (its square net, and the tiling ticked)
+// or the V torus, on its grid, as the files get it.
+MolecularGraph BatchProduct(std::int32_t c, std::int32_t n, std::int32_t layers, bool tube,
+                            const std::string& name, std::optional<TilingIndex> tiling = std::nullopt,
+                            TorusTypeIndex torus = kTorusH) {
   GenParams params;
   params.c = c;
   params.n = n;
   params.LayerNumber = layers;
   Selection selection;
-  selection.torus[kTorusH] = true;
+  selection.torus[torus] = true;
+  if (tiling) selection.tiling[*tiling] = true;
   selection.tube = tube;
   Workspace ws;
   Outcome outcome = Outcome::Ok;
@@ -43,6 +50,29 @@ MolecularGraph SquareProduct(std::int32_t c, std::int32_t n, std::int32_t layers
     if (product == name) return graph;
   ADD_FAILURE() << name << " was not built";
   return {};
+}
+
+// The warning of the atoms within 1 Å of another, found here pair by pair; none when there are none.
+// `potential` names the relaxation that left them so.
+std::vector<std::string> CloseWarning(const std::string& file, const std::vector<Point3D>& atoms,
+                                      const std::string& potential = {}) {
+  std::vector<bool> close(atoms.size(), false);
+  double closest = 1.0;
+  for (std::size_t i = 0; i < atoms.size(); ++i)
+    for (std::size_t j = i + 1; j < atoms.size(); ++j) {
+      const double d = std::hypot(atoms[i].x - atoms[j].x, atoms[i].y - atoms[j].y, atoms[i].z - atoms[j].z);
+      if (d < 1.0) {
+        close[i] = close[j] = true;
+        closest = std::min(closest, d);
+      }
+    }
+  const auto count = std::count(close.begin(), close.end(), true);
+  if (count == 0) return {};
+  char distance[32];
+  std::snprintf(distance, sizeof distance, "%.3g", closest);
+  return {Concat({file, ": ", std::to_string(count), count == 1 ? kMsgCloseAtom : kMsgCloseAtoms,
+                  potential.empty() ? "" : Concat({kMsgAfterRelaxing, potential, kMsgRelaxingEnd}),
+                  kMsgClosest, distance, kMsgApart})};
 }
 
 struct Shaped {
@@ -89,12 +119,11 @@ TEST(ProductGeometry, SquareTorusOnTheRadiiOfItsPeriods) {
   for (const Case& t : {Case{4, 8, 1, std::nullopt, "H481.hin"}, Case{6, 10, 1, 1.0, "H6101.hin"},
                         Case{4, 8, 2, std::nullopt, "H482.hin"}, Case{10, 16, 2, 1.25, "H10162.hin"}}) {
     SCOPED_TRACE(t.name);
-    const MolecularGraph graph = SquareProduct(t.c, t.n, t.layers, false, t.name);
+    const MolecularGraph graph = BatchProduct(t.c, t.n, t.layers, false, t.name);
     OutputChoice output;
     output.bond_length = t.bond_length;
     Shaped shaped = Shape(graph, output, t.name);
     ASSERT_TRUE(shaped.product.has_value());
-    EXPECT_TRUE(shaped.warnings.empty());
     EXPECT_EQ(shaped.sink.calls, std::vector<std::string>{});  // nothing to lay out, nothing relaxed
     const double b = t.bond_length.value_or(1.42);
     const double r = t.c * b / (2 * kPi);
@@ -114,6 +143,12 @@ TEST(ProductGeometry, SquareTorusOnTheRadiiOfItsPeriods) {
       return Point3D{rho * std::cos(phi), rho * std::sin(phi), radius * std::sin(theta)};
     };
     EXPECT_TRUE(MatchesOneOrientation(shaped.product->atoms, expected, 1e-9));
+    // The inner side of a torus this fat crowds its atoms closer than 1 Å, which is said.
+    std::vector<Point3D> atoms;
+    for (std::size_t k = 0; k < shaped.product->atoms.size(); ++k) atoms.push_back(expected(k, 1, 1));
+    const std::vector<std::string> close = CloseWarning(t.name, atoms);
+    EXPECT_FALSE(close.empty());
+    EXPECT_EQ(shaped.warnings, close);
   }
 }
 
@@ -122,7 +157,7 @@ TEST(ProductGeometry, SquareTorusOnTheRadiiOfItsPeriods) {
 TEST(ProductGeometry, SquareTubeOnTheRadiusOfItsRing) {
   for (const auto& [c, n, name] : {std::tuple{4, 3, "TU43.hin"}, std::tuple{7, 5, "TU75.hin"}}) {
     SCOPED_TRACE(name);
-    const MolecularGraph graph = SquareProduct(c, n, 1, true, name);
+    const MolecularGraph graph = BatchProduct(c, n, 1, true, name);
     Shaped shaped = Shape(graph, OutputChoice{}, name);
     ASSERT_TRUE(shaped.product.has_value());
     EXPECT_TRUE(shaped.warnings.empty());
@@ -159,10 +194,14 @@ TEST(ProductGeometry, WarningsNameTheFile) {
         Case{4, 8, 1, true, "H481.hin", Concat({"H481.hin", kMsgNotRelaxed, "REBO", kMsgFourBonds})},
         Case{4, 8, 2, true, "H482.hin", Concat({"H482.hin", kMsgNotRelaxed, "REBO", kMsgLayersJoined})}}) {
     SCOPED_TRACE(t.name);
-    const MolecularGraph graph = SquareProduct(t.c, t.n, t.layers, false, t.name);
+    const MolecularGraph graph = BatchProduct(t.c, t.n, t.layers, false, t.name);
     Shaped shaped = Shape(graph, t.relax ? relax : OutputChoice{}, t.name);
     ASSERT_TRUE(shaped.product.has_value());
-    EXPECT_EQ(shaped.warnings, std::vector<std::string>{t.warning});
+    // The lattice's geometry of these small square tori crowds the inner side: said after the rest.
+    std::vector<std::string> expected{t.warning};
+    for (const std::string& close : CloseWarning(t.name, shaped.product->atoms)) expected.push_back(close);
+    EXPECT_EQ(expected.size(), 2u);
+    EXPECT_EQ(shaped.warnings, expected);
     EXPECT_FALSE(shaped.product->relaxed.has_value());
     EXPECT_EQ(shaped.sink.calls, std::vector<std::string>{});  // LAMMPS was not run
     // The same atoms as without the relaxation.
@@ -182,6 +221,138 @@ TEST(ProductGeometry, WarningsNameTheFile) {
   const Shaped none = Shape(loose, OutputChoice{}, "X.hin");
   EXPECT_FALSE(none.product.has_value());
   EXPECT_EQ(none.warnings, std::vector<std::string>{Concat({"X.hin", kMsgNoLatticeGeometry})});
+}
+
+// Atoms within a distance, pair by pair: a pair across a cell's boundary (negative coordinates), a pair at
+// exactly the distance (not closer), and atoms far apart.
+TEST(GeometryChecks, CloseAtomsAreThoseWithANeighbourCloser) {
+  struct Case {
+    std::vector<Point3D> atoms;
+    std::uint32_t close;
+    double closest;
+  };
+  const Case cases[] = {
+      {{}, 0, 0},
+      {{{0, 0, 0}, {1, 0, 0}, {5, 5, 5}}, 0, 0},
+      {{{-0.1, 0, 0}, {0.2, 0, 0}, {3, 0, 0}, {3, 0.9, 0}, {3.4, 0.9, 0}, {10, 0, 0}}, 5, 0.3},
+      {{{2, 2, 2}, {2, 2, 2}}, 2, 0},  // two atoms at one place
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.atoms.size());
+    const CloseAtoms found = FindCloseAtoms(t.atoms, 1.0);
+    EXPECT_EQ(found.atoms, t.close);
+    EXPECT_NEAR(found.closest, t.closest, 1e-12);
+  }
+}
+
+// The bonds' order around each atom: unchanged where the atoms stay or move a little along the surface;
+// every atom with three bonds turned over in the torus's mirror image (the sheet seen from its other side);
+// an atom with two bonds has one order only.
+TEST(GeometryChecks, TurnedAtomsAreThoseWhoseBondsReversedOnTheSurface) {
+  const MolecularGraph graph = BatchProduct(8, 24, 1, false, "H8241c6.hin", kTilingC6);
+  ASSERT_FALSE(graph.atoms.empty());
+  std::vector<Point3D> nudged = graph.atoms, mirrored = graph.atoms;
+  for (Point3D& p : nudged) p.z += 1e-3;
+  for (Point3D& p : mirrored) p.y = -p.y;
+  const Adjacency adjacency = SimpleAdjacency(graph);
+  std::uint32_t three = 0;
+  for (std::uint32_t v = 0; v < adjacency.Atoms(); ++v)
+    if (adjacency.Degree(v) >= 3) ++three;
+  EXPECT_GT(three, 0u);
+  EXPECT_EQ(TurnedAtoms(graph, graph.atoms), 0u);
+  EXPECT_EQ(TurnedAtoms(graph, nudged), 0u);
+  EXPECT_EQ(TurnedAtoms(graph, mirrored), three);
+  // An atom put on the axis leaves the surface without a normal there: every atom counts.
+  std::vector<Point3D> on_axis = graph.atoms;
+  on_axis[0] = Point3D{0, 0, 0};
+  EXPECT_EQ(TurnedAtoms(graph, on_axis), static_cast<std::uint32_t>(graph.atoms.size()));
+}
+
+using RelaxVerdict = testing::RelaxTest;
+
+// Small products relaxed on REBO on one process: one that forms bonds, one stopped after 5 iterations,
+// one that folds over itself as it breaks bonds (a tight torus, as its r/R says) and one that relaxes
+// well; each fault in its warning, and the verdict.
+TEST_F(RelaxVerdict, EachFaultIsSaidAndOnlyAGoodRelaxationIsOk) {
+  NeedLammps();
+  struct Case {
+    std::int32_t c, n;
+    TorusTypeIndex torus;
+    const char* name;
+    std::uint32_t max_iterations;
+  };
+  const Case cases[] = {
+      {8, 20, kTorusH, "H8201c6.hin", 0},  // forms bonds
+      {8, 24, kTorusH, "H8241c6.hin", 5},  // stopped before it converges
+      {8, 24, kTorusV, "V8241c6.hin", 0},  // tight: breaks bonds and folds
+      {8, 24, kTorusH, "H8241c6.hin", 0},  // good
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(Concat({t.name, " ", std::to_string(t.max_iterations)}));
+    const MolecularGraph graph = BatchProduct(t.c, t.n, 1, false, t.name, kTilingC6, t.torus);
+    OutputChoice output;
+    output.relax = RelaxChoice{Potential::Rebo, 1, t.max_iterations};
+    Shaped shaped = Shape(graph, output, t.name);
+    ASSERT_TRUE(shaped.product.has_value());
+    ASSERT_TRUE(shaped.product->relaxed.has_value());
+    const RelaxFigures& figures = *shaped.product->relaxed;
+    const std::vector<Point3D>& atoms = shaped.product->atoms;
+    // The bonds broken and formed, counted here pair by pair.
+    const Adjacency adjacency = SimpleAdjacency(graph);
+    std::uint32_t broken = 0, formed = 0;
+    for (std::uint32_t i = 0; i < atoms.size(); ++i)
+      for (std::uint32_t j = i + 1; j < atoms.size(); ++j) {
+        const double d =
+            std::hypot(atoms[i].x - atoms[j].x, atoms[i].y - atoms[j].y, atoms[i].z - atoms[j].z);
+        const std::uint32_t* first = &adjacency.targets[adjacency.offsets[i]];
+        const bool bonded = std::find(first, first + adjacency.Degree(i), j) != first + adjacency.Degree(i);
+        if (bonded && d > 1.8) ++broken;
+        if (!bonded && d < 1.8) ++formed;
+      }
+    EXPECT_EQ(figures.bonds_broken, broken);
+    EXPECT_EQ(figures.bonds_formed, formed);
+    EXPECT_EQ(figures.converged, t.max_iterations == 0);
+    std::vector<std::string> expected;
+    if (t.max_iterations != 0) {
+      EXPECT_LE(figures.steps, 2 * t.max_iterations);
+      ASSERT_FALSE(shaped.warnings.empty());
+      // The largest force where it stopped, after the steps it took.
+      const std::string lead = Concat(
+          {t.name, kMsgNotConverged, std::to_string(figures.steps), kMsgSteps, "REBO", kMsgLargestForce});
+      const std::string tail = Concat({kMsgAboveTolerance, "0.001", kMsgForceEnd});
+      const std::string& said = shaped.warnings[0];
+      EXPECT_EQ(said.substr(0, lead.size()), lead);
+      ASSERT_GT(said.size(), lead.size() + tail.size());
+      EXPECT_EQ(said.substr(said.size() - tail.size()), tail);
+      EXPECT_GT(std::stod(said.substr(lead.size())), 0.001);
+      expected.push_back(said);
+    }
+    if (broken > 0) {
+      char ratio[32];
+      std::snprintf(ratio, sizeof ratio, "%.3g", shaped.product->tube_radius / shaped.product->torus_radius);
+      EXPECT_STREQ(ratio, "0.577");
+      expected.push_back(Concat({t.name, ": ", std::to_string(broken), kMsgBonds, kMsgBondsBroke, "REBO",
+                                 kMsgTightTorus, ratio, ")"}));
+    }
+    if (formed > 0)
+      expected.push_back(
+          Concat({t.name, ": ", std::to_string(formed), kMsgBonds, kMsgBondsFormed, "REBO", ")"}));
+    if (t.torus == kTorusV) {
+      // The fold: atoms whose bonds turned over, their number as the warning gives it.
+      ASSERT_EQ(shaped.warnings.size(), expected.size() + 1);
+      const std::string& said = shaped.warnings[expected.size()];
+      const std::string tail = Concat({kMsgTurnedAtoms, "REBO", kMsgTorusFolded});
+      ASSERT_GT(said.size(), tail.size());
+      EXPECT_EQ(said.substr(said.size() - tail.size()), tail);
+      EXPECT_GT(std::stoi(said.substr(std::string(t.name).size() + 2)), 0);
+      expected.push_back(said);
+    }
+    for (const std::string& close : CloseWarning(t.name, atoms, "REBO")) expected.push_back(close);
+    EXPECT_EQ(shaped.warnings, expected);
+    const bool good = t.torus == kTorusH && t.c == 8 && t.n == 24 && t.max_iterations == 0;
+    EXPECT_EQ(shaped.warnings.empty(), good);
+    EXPECT_EQ(figures.ok, good);
+  }
 }
 
 }  // namespace

@@ -249,6 +249,7 @@ TEST_F(RelaxOption, ASmallTorusRelaxesEndToEnd) {
   const std::string row = Row(report, "H12841c6.hin");
   EXPECT_EQ(Value(row, "chirality"), "\"(6,0)\"");
   EXPECT_EQ(Value(row, "relax_converged"), "true");
+  EXPECT_EQ(Value(row, "relax_ok"), "true");
   EXPECT_EQ(Value(row, "bonds_broken"), "0");
   EXPECT_EQ(Value(row, "bonds_formed"), "0");
   EXPECT_GT(std::stoi(Value(row, "relax_steps")), 0);
@@ -261,7 +262,7 @@ TEST_F(RelaxOption, ASmallTorusRelaxesEndToEnd) {
   EXPECT_NEAR(energy - strain, -7.395, 0.02);
   const std::string square = Row(report, "H12841.hin");
   for (const char* column : {"energy_per_atom", "strain_per_atom", "relax_converged", "relax_steps",
-                             "bonds_broken", "bonds_formed", "relaxed_torus_radius", "relaxed_tube_radius"})
+                             "bonds_broken", "bonds_formed", "relax_ok", "relaxed_torus_radius", "relaxed_tube_radius"})
     EXPECT_EQ(Value(square, column), "null") << column;
 
   // The radii: the report keeps the lattice's (those of the unrelaxed file's header) and gives beside them
@@ -444,10 +445,12 @@ TEST_F(RelaxOption, ATooTightTorusIsWrittenWithItsBrokenBonds) {
   const std::string row = Row(testing::ReadFile(dir / "r.jsonl"), "H16201c6.hin");
   const std::string broken = Value(row, "bonds_broken");
   ASSERT_GT(std::stoi(broken), 0) << row;
+  // r/R = 3.1315 / 6.78 of the lattice's radii: the reason is the one measured.
   EXPECT_NE(r.out.find("quarnel-batch: warning: H16201c6.hin: " + broken +
-                       " bonds broke while relaxing (REBO): the torus is too tight at these radii\n"),
+                       " bonds broke while relaxing (REBO): the torus is tight (r/R = 0.462)\n"),
             std::string::npos)
       << r.out;
+  EXPECT_EQ(Value(row, "relax_ok"), "false");
   EXPECT_TRUE(std::filesystem::exists(dir / "H16201c6.hin"));
 }
 
@@ -457,14 +460,19 @@ TEST_F(RelaxOption, ProductsAPotentialDoesNotDescribeAreWrittenUnrelaxed) {
                                      dir.string() + " --report -");
   ASSERT_EQ(r.status, 0) << r.out;
   const std::vector<std::string> lines = Lines(r.out);
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[0],
-            "quarnel-batch: warning: H12842.hin: not relaxed (REBO): its two layers are joined atom to atom, "
-            "which a carbon potential does not describe");
+  ASSERT_GE(lines.size(), 4u);
+  // Written in the lattice's geometry, whose second layer, a bond inside the first, crowds its atoms.
   EXPECT_EQ(
-      lines[1],
-      "quarnel-batch: warning: H12842c6.hin: not relaxed (REBO): its two layers are joined atom to atom, "
-      "which a carbon potential does not describe");
+      std::vector<std::string>(lines.begin(), lines.begin() + 4),
+      (std::vector<std::string>{
+          "quarnel-batch: warning: H12842.hin: not relaxed (REBO): its two layers are joined atom to "
+          "atom, which a carbon potential does not describe",
+          "quarnel-batch: warning: H12842.hin: 1008 atoms lie within 1 \u00c5 of another: the closest two "
+          "0.702 \u00c5 apart",
+          "quarnel-batch: warning: H12842c6.hin: not relaxed (REBO): its two layers are joined atom to "
+          "atom, which a carbon potential does not describe",
+          "quarnel-batch: warning: H12842c6.hin: 1008 atoms lie within 1 \u00c5 of another: the closest "
+          "two 0.914 \u00c5 apart"}));
   EXPECT_EQ(Value(Row(r.out, "H12842c6.hin"), "energy_per_atom"), "null");
 }
 
@@ -512,22 +520,24 @@ TEST_F(RelaxOption, AStrayLmpInTheCurrentFolderIsNotRun) {
   }
   std::filesystem::permissions(dir / "here" / "lmp", std::filesystem::perms::owner_all);
   const std::string batch = std::string(QUARNEL_BATCH_EXE) +
-                            " -c 8 -n 20 --torus H --tiling C6 --relax --relax-procs 1 --format hin --dir ";
+                            " -c 8 -n 24 --torus H --tiling C6 --relax --relax-procs 1 --format hin --dir ";
   const ProgramOutput r =
       RunShell("cd " + (dir / "here").string() + " && PATH=\":$PATH\" TMPDIR=" + (dir / "tmp").string() +
                " " + batch + (dir / "stray").string());
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.out,
-            "quarnel-batch: warning: H8201.hin: not relaxed (REBO): it has atoms with four bonds, which a "
-            "carbon potential does not describe\n" +
-                (dir / "stray" / "H8201.hin").string() + "\n" + (dir / "stray" / "H8201c6.hin").string() +
-                "\n");
+  EXPECT_EQ(
+      r.out,
+      "quarnel-batch: warning: H8241.hin: not relaxed (REBO): it has atoms with four bonds, which a "
+      "carbon potential does not describe\n"
+      "quarnel-batch: warning: H8241.hin: 24 atoms lie within 1 \u00c5 of another: the closest two 0.944 "
+      "\u00c5 apart\n" +
+          (dir / "stray" / "H8241.hin").string() + "\n" + (dir / "stray" / "H8241c6.hin").string() + "\n");
   EXPECT_FALSE(std::filesystem::exists(ran));
   EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
   ASSERT_EQ(RunShell(batch + (dir / "plain").string()).status, 0);
-  const std::string relaxed = testing::ReadFile(dir / "stray" / "H8201c6.hin");
+  const std::string relaxed = testing::ReadFile(dir / "stray" / "H8241c6.hin");
   EXPECT_FALSE(relaxed.empty());
-  EXPECT_EQ(relaxed, testing::ReadFile(dir / "plain" / "H8201c6.hin"));
+  EXPECT_EQ(relaxed, testing::ReadFile(dir / "plain" / "H8241c6.hin"));
 }
 
 // SIGTERM while LAMMPS runs, on one process and through mpirun: the program ends with 143, its LAMMPS with

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -370,6 +371,56 @@ class RelaxChoiceTest : public QObject {
       QVERIFY2(Child<QWidget>(*w_, name)->isEnabled(), name);
     QVERIFY(!Geometry()->isEnabled());
     QVERIFY(w_->isVisible());
+  }
+
+  // The verdict of a batch's relaxations in the summary, before the warnings that say what went wrong, and
+  // under the model in the preview: c = 8, n = 24 relaxes the H torus's hexagons well and breaks and folds
+  // the V torus's (r/R = 0.577); the square nets are not relaxed.
+  void theSummaryAndThePreviewGiveTheVerdict() {
+    if (!QFileInfo::exists("/usr/bin/lmp")) QSKIP("LAMMPS is not installed (/usr/bin/lmp): nothing relaxes");
+    Selection both = HC6();
+    both.torus[kTorusV] = true;
+    Type(Sizes(8, 24), both);
+    ClickBox(Relax());
+    Ok();
+    QCOMPARE(dialogs_.shown, std::vector<std::string>{});
+
+    QTemporaryDir reference;
+    QVERIFY(reference.isValid());
+    OutputChoice relax;
+    relax.relax = RelaxChoice{};
+    OutputReference core;
+    core.Run(reference.path(), Sizes(8, 24), both, relax);
+    QCOMPARE(FolderDifference(".", reference.path()), QString());
+    QVERIFY(std::any_of(core.warnings.begin(), core.warnings.end(), [](const QString& line) {
+      return line.startsWith("V8241c6.hin: ") &&
+             line.endsWith("the torus folded over itself, its bonds crossing");
+    }));
+    QVERIFY(std::none_of(core.warnings.begin(), core.warnings.end(),
+                         [](const QString& line) { return line.startsWith("H8241c6.hin: "); }));
+    const QStringList lines = Summary()->text().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[1], "1 of 2 relaxed went wrong (see the warnings) \u00b7 " +
+                           QString::number(core.warnings.size()) + " warnings");
+    QCOMPARE(Summary()->toolTip(), core.warnings.join('\n'));
+
+    // The preview relaxes the product as the batch did, and says so under the counts.
+    auto* counts = Child<QLabel>(*w_, "stCounts");
+    QVERIFY(Pick("V8241c6.hin"));
+    QStringList bad;
+    for (const QString& line : core.warnings)
+      if (line.startsWith("V8241c6.hin: ")) bad << line;
+    QCOMPARE(counts->text().section('\n', 1), bad.join('\n'));
+    QVERIFY(Pick("H8241c6.hin"));
+    QCOMPARE(
+        counts->text().section('\n', 1),
+        "Relaxed well (REBO): converged, no bond broken or formed, no fold, no two atoms within 1 \u00c5");
+
+    // A batch that relaxes one product well says that alone.
+    ClickTick(Child<CheckListBox>(*w_, "cblTorusType"), static_cast<int>(kTorusV));
+    Ok();
+    QCOMPARE(Summary()->text().section('\n', 1).section(QStringLiteral(" \u00b7 "), 0, 0),
+             QString("1 relaxed well"));
   }
 
   // Without LAMMPS on the PATH the batch stops with the message that says what to install, in an error box

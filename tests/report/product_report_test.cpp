@@ -24,7 +24,7 @@ const char* const kHeader =
     "name,atoms,bonds,degrees,rings,rings_note,connected,self_bonds,repeated_bonds,isolated,bond_min,"
     "bond_mean,bond_max,angle_min,angle_max,diameter,hosoya,wiener,hyper_wiener,harary,szeged,pi,zagreb1,"
     "zagreb2,randic,balaban_j,torus_radius,tube_radius,chirality,energy_per_atom,strain_per_atom,"
-    "relax_converged,relax_steps,bonds_broken,bonds_formed,relaxed_torus_radius,relaxed_tube_radius\n";
+    "relax_converged,relax_steps,bonds_broken,bonds_formed,relax_ok,relaxed_torus_radius,relaxed_tube_radius\n";
 
 // A path of three atoms with a self-bond on the side, its census refused: every value present, a name
 // and a note that need quoting, a Szeged number beyond 64 bits, a relaxation's figures.
@@ -58,7 +58,7 @@ ProductReport PathOfThree() {
   r.torus_radius = 13.5;
   r.tube_radius = 3.25;
   r.chirality = ChiralIndices{8, 0};
-  r.relaxed = RelaxFigures{"REBO", -7.25, 0.125, true, 1469, 2, 1, 13.75, 3.3125};
+  r.relaxed = RelaxFigures{"REBO", -7.25, 0.125, true, 1469, 2, 1, 13.75, 3.3125, false};
   r.relaxed_torus_radius = 13.75;
   r.relaxed_tube_radius = 3.3125;
   return r;
@@ -102,7 +102,7 @@ ProductReport ZeroLengthBond() {
   r.invariants.randic = 1.0 / 3;
   r.tube_radius = 1.5;
   r.relaxed =
-      RelaxFigures{"Tersoff", std::numeric_limits<double>::quiet_NaN(), -0.5, false, 10000, 0, 0, 9, 1.625};
+      RelaxFigures{"Tersoff", std::numeric_limits<double>::quiet_NaN(), -0.5, false, 10000, 0, 0, 9, 1.625, false};
   r.relaxed_tube_radius = 1.625;
   return r;
 }
@@ -113,10 +113,10 @@ TEST(ReportRows, CsvHasTheHeaderThenOneQuotedLinePerProduct) {
       std::string(kHeader) +
       "\"odd, \"\"name\"\".hin\",3,2,1:2;2:1,,\"self-bonds, repeated bonds\",true,1,0,0,1,1.25,1.5,90,90,2,"
       "0:3;1:2;2:1,4,5,2.5,1180591620717411303424,6,6,4,1.4142135623730951,0.1,13.5,3.25,\"(8,0)\",-7.25,"
-      "0.125,true,1469,2,1,13.75,3.3125\n"
-      "\"tab\there\r\nline\\x\x01.hin\",2,0,0:2,,,false,0,0,2,,,,,,,,,,,,,0,0,0,,,,,,,,,,,,\n"
+      "0.125,true,1469,2,1,false,13.75,3.3125\n"
+      "\"tab\there\r\nline\\x\x01.hin\",2,0,0:2,,,false,0,0,2,,,,,,,,,,,,,0,0,0,,,,,,,,,,,,,\n"
       "Z.hin,3,2,1:2;2:1,3:1;10:2,,true,0,0,0,0,5e+20,1e+21,,,2,0:3;1:2;2:1,4,5,,4,6,6,4,"
-      "0.3333333333333333,,,1.5,,,-0.5,false,10000,0,0,,1.625\n";
+      "0.3333333333333333,,,1.5,,,-0.5,false,10000,0,0,false,,1.625\n";
   EXPECT_EQ(ReportCsv({PathOfThree(), TwoLoneAtoms(), ZeroLengthBond()}), expected);
 }
 
@@ -131,7 +131,7 @@ TEST(ReportRows, JsonLinesHoldOneEscapedObjectPerProduct) {
       "\"zagreb1\":6,\"zagreb2\":4,\"randic\":1.4142135623730951,\"balaban_j\":0.1,\"torus_radius\":13.5,"
       "\"tube_radius\":3.25,\"chirality\":\"(8,0)\",\"energy_per_atom\":-7.25,\"strain_per_atom\":0.125,"
       "\"relax_converged\":true,\"relax_steps\":1469,\"bonds_broken\":2,\"bonds_formed\":1,"
-      "\"relaxed_torus_radius\":13.75,\"relaxed_tube_radius\":3.3125}\n"
+      "\"relax_ok\":false,\"relaxed_torus_radius\":13.75,\"relaxed_tube_radius\":3.3125}\n"
       "{\"name\":\"tab\\u0009here\\u000d\\u000aline\\\\x\\u0001.hin\",\"atoms\":2,\"bonds\":0,"
       "\"degrees\":{\"0\":2},\"rings\":{},\"rings_note\":null,\"connected\":false,\"self_bonds\":0,"
       "\"repeated_bonds\":0,\"isolated\":2,\"bond_min\":null,\"bond_mean\":null,\"bond_max\":null,"
@@ -139,8 +139,8 @@ TEST(ReportRows, JsonLinesHoldOneEscapedObjectPerProduct) {
       "\"hyper_wiener\":null,\"harary\":null,\"szeged\":null,\"pi\":null,\"zagreb1\":0,\"zagreb2\":0,"
       "\"randic\":0,\"balaban_j\":null,\"torus_radius\":null,\"tube_radius\":null,\"chirality\":null,"
       "\"energy_per_atom\":null,\"strain_per_atom\":null,\"relax_converged\":null,\"relax_steps\":null,"
-      "\"bonds_broken\":null,\"bonds_formed\":null,\"relaxed_torus_radius\":null,\"relaxed_tube_radius\":"
-      "null}\n"
+      "\"bonds_broken\":null,\"bonds_formed\":null,\"relax_ok\":null,\"relaxed_torus_radius\":null,"
+      "\"relaxed_tube_radius\":null}\n"
       "{\"name\":\"Z.hin\",\"atoms\":3,\"bonds\":2,\"degrees\":{\"1\":2,\"2\":1},"
       "\"rings\":{\"3\":1,\"10\":2},\"rings_note\":null,\"connected\":true,\"self_bonds\":0,"
       "\"repeated_bonds\":0,\"isolated\":0,\"bond_min\":0,\"bond_mean\":5e+20,"
@@ -149,7 +149,7 @@ TEST(ReportRows, JsonLinesHoldOneEscapedObjectPerProduct) {
       "\"zagreb2\":4,\"randic\":0.3333333333333333,\"balaban_j\":null,\"torus_radius\":null,"
       "\"tube_radius\":1.5,\"chirality\":null,\"energy_per_atom\":null,\"strain_per_atom\":-0.5,"
       "\"relax_converged\":false,\"relax_steps\":10000,\"bonds_broken\":0,\"bonds_formed\":0,"
-      "\"relaxed_torus_radius\":null,\"relaxed_tube_radius\":1.625}\n";
+      "\"relax_ok\":false,\"relaxed_torus_radius\":null,\"relaxed_tube_radius\":1.625}\n";
   EXPECT_EQ(ReportJsonLines({PathOfThree(), TwoLoneAtoms(), ZeroLengthBond()}), expected);
 }
 
@@ -179,6 +179,15 @@ TEST(ReportRows, FieldsFollowTheColumnsAndCarryNumbersForSorting) {
     EXPECT_EQ(row[k.column].number, k.number) << columns[k.column];
   }
   EXPECT_EQ(ReportFields(TwoLoneAtoms())[6].number, 0.0);
+  // The verdict, last: false for the broken bonds, true for a relaxation that went well, null without one.
+  EXPECT_EQ(columns.back(), "relax_ok");
+  EXPECT_EQ(row.back().text, "false");
+  EXPECT_EQ(row.back().number, 0.0);
+  ProductReport good = PathOfThree();
+  good.relaxed = RelaxFigures{"REBO", -7.25, 0.125, true, 1469, 0, 0, true};
+  EXPECT_EQ(ReportFields(good).back().json, "true");
+  EXPECT_EQ(ReportFields(good).back().number, 1.0);
+  EXPECT_EQ(ReportFields(TwoLoneAtoms()).back().json, "null");
 }
 
 TEST(ReportFormat, ChosenByTheEndingInAnyCase) {
