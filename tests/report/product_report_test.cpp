@@ -24,7 +24,8 @@ const char* const kHeader =
     "name,atoms,bonds,degrees,rings,rings_note,connected,self_bonds,repeated_bonds,isolated,bond_min,"
     "bond_mean,bond_max,angle_min,angle_max,diameter,hosoya,wiener,hyper_wiener,harary,szeged,pi,zagreb1,"
     "zagreb2,randic,balaban_j,torus_radius,tube_radius,chirality,energy_per_atom,strain_per_atom,"
-    "relax_converged,relax_steps,bonds_broken,bonds_formed,relax_ok,relaxed_torus_radius,relaxed_tube_radius\n";
+    "relax_converged,relax_steps,bonds_broken,bonds_formed,relax_ok,relaxed_torus_radius,relaxed_tube_"
+    "radius\n";
 
 // A path of three atoms with a self-bond on the side, its census refused: every value present, a name
 // and a note that need quoting, a Szeged number beyond 64 bits, a relaxation's figures.
@@ -101,8 +102,8 @@ ProductReport ZeroLengthBond() {
   r.invariants.zagreb2 = 4;
   r.invariants.randic = 1.0 / 3;
   r.tube_radius = 1.5;
-  r.relaxed =
-      RelaxFigures{"Tersoff", std::numeric_limits<double>::quiet_NaN(), -0.5, false, 10000, 0, 0, 9, 1.625, false};
+  r.relaxed = RelaxFigures{
+      "Tersoff", std::numeric_limits<double>::quiet_NaN(), -0.5, false, 10000, 0, 0, 9, 1.625, false};
   r.relaxed_tube_radius = 1.625;
   return r;
 }
@@ -179,15 +180,17 @@ TEST(ReportRows, FieldsFollowTheColumnsAndCarryNumbersForSorting) {
     EXPECT_EQ(row[k.column].number, k.number) << columns[k.column];
   }
   EXPECT_EQ(ReportFields(TwoLoneAtoms())[6].number, 0.0);
-  // The verdict, last: false for the broken bonds, true for a relaxation that went well, null without one.
-  EXPECT_EQ(columns.back(), "relax_ok");
-  EXPECT_EQ(row.back().text, "false");
-  EXPECT_EQ(row.back().number, 0.0);
+  // The verdict, after the relaxation's counts: false for the broken bonds, true for a relaxation that went
+  // well, null without one.
+  const std::size_t ok = 35;
+  EXPECT_EQ(columns[ok], "relax_ok");
+  EXPECT_EQ(row[ok].text, "false");
+  EXPECT_EQ(row[ok].number, 0.0);
   ProductReport good = PathOfThree();
-  good.relaxed = RelaxFigures{"REBO", -7.25, 0.125, true, 1469, 0, 0, true};
-  EXPECT_EQ(ReportFields(good).back().json, "true");
-  EXPECT_EQ(ReportFields(good).back().number, 1.0);
-  EXPECT_EQ(ReportFields(TwoLoneAtoms()).back().json, "null");
+  good.relaxed = RelaxFigures{"REBO", -7.25, 0.125, true, 1469, 0, 0, 13.75, 3.3125, true};
+  EXPECT_EQ(ReportFields(good)[ok].json, "true");
+  EXPECT_EQ(ReportFields(good)[ok].number, 1.0);
+  EXPECT_EQ(ReportFields(TwoLoneAtoms())[ok].json, "null");
 }
 
 TEST(ReportFormat, ChosenByTheEndingInAnyCase) {
