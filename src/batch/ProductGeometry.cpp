@@ -97,6 +97,7 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
   if (output.relax) {
     settings.potential = output.relax->potential;
     settings.processes = output.relax->processes;
+    settings.sharing = output.relax->sharing;
   }
 
   // A net whose rings do not fit together as regular polygons is brought to shape flat, in its periodic

@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Programs.h"
@@ -236,10 +238,18 @@ TEST_F(RelaxTest, TheCommandLineGoesThroughMpirunForMoreThanOneProcess) {
   EXPECT_EQ(alone, (std::vector<std::string>{FindOnPath("lmp"), "-in", kLammpsScript, "-log", kLammpsLog,
                                              "-nocite"}));
   if (FindOnPath("mpirun").empty()) GTEST_SKIP() << "mpirun is not installed here";
-  std::vector<std::string> expected{FindOnPath("mpirun"), "-np", "3", "--bind-to", "none"};
-  if (::geteuid() == 0) expected.push_back("--allow-run-as-root");
-  expected.insert(expected.end(), alone.begin(), alone.end());
-  EXPECT_EQ(LammpsCommand(3), expected);
+  // Ranks that wait yield their core; beyond the machine's cores, mpirun is told that this is meant.
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  for (const unsigned processes : {2u, cores + 1}) {
+    SCOPED_TRACE(processes);
+    std::vector<std::string> expected{FindOnPath("mpirun"),  "-np",  std::to_string(processes),
+                                      "--bind-to",           "none", "--mca",
+                                      "mpi_yield_when_idle", "1"};
+    if (::geteuid() == 0) expected.push_back("--allow-run-as-root");
+    if (processes > cores) expected.push_back("--oversubscribe");
+    expected.insert(expected.end(), alone.begin(), alone.end());
+    EXPECT_EQ(LammpsCommand(processes), expected);
+  }
   // The log of a job on two processes shows LAMMPS's grid of two.
   LammpsJob job;
   job.processes = 2;
