@@ -26,6 +26,7 @@ class QCheckBox;
 class QFileDialog;
 class QLabel;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
@@ -76,8 +77,9 @@ class PreviewPane : public QWidget {
   // the bond line under the view reads the lengths the files will hold.
   void SetBondLength(std::optional<double> length);
   // Where the batch's files put the atoms: its geometry, its relaxation and its bond length. The next
-  // build (ShowPlan) makes the product there: the lattice's own geometry at that bond length, relaxed on
-  // LAMMPS when the output relaxes (a new build stops the relaxation of the last one).
+  // build (ShowPlan) makes the product there: the lattice's own geometry at that bond length. When the
+  // output relaxes, the pane shows its Relax button, which relaxes the model shown on LAMMPS on one
+  // process, with a gauge and a Cancel of its own (a new build stops the relaxation too).
   void SetPositions(const OutputChoice& output);
 
   // Puts another way of choosing the image's file in the place of the save dialog (tests answer it).
@@ -89,8 +91,10 @@ class PreviewPane : public QWidget {
   // What the view shows: the model and the name of its product; none before the first model.
   std::shared_ptr<const ViewGeometry> Model() const { return model_; }
   const QString& ModelName() const { return model_name_; }
-  // Whether a build runs or waits to run.
+  // Whether a build runs or waits to run; whether that build relaxes; whether the model shown is relaxed.
   bool Building() const { return building_; }
+  bool Relaxing() const { return relaxing_; }
+  bool ModelRelaxed() const { return model_relaxed_; }
 
   // The viewers found on the PATH, in the order they are offered: Jmol, then Avogadro.
   static std::vector<Viewer> FindViewers();
@@ -118,6 +122,11 @@ class PreviewPane : public QWidget {
   // No 3-D view: the one line that says why, in the view's place.
   void ShowGlUnavailable(const QString& why);
   void UpdateButtons();
+  // Relaxes the model shown, on one process; stops that relaxation, the lattice's geometry kept in view.
+  void RelaxShown();
+  void CancelRelax();
+  // The line under the Relax button; the gauge back to 0 unless a relaxation runs.
+  void ShowRelaxState(const QString& text);
   void SaveImage();
   void OpenInViewer();
 
@@ -137,6 +146,11 @@ class PreviewPane : public QWidget {
   QSpinBox* imageWidth = nullptr;
   QSpinBox* imageHeight = nullptr;
   QPushButton* openButton = nullptr;
+  QWidget* relaxRow = nullptr;
+  QPushButton* relaxButton = nullptr;
+  QProgressBar* relaxGauge = nullptr;
+  QPushButton* cancelRelaxButton = nullptr;
+  QLabel* relaxState = nullptr;
   QFileDialog* saveDialog = nullptr;
 
   SaveChooser chooser_;
@@ -147,9 +161,12 @@ class PreviewPane : public QWidget {
   // Each build has a number; only the newest one's model is shown.
   std::uint64_t generation_ = 0;
   bool building_ = false;
+  bool relaxing_ = false;
   std::shared_ptr<const ViewGeometry> model_;
   // The bond lengths of the model's molecule as built, before any scaling.
   BondLengths model_bonds_;
+  QString model_chirality_;
+  bool model_relaxed_ = false;
   std::optional<double> bond_length_;
   // The output whose positions the builds take (none: the grid's, which the bond length scales), whether
   // the build that runs takes them, and whether the model's molecule has them.

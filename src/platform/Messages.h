@@ -126,6 +126,17 @@ inline const char* const kPreviewImageNotSaved = "Cannot save the image \"%1\": 
 inline const char* const kPreviewChirality = ", chirality %1";
 // The counts line while a product relaxes: its name and the potential.
 inline const char* const kPreviewRelaxing = "Relaxing %1 (%2) \u2026";
+// The preview's relaxation, which runs when the user asks for it, on one process: its button, the line
+// beside it (the product's name and the potential) and its Cancel.
+inline const char* const kPreviewRelax = "Relax preview";
+inline const char* const kPreviewRelaxTip =
+    "Relax %1 on LAMMPS (%2) on one process, as its files will be; the view shows the lattice's own geometry "
+    "until then";
+inline const char* const kPreviewNotRelaxed = "Not relaxed: the lattice's own geometry";
+inline const char* const kPreviewRelaxedOn = "Relaxed (%1)";
+inline const char* const kPreviewRelaxCancelled = "Relaxation cancelled: the lattice's own geometry";
+inline const char* const kPreviewRelaxFailed = "Not relaxed: %1";
+inline const char* const kPreviewCancelRelax = "Cancel";
 // The legend of a product whose rings cannot be counted, before why ("self-bonds").
 inline const char* const kViewNoRingCensus = "no ring census: ";
 

@@ -14,8 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "batch/Batch.h"
 #include "batch/Items.h"
@@ -75,6 +78,20 @@ Selection HC6() {
   s.torus[kTorusH] = true;
   s.tiling[kTilingC6] = true;
   return s;
+}
+
+// The first atom of the model that is not where the HIN file has it (within `tolerance` Å), or empty.
+QString ModelDiffersFrom(const ViewGeometry& model, const QString& path, double tolerance) {
+  const std::map<std::uint32_t, FileAtom> file = ReadAtoms(ReadAll(path).toStdString());
+  if (model.atoms.size() != file.size())
+    return QString("%1 atoms in the model, %2 in %3").arg(model.atoms.size()).arg(file.size()).arg(path);
+  for (const auto& [number, atom] : file) {
+    const AtomInstance& shown = model.atoms[number - 1];
+    if (std::abs(shown.x - atom.at.x) >= tolerance || std::abs(shown.y - atom.at.y) >= tolerance ||
+        std::abs(shown.z - atom.at.z) >= tolerance)
+      return QString("atom %1 of %2").arg(number).arg(path);
+  }
+  return {};
 }
 
 // The relaxation's temporary folders in a folder.
@@ -246,15 +263,103 @@ class RelaxChoiceTest : public QObject {
       QVERIFY2(ReadAll(on_grid.path() + "/" + name) != ReadAll(name), qPrintable(name));
 
     QVERIFY(Pick("H8401c6.hin"));
-    const std::map<std::uint32_t, FileAtom> file = ReadAtoms(ReadAll("H8401c6.hin").toStdString());
-    const std::shared_ptr<const ViewGeometry> model = Pane()->Model();
-    QCOMPARE(model->atoms.size(), file.size());
-    for (const auto& [number, atom] : file) {
-      const AtomInstance& shown = model->atoms[number - 1];
-      QVERIFY2(std::abs(shown.x - atom.at.x) < 1e-5 && std::abs(shown.y - atom.at.y) < 1e-5 &&
-                   std::abs(shown.z - atom.at.z) < 1e-5,
-               qPrintable(QString("atom %1").arg(number)));
-    }
+    QCOMPARE(ModelDiffersFrom(*Pane()->Model(), "H8401c6.hin", 1e-5), QString());
+  }
+
+  // With Relax ticked, the preview shows the lattice's own geometry and runs no LAMMPS by itself; its
+  // Relax button relaxes the product shown on one process, with the pane's own gauge and Cancel. Cancel
+  // ends LAMMPS, leaves no folder and keeps the lattice's geometry in the view; relaxed to the end, the
+  // model has the positions of the file the batch writes.
+  void previewRelaxesOnRequestWithItsGaugeAndCancel() {
+    if (!QFileInfo::exists("/usr/bin/lmp")) QSKIP("LAMMPS is not installed (/usr/bin/lmp): nothing relaxes");
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QByteArray old_tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    // c = 16, n = 100: the hexagonal torus of 1600 atoms relaxes for seconds on one process.
+    const GenParams sizes = Sizes(16, 100);
+    Type(sizes, HC6());
+    ClickBox(Relax());
+    QVERIFY(Pick("H161001c6.hin"));
+    auto* relax = Child<QPushButton>(*w_, "btRelaxPreview");
+    auto* cancel = Child<QPushButton>(*w_, "btCancelPreviewRelax");
+    auto* gauge = Child<QProgressBar>(*w_, "pbRelaxPreview");
+    auto* state = Child<QLabel>(*w_, "stRelaxState");
+    auto* counts = Child<QLabel>(*w_, "stCounts");
+    QVERIFY(relax->isVisible() && relax->isEnabled());
+    QVERIFY(!cancel->isEnabled());
+    QCOMPARE(gauge->value(), 0);
+    QCOMPARE(state->text(), QString("Not relaxed: the lattice's own geometry"));
+    QVERIFY(!Pane()->ModelRelaxed());
+    QCOMPARE(RelaxFolders(tmp.path()), QStringList());
+    // The model is the lattice's own geometry, as the files of the geometry tick have it.
+    QTemporaryDir reference;
+    QVERIFY(reference.isValid());
+    OutputChoice lattice;
+    lattice.geometry = Geometry::Lattice;
+    OutputReference core;
+    core.Run(reference.path(), sizes, HC6(), lattice);
+    const QString lattice_file = reference.path() + "/H161001c6.hin";
+    const std::shared_ptr<const ViewGeometry> unrelaxed = Pane()->Model();
+    QCOMPARE(ModelDiffersFrom(*unrelaxed, lattice_file, 1e-5), QString());
+
+    // Relax, watched from the event loop: the gauge moves, Cancel takes input, and once the gauge has moved
+    // Cancel is clicked.
+    std::vector<int> seen;
+    bool cancel_enabled = false;
+    QString relaxing_line;
+    bool clicked = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+      if (clicked || !Pane()->Relaxing()) return;
+      seen.push_back(gauge->value());
+      cancel_enabled = cancel->isEnabled() && !relax->isEnabled();
+      relaxing_line = counts->text();
+      if (seen.back() > 0) {
+        clicked = true;
+        QTest::mouseClick(cancel, Qt::LeftButton);
+      }
+    });
+    watch.start(10);
+    QTest::mouseClick(relax, Qt::LeftButton);
+    QVERIFY(Pane()->Relaxing());
+    QVERIFY(QTest::qWaitFor([&] { return clicked; }, 120000));
+    watch.stop();
+    QVERIFY(cancel_enabled);
+    QCOMPARE(relaxing_line, QString("Relaxing H161001c6.hin (REBO) \u2026"));
+    QVERIFY(!Pane()->Relaxing() && !Pane()->ModelRelaxed());
+    QCOMPARE(state->text(), QString("Relaxation cancelled: the lattice's own geometry"));
+    QCOMPARE(gauge->value(), 0);
+    QVERIFY(!cancel->isEnabled() && relax->isEnabled());
+    QCOMPARE(Pane()->Model(), unrelaxed);
+    QCOMPARE(counts->text(), QString("%1 atoms, %2 bonds, chirality (8,0)")
+                                 .arg(unrelaxed->atoms.size())
+                                 .arg(unrelaxed->bonds.size()));
+    QVERIFY2(QTest::qWaitFor([&] { return RelaxFolders(tmp.path()).isEmpty(); }, 10000),
+             qPrintable(RelaxFolders(tmp.path()).join(' ')));
+
+    // Relaxed to the end: the gauge moved, the model is relaxed and can be relaxed no more.
+    int most = 0;
+    connect(&watch, &QTimer::timeout, this, [&] { most = std::max(most, gauge->value()); });
+    watch.start(10);
+    QTest::mouseClick(relax, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !Pane()->Building(); }, 300000));
+    watch.stop();
+    QVERIFY(most > 0);
+    QVERIFY2(Pane()->ModelRelaxed(), qPrintable(state->text()));
+    QCOMPARE(state->text(), QString("Relaxed (REBO)"));
+    QVERIFY(!relax->isEnabled() && !cancel->isEnabled());
+    const std::shared_ptr<const ViewGeometry> relaxed = Pane()->Model();
+    QVERIFY(ModelDiffersFrom(*relaxed, lattice_file, 1e-3) != QString());
+    // The window's own relaxed file: the same positions, on whatever processes the batch takes.
+    Ok();
+    QCOMPARE(dialogs_.shown, std::vector<std::string>{});
+    QCOMPARE(ModelDiffersFrom(*relaxed, "H161001c6.hin", 1e-3), QString());
+    if (old_tmp.isNull())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", old_tmp);
+    QCOMPARE(RelaxFolders(tmp.path()), QStringList());
   }
 
   // A relaxing batch drives the gauge while LAMMPS runs, with Cancel the one control that takes input;
