@@ -66,9 +66,9 @@ class PreviewBuilder {
   // Called on the builder's thread with the model of a build that was not cancelled (none when the batch
   // writes no such product), the bond lengths of its molecule and its chirality ("(8,0)", empty when it
   // has none), or with the text of the error that stopped it.
-  using Done = std::function<void(std::uint64_t generation, const std::string& name,
-                                  std::shared_ptr<const ViewGeometry> model, BondLengths bonds,
-                                  const std::string& chirality, const std::string& error)>;
+  using Done = std::function<void(
+      std::uint64_t generation, const std::string& name, std::shared_ptr<const ViewGeometry> model,
+      BondLengths bonds, const std::string& chirality, const RelaxNote& relax, const std::string& error)>;
 
   PreviewBuilder(Done done, Progress progress)
       : done_(std::move(done)), progress_(std::move(progress)), thread_([this] { Run(); }) {}
@@ -123,11 +123,15 @@ class PreviewBuilder {
       // The relaxation's steps go to the pane; its cancel is the build's.
       ProgressWatch watch(
           *cancel, [this, generation = request.generation](int percent) { progress_(generation, percent); });
-      if (request.output && request.output->relax) request.output->relax_watch = &watch;
+      const bool relaxes = request.output && request.output->relax;
+      if (relaxes) request.output->relax_watch = &watch;
+      WarningKeeper warnings;
+      RelaxNote relax;
       try {
         std::optional<MolecularGraph> graph =
             BuildPreview(request.params, request.selection, request.name, cancel.get(),
-                         request.output ? &*request.output : nullptr);
+                         request.output ? &*request.output : nullptr, relaxes ? &warnings : nullptr);
+        if (graph && relaxes) relax = {graph->relaxed.has_value(), warnings.text};
         if (graph && !cancel->load()) {
           if (const std::optional<ChiralIndices> indices = Chirality(*graph))
             chirality = ChiralityText(*indices);
@@ -145,9 +149,19 @@ class PreviewBuilder {
         const std::lock_guard<std::mutex> lock(mutex_);
         running_.reset();
       }
-      if (!cancel->load()) done_(request.generation, request.name, std::move(model), bonds, chirality, error);
+      if (!cancel->load())
+        done_(request.generation, request.name, std::move(model), bonds, chirality, relax, error);
     }
   }
+
+  // The warnings of a relaxing build, one a line, as the batch gives them.
+  class WarningKeeper final : public BatchHost {
+   public:
+    void ShowMessage(const std::string& /*text*/) override {}
+    void OpenResults() override {}
+    void Warning(const std::string& line) override { text += (text.empty() ? "" : "\n") + line; }
+    std::string text;
+  };
 
   // A relaxation's watch: its steps told, stopped with the build.
   class ProgressWatch final : public RelaxWatch {
@@ -239,12 +253,13 @@ PreviewPane::PreviewPane(Dialogs& dialogs, QWidget* parent)
   BuildControls();
   builder_ = std::make_unique<PreviewBuilder>(
       [this](std::uint64_t generation, const std::string& name, std::shared_ptr<const ViewGeometry> model,
-             BondLengths bonds, const std::string& chirality, const std::string& error) {
+             BondLengths bonds, const std::string& chirality, const RelaxNote& relax,
+             const std::string& error) {
         QMetaObject::invokeMethod(
             this,
             [this, generation, name = Utf8(name), model = std::move(model), bonds,
-             chirality = Utf8(chirality),
-             error = Utf8(error)] { OnBuilt(generation, name, model, bonds, chirality, error); },
+             chirality = Utf8(chirality), relax,
+             error = Utf8(error)] { OnBuilt(generation, name, model, bonds, chirality, relax, error); },
             Qt::QueuedConnection);
       },
       [this](std::uint64_t generation, int percent) {
@@ -580,7 +595,7 @@ void PreviewPane::ShowRelaxState(const QString& text) {
 
 void PreviewPane::OnBuilt(std::uint64_t generation, const QString& name,
                           std::shared_ptr<const ViewGeometry> model, BondLengths bonds,
-                          const QString& chirality, const QString& error) {
+                          const QString& chirality, const RelaxNote& relax, const QString& error) {
   if (generation != generation_) return;  // the values changed on the way
   building_ = false;
   const bool relaxed = relaxing_;
@@ -597,9 +612,17 @@ void PreviewPane::OnBuilt(std::uint64_t generation, const QString& name,
     return;
   }
   ShowModel(name, std::move(model), bonds, chirality);
-  if (relaxed && positions_ && positions_->relax)
-    ShowRelaxState(
-        Utf8(kPreviewRelaxedOn).arg(Utf8(std::string(PotentialName(positions_->relax->potential)))));
+  // Relaxed, with what the relaxation warned of; or not, with why (a net with four bonds to an atom).
+  if (relaxed && positions_ && positions_->relax) {
+    const QString potential = Utf8(std::string(PotentialName(positions_->relax->potential)));
+    const QString warnings = Utf8(relax.warnings).replace('\n', QStringLiteral("; "));
+    if (!relax.relaxed)
+      ShowRelaxState(warnings.isEmpty() ? Utf8(kPreviewNotRelaxed) : warnings);
+    else if (warnings.isEmpty())
+      ShowRelaxState(Utf8(kPreviewRelaxedOn).arg(potential));
+    else
+      ShowRelaxState(Utf8(kPreviewRelaxedWarned).arg(potential, warnings));
+  }
   model_relaxed_ = relaxed && model_ != nullptr;
   UpdateButtons();
   emit ModelShown(name);

@@ -41,6 +41,13 @@ struct BondLengths {
   double min = 0, mean = 0, max = 0;
 };
 
+// What a build that relaxed found: whether the atoms are the relaxed ones, and the warnings of the
+// relaxation (one a line) as the batch gives them.
+struct RelaxNote {
+  bool relaxed = false;
+  std::string warnings;
+};
+
 class PreviewPane : public QWidget {
   Q_OBJECT
 
@@ -91,7 +98,8 @@ class PreviewPane : public QWidget {
   // What the view shows: the model and the name of its product; none before the first model.
   std::shared_ptr<const ViewGeometry> Model() const { return model_; }
   const QString& ModelName() const { return model_name_; }
-  // Whether a build runs or waits to run; whether that build relaxes; whether the model shown is relaxed.
+  // Whether a build runs or waits to run; whether that build relaxes; whether the model shown is what the
+  // relaxation made of it (the lattice's geometry still for a product no carbon potential describes).
   bool Building() const { return building_; }
   bool Relaxing() const { return relaxing_; }
   bool ModelRelaxed() const { return model_relaxed_; }
@@ -113,7 +121,7 @@ class PreviewPane : public QWidget {
   void BuildSelected();
   // What the pane's thread made, on the window's thread.
   void OnBuilt(std::uint64_t generation, const QString& name, std::shared_ptr<const ViewGeometry> model,
-               BondLengths bonds, const QString& chirality, const QString& error);
+               BondLengths bonds, const QString& chirality, const RelaxNote& relax, const QString& error);
   // The chirality is its text ("(8,0)"), or empty for a product not all on hexagons.
   void ShowModel(const QString& name, std::shared_ptr<const ViewGeometry> model, BondLengths bonds = {},
                  const QString& chirality = {});

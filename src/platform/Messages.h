@@ -134,6 +134,7 @@ inline const char* const kPreviewRelaxTip =
     "until then";
 inline const char* const kPreviewNotRelaxed = "Not relaxed: the lattice's own geometry";
 inline const char* const kPreviewRelaxedOn = "Relaxed (%1)";
+inline const char* const kPreviewRelaxedWarned = "Relaxed (%1): %2";
 inline const char* const kPreviewRelaxCancelled = "Relaxation cancelled: the lattice's own geometry";
 inline const char* const kPreviewRelaxFailed = "Not relaxed: %1";
 inline const char* const kPreviewCancelRelax = "Cancel";

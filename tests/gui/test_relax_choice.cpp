@@ -355,6 +355,17 @@ class RelaxChoiceTest : public QObject {
     Ok();
     QCOMPARE(dialogs_.shown, std::vector<std::string>{});
     QCOMPARE(ModelDiffersFrom(*relaxed, "H161001c6.hin", 1e-3), QString());
+
+    // The square net, which no carbon potential describes, stays as it is, and the line says why.
+    QVERIFY(Pick("H161001.hin"));
+    QVERIFY(relax->isEnabled());
+    QTest::mouseClick(relax, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !Pane()->Building(); }, 60000));
+    QCOMPARE(state->text(),
+             QString("H161001.hin: not relaxed (REBO): it has atoms with four bonds, which a carbon "
+                     "potential does not describe"));
+    QCOMPARE(ModelDiffersFrom(*Pane()->Model(), "H161001.hin", 1e-3), QString());
+    QVERIFY(!relax->isEnabled());
     if (old_tmp.isNull())
       qunsetenv("TMPDIR");
     else
