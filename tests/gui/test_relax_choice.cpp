@@ -30,6 +30,7 @@
 #include "support/GuiTestMain.h"
 #include "support/GuiTestUtil.h"
 #include "support/HinFile.h"
+#include "support/ScopedEnv.h"
 
 namespace quarnel::testing {
 
@@ -125,6 +126,12 @@ class RelaxChoiceTest : public QObject {
       if (s.torus[i]) ClickTick(Child<CheckListBox>(*w_, "cblTorusType"), static_cast<int>(i));
     for (std::size_t i = 0; i < s.tiling.size(); ++i)
       if (s.tiling[i]) ClickTick(Child<CheckListBox>(*w_, "cblTillingType"), static_cast<int>(i));
+  }
+
+  // The H torus and the C6 tiling at these sizes, relaxed.
+  void TypeRelaxing(const GenParams& sizes) {
+    Type(sizes, HC6());
+    ClickBox(Relax());
   }
 
   void Ok() { QTest::mouseClick(Child<QPushButton>(*w_, "btOK"), Qt::LeftButton); }
@@ -274,12 +281,10 @@ class RelaxChoiceTest : public QObject {
     if (!QFileInfo::exists("/usr/bin/lmp")) QSKIP("LAMMPS is not installed (/usr/bin/lmp): nothing relaxes");
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    const QByteArray old_tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    const ScopedEnv tmpdir("TMPDIR", tmp.path().toStdString());
     // c = 16, n = 100: the hexagonal torus of 1600 atoms relaxes for seconds on one process.
     const GenParams sizes = Sizes(16, 100);
-    Type(sizes, HC6());
-    ClickBox(Relax());
+    TypeRelaxing(sizes);
     QVERIFY(Pick("H161001c6.hin"));
     auto* relax = Child<QPushButton>(*w_, "btRelaxPreview");
     auto* cancel = Child<QPushButton>(*w_, "btCancelPreviewRelax");
@@ -366,10 +371,6 @@ class RelaxChoiceTest : public QObject {
                      "potential does not describe"));
     QCOMPARE(ModelDiffersFrom(*Pane()->Model(), "H161001.hin", 1e-3), QString());
     QVERIFY(!relax->isEnabled());
-    if (old_tmp.isNull())
-      qunsetenv("TMPDIR");
-    else
-      qputenv("TMPDIR", old_tmp);
     QCOMPARE(RelaxFolders(tmp.path()), QStringList());
   }
 
@@ -388,13 +389,11 @@ class RelaxChoiceTest : public QObject {
     if (!QFileInfo::exists("/usr/bin/lmp")) QSKIP("LAMMPS is not installed (/usr/bin/lmp): nothing relaxes");
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    const QByteArray old_tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    const ScopedEnv tmpdir("TMPDIR", tmp.path().toStdString());
     // c = 16, n = 100: the square net is written as it is, with a warning, then the hexagonal torus of
     // 1600 atoms relaxes for seconds.
     const GenParams sizes = Sizes(16, 100);
-    Type(sizes, HC6());
-    ClickBox(Relax());
+    TypeRelaxing(sizes);
     QVERIFY(!Cancel()->isEnabled());
 
     // Watched from the event loop that the relaxation's polls run: the gauge, the status line, what takes
@@ -427,10 +426,6 @@ class RelaxChoiceTest : public QObject {
     Ok();
     watch.stop();
     qInfo("the batch ended %lld ms after Cancel", static_cast<long long>(since_click.elapsed()));
-    if (old_tmp.isNull())
-      qunsetenv("TMPDIR");
-    else
-      qputenv("TMPDIR", old_tmp);
 
     QCOMPARE(dialogs_.shown, std::vector<std::string>{});
     QVERIFY2(clicked, "the gauge never moved while the product relaxed");
