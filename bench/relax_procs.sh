@@ -152,7 +152,16 @@ watch_np() {
   local np=1
   while kill -0 "$1" 2>/dev/null; do
     local found
-    found=$(ps -eo ppid=,args= | awk -v p="$1" '$1 == p && $2 ~ /mpirun$/ { for (i = 3; i <= NF; ++i) if ($i == "-np") print $(i + 1) }' | head -1)
+    # mpirun is the batch's child, or its grandchild when the batch runs under timeout.
+    found=$(ps -eo pid=,ppid=,args= | awk -v p="$1" '
+      { parent[$1] = $2; line[$1] = $0 }
+      END {
+        for (q in line) {
+          n = split(line[q], w, " ")
+          if (w[3] !~ /mpirun$/ || (parent[q] != p && parent[parent[q]] != p)) continue
+          for (i = 4; i < n; ++i) if (w[i] == "-np") { print w[i + 1]; exit }
+        }
+      }')
     [ -n "$found" ] && np=$found
     sleep 0.05
   done
