@@ -35,7 +35,10 @@ cores=$(nproc)
 work=$(mktemp -d "${BENCH_DIR:-/var/tmp}/relax_procs.XXXXXX")
 loops=()
 stop_loops() {
-  ((${#loops[@]})) && kill "${loops[@]}" 2>/dev/null && wait "${loops[@]}" 2>/dev/null
+  if ((${#loops[@]})); then
+    kill "${loops[@]}" 2>/dev/null || true
+    wait "${loops[@]}" 2>/dev/null || true  # their status is that of the signal
+  fi
   loops=()
 }
 trap 'stop_loops; rm -rf "$work"' EXIT
@@ -247,6 +250,6 @@ for mode in $modes; do
     echo "  32,000 atoms: default $(stats <"$work/t_big") (goal <= $goal s): $ok"
     [ "$ok" = ok ] || failed=1
   fi
-  [ "$mode" = busy ] && stop_loops
+  if [ "$mode" = busy ]; then stop_loops; fi
 done
 exit "$failed"
