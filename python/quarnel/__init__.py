@@ -341,11 +341,11 @@ class Product:
     def relax(self, potential: str = "rebo", processes: Optional[int] = None) -> "Product":
         """The product relaxed on LAMMPS, as ``quarnel-batch --relax`` writes it: from the lattice's own
         geometry, a topology-keeping stage, then the carbon potential (``"rebo"``, ``"airebo"`` or
-        ``"tersoff"``) on ``processes`` MPI processes (every core by default). A product the potential does
-        not describe comes back unrelaxed with a ``QuarnelWarning``; a relaxation that went wrong (bonds
-        broken or formed, not converged, folded over itself, atoms within 1 Å) warns of each fault and has
-        ``relaxed["relax_ok"]`` false. Without
-        LAMMPS (Debian: lammps, lammps-data) it raises RuntimeError; Ctrl-C ends LAMMPS.
+        ``"tersoff"``) on ``processes`` MPI processes (by default the idle cores, at most one per 2000
+        atoms). A product the potential does not describe comes back unrelaxed with a ``QuarnelWarning``; a
+        relaxation that went wrong (bonds broken or formed, not converged, folded over itself, atoms within
+        1 Å) warns of each fault and has ``relaxed["relax_ok"]`` false. Without LAMMPS (Debian: lammps,
+        lammps-data) it raises RuntimeError; Ctrl-C ends LAMMPS.
 
         >>> t = quarnel.build(c=16, n=100, torus="H", tiling="C6")[1].relax()  # doctest: +SKIP
         >>> t.relaxed["bonds_broken"], round(t.relaxed["energy_per_atom"], 1)  # doctest: +SKIP

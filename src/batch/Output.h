@@ -16,7 +16,9 @@ enum class Geometry { Grid, Lattice };
 // Relaxing every written product on LAMMPS before its files are written.
 struct RelaxChoice {
   Potential potential = Potential::Rebo;
-  unsigned processes = 0;  // MPI processes of each run; 0: the machine's cores
+  // MPI processes of each run; 0: the idle cores shared by the `sharing` runs at once (DefaultProcesses).
+  unsigned processes = 0;
+  unsigned sharing = 1;
   // The minimizer's iterations per stage; 0: the usual cap. No option sets it: a test lowers it.
   std::uint32_t max_iterations = 0;
 };

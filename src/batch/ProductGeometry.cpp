@@ -163,6 +163,7 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
     settings.potential = output.relax->potential;
     settings.processes = output.relax->processes;
     settings.max_iterations = output.relax->max_iterations;
+    settings.sharing = output.relax->sharing;
   }
 
   // A net whose rings do not fit together as regular polygons is brought to shape flat, in its periodic

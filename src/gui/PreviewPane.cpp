@@ -15,6 +15,7 @@
 #include <QOpenGLContext>
 #include <QPixmap>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -41,31 +42,8 @@
 #include "output/SafeFile.h"
 #include "platform/ErrorReport.h"
 #include "platform/Messages.h"
-#include "platform/Text.h"
 
 namespace quarnel {
-
-namespace {
-
-// What the preview's build warns of, kept to be shown under the model.
-class WarningsHost final : public BatchHost {
- public:
-  void ShowMessage(const std::string& /*text*/) override {}
-  void OpenResults() override {}
-  void Warning(const std::string& text) override { warnings.push_back(text); }
-  std::vector<std::string> warnings;
-};
-
-// The verdict of a relaxed product (its warnings say what went wrong), or the warnings of its geometry.
-std::string Verdict(const MolecularGraph& graph, const std::vector<std::string>& warnings) {
-  if (graph.relaxed && graph.relaxed->ok)
-    return Concat({kPreviewRelaxedWell, graph.relaxed->potential, kPreviewRelaxedWellEnd});
-  std::string text;
-  for (const std::string& line : warnings) text += Concat({text.empty() ? "" : "\n", line});
-  return text;
-}
-
-}  // namespace
 
 // Builds one product after another on a thread of its own: the molecule as the batch writes it, its faces and
 // what the view draws of it. A new request cancels the build that runs and replaces the one that waits, so
@@ -78,18 +56,22 @@ class PreviewBuilder {
     GenParams params;
     Selection selection;
     std::string name;
-    // Where the atoms go, when not on the grid: the lattice's own geometry, relaxed or not.
+    // Where the atoms go, when not on the grid: the lattice's own geometry, relaxed or not. A relaxation
+    // tells its progress as it goes.
     std::optional<OutputChoice> output;
   };
+  // Called on the builder's thread as a relaxation of the build `generation` progresses (0..100, the
+  // minimizer's steps of its running stage).
+  using Progress = std::function<void(std::uint64_t generation, int percent)>;
   // Called on the builder's thread with the model of a build that was not cancelled (none when the batch
-  // writes no such product), the bond lengths of its molecule, its chirality ("(8,0)", empty when it has
-  // none) and the verdict of its relaxation (or the warnings of its geometry, one a line; empty when
-  // there are none), or with the text of the error that stopped it.
+  // writes no such product), the bond lengths of its molecule and its chirality ("(8,0)", empty when it
+  // has none), or with the text of the error that stopped it.
   using Done = std::function<void(
       std::uint64_t generation, const std::string& name, std::shared_ptr<const ViewGeometry> model,
-      BondLengths bonds, const std::string& chirality, const std::string& verdict, const std::string& error)>;
+      BondLengths bonds, const std::string& chirality, const RelaxNote& relax, const std::string& error)>;
 
-  explicit PreviewBuilder(Done done) : done_(std::move(done)), thread_([this] { Run(); }) {}
+  PreviewBuilder(Done done, Progress progress)
+      : done_(std::move(done)), progress_(std::move(progress)), thread_([this] { Run(); }) {}
 
   ~PreviewBuilder() {
     {
@@ -137,16 +119,20 @@ class PreviewBuilder {
       std::shared_ptr<const ViewGeometry> model;
       BondLengths bonds;
       std::string chirality;
-      std::string verdict;
       std::string error;
+      // The relaxation's steps go to the pane; its cancel is the build's.
+      ProgressWatch watch(
+          *cancel, [this, generation = request.generation](int percent) { progress_(generation, percent); });
+      const bool relaxes = request.output && request.output->relax;
+      if (relaxes) request.output->relax_watch = &watch;
+      WarningKeeper warnings;
+      RelaxNote relax;
       try {
-        WarningsHost host;
         std::optional<MolecularGraph> graph =
             BuildPreview(request.params, request.selection, request.name, cancel.get(),
-                         request.output ? &*request.output : nullptr, &host);
+                         request.output ? &*request.output : nullptr, relaxes ? &warnings : nullptr);
+        if (graph && relaxes) relax = {graph->relaxed.has_value(), warnings.text};
         if (graph && !cancel->load()) {
-          // The grid's model is the grid's: only the lattice's geometry and the relaxation are judged.
-          if (request.output) verdict = Verdict(*graph, host.warnings);
           if (const std::optional<ChiralIndices> indices = Chirality(*graph))
             chirality = ChiralityText(*indices);
           const FaceCensus faces = TraceFaces(*graph);
@@ -164,11 +150,34 @@ class PreviewBuilder {
         running_.reset();
       }
       if (!cancel->load())
-        done_(request.generation, request.name, std::move(model), bonds, chirality, verdict, error);
+        done_(request.generation, request.name, std::move(model), bonds, chirality, relax, error);
     }
   }
 
+  // The warnings of a relaxing build, one a line, as the batch gives them.
+  class WarningKeeper final : public BatchHost {
+   public:
+    void ShowMessage(const std::string& /*text*/) override {}
+    void OpenResults() override {}
+    void Warning(const std::string& line) override { text += (text.empty() ? "" : "\n") + line; }
+    std::string text;
+  };
+
+  // A relaxation's watch: its steps told, stopped with the build.
+  class ProgressWatch final : public RelaxWatch {
+   public:
+    ProgressWatch(const std::atomic<bool>& cancel, std::function<void(int)> told)
+        : cancel_(cancel), told_(std::move(told)) {}
+    void Progress(int percent) override { told_(percent); }
+    bool Cancelled() override { return cancel_.load(); }
+
+   private:
+    const std::atomic<bool>& cancel_;
+    std::function<void(int)> told_;
+  };
+
   Done done_;
+  Progress progress_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::optional<Request> pending_;
@@ -242,17 +251,25 @@ PreviewPane::PreviewPane(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), chooser_(&RunDialog) {
   setObjectName("PreviewPane");
   BuildControls();
-  builder_ = std::make_unique<PreviewBuilder>([this](std::uint64_t generation, const std::string& name,
-                                                     std::shared_ptr<const ViewGeometry> model,
-                                                     BondLengths bonds, const std::string& chirality,
-                                                     const std::string& verdict, const std::string& error) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, name = Utf8(name), model = std::move(model), bonds, chirality = Utf8(chirality),
-         verdict = Utf8(verdict),
-         error = Utf8(error)] { OnBuilt(generation, name, model, bonds, chirality, verdict, error); },
-        Qt::QueuedConnection);
-  });
+  builder_ = std::make_unique<PreviewBuilder>(
+      [this](std::uint64_t generation, const std::string& name, std::shared_ptr<const ViewGeometry> model,
+             BondLengths bonds, const std::string& chirality, const RelaxNote& relax,
+             const std::string& error) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, name = Utf8(name), model = std::move(model), bonds,
+             chirality = Utf8(chirality), relax,
+             error = Utf8(error)] { OnBuilt(generation, name, model, bonds, chirality, relax, error); },
+            Qt::QueuedConnection);
+      },
+      [this](std::uint64_t generation, int percent) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, percent] {
+              if (generation == generation_ && relaxing_) relaxGauge->setValue(percent);
+            },
+            Qt::QueuedConnection);
+      });
   UpdateButtons();
 }
 
@@ -330,6 +347,32 @@ void PreviewPane::BuildControls() {
   imageHeight = MakeSide("seImageHeight", kViewHeight, this);
   auto* times = new QLabel(QStringLiteral("\u00d7"), this);
 
+  // The relaxation of the product shown, when the files are relaxed: asked for, on one process, with its
+  // own gauge and Cancel.
+  relaxButton = MakeButton("btRelaxPreview", Utf8(kPreviewRelax), this);
+  relaxGauge = new QProgressBar(this);
+  relaxGauge->setObjectName("pbRelaxPreview");
+  relaxGauge->setRange(0, 100);
+  relaxGauge->setValue(0);
+  cancelRelaxButton = MakeButton("btCancelPreviewRelax", Utf8(kPreviewCancelRelax), this);
+  relaxState = new QLabel(this);
+  relaxState->setObjectName("stRelaxState");
+  relaxState->setTextFormat(Qt::PlainText);
+  relaxState->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  relaxRow = new QWidget(this);
+  relaxRow->setObjectName("wRelaxPreview");
+  auto* relaxLine = new QHBoxLayout(relaxRow);
+  relaxLine->setContentsMargins(0, 0, 0, 0);
+  relaxLine->addWidget(relaxButton);
+  relaxLine->addWidget(relaxGauge, 1);
+  relaxLine->addWidget(cancelRelaxButton);
+  auto* relaxPanel = new QVBoxLayout;
+  relaxPanel->setSpacing(2);
+  relaxPanel->addWidget(relaxRow);
+  relaxPanel->addWidget(relaxState);
+  relaxRow->setVisible(false);
+  relaxState->setVisible(false);
+
   auto* viewButtons = new QHBoxLayout;
   viewButtons->addWidget(fitButton);
   viewButtons->addWidget(orthographicBox);
@@ -349,6 +392,7 @@ void PreviewPane::BuildControls() {
   right->addWidget(counts);
   right->addWidget(bondLengths);
   right->addWidget(legend);
+  right->addLayout(relaxPanel);
   right->addLayout(viewButtons);
   right->addLayout(imageButtons);
 
@@ -373,14 +417,16 @@ void PreviewPane::BuildControls() {
     if (view != nullptr) view->SetOrthographic(on);
   });
   connect(saveButton, &QPushButton::clicked, this, &PreviewPane::SaveImage);
+  connect(relaxButton, &QPushButton::clicked, this, &PreviewPane::RelaxShown);
+  connect(cancelRelaxButton, &QPushButton::clicked, this, &PreviewPane::CancelRelax);
   connect(openButton, &QPushButton::clicked, this, &PreviewPane::OpenInViewer);
 }
 
 std::vector<QWidget*> PreviewPane::TabChain() const {
   std::vector<QWidget*> chain{products};
   if (view != nullptr && view->focusPolicy() != Qt::NoFocus) chain.push_back(view);
-  for (QWidget* w : std::initializer_list<QWidget*>{fitButton, orthographicBox, openButton, saveButton,
-                                                    imageWidth, imageHeight})
+  for (QWidget* w : std::initializer_list<QWidget*>{fitButton, orthographicBox, openButton, relaxButton,
+                                                    cancelRelaxButton, saveButton, imageWidth, imageHeight})
     chain.push_back(w);
   return chain;
 }
@@ -478,6 +524,10 @@ void PreviewPane::Pause() {
   builder_->Cancel();
   ++generation_;
   building_ = false;
+  if (relaxing_) {
+    relaxing_ = false;
+    ShowRelaxState(Utf8(kPreviewRelaxCancelled));
+  }
 }
 
 std::string PreviewPane::Selected() const {
@@ -498,36 +548,93 @@ void PreviewPane::BuildSelected() {
     return;
   }
   building_ = true;
+  relaxing_ = false;
   building_at_file_scale_ = positions_.has_value();
-  if (positions_ && positions_->relax) {
-    const std::string_view potential = PotentialName(positions_->relax->potential);
-    counts->setText(Utf8(kPreviewRelaxing).arg(Utf8(name), Utf8(std::string(potential))));
-  } else {
-    counts->setText(Utf8(kPreviewBuilding).arg(Utf8(name)));
-  }
-  builder_->Build({generation_, params_, selection_, name, positions_});
+  counts->setText(Utf8(kPreviewBuilding).arg(Utf8(name)));
+  // The lattice's own geometry first; the relaxation when the user asks for it.
+  std::optional<OutputChoice> unrelaxed = positions_;
+  if (unrelaxed) unrelaxed->relax.reset();
+  builder_->Build({generation_, params_, selection_, name, std::move(unrelaxed)});
+  ShowRelaxState(Utf8(kPreviewNotRelaxed));
+  UpdateButtons();
+}
+
+void PreviewPane::RelaxShown() {
+  const std::string name = Selected();
+  if (name.empty() || !positions_ || !positions_->relax || model_ == nullptr || building_) return;
+  ++generation_;
+  building_ = true;
+  relaxing_ = true;
+  building_at_file_scale_ = true;
+  OutputChoice relaxed = *positions_;
+  relaxed.relax->processes = 1;
+  relaxed.relax->sharing = 1;
+  const std::string_view potential = PotentialName(relaxed.relax->potential);
+  counts->setText(Utf8(kPreviewRelaxing).arg(Utf8(name), Utf8(std::string(potential))));
+  relaxGauge->setValue(0);
+  builder_->Build({generation_, params_, selection_, name, std::move(relaxed)});
+  UpdateButtons();
+}
+
+void PreviewPane::CancelRelax() {
+  if (!relaxing_) return;
+  builder_->Cancel();
+  ++generation_;
+  building_ = false;
+  relaxing_ = false;
+  // The model shown is still the lattice's own geometry.
+  ShowModel(model_name_, model_, model_bonds_, model_chirality_);
+  ShowRelaxState(Utf8(kPreviewRelaxCancelled));
+}
+
+void PreviewPane::ShowRelaxState(const QString& text) {
+  relaxState->setText(text);
+  if (!relaxing_) relaxGauge->setValue(0);
   UpdateButtons();
 }
 
 void PreviewPane::OnBuilt(std::uint64_t generation, const QString& name,
                           std::shared_ptr<const ViewGeometry> model, BondLengths bonds,
-                          const QString& chirality, const QString& verdict, const QString& error) {
+                          const QString& chirality, const RelaxNote& relax, const QString& error) {
   if (generation != generation_) return;  // the values changed on the way
   building_ = false;
+  const bool relaxed = relaxing_;
+  relaxing_ = false;
   if (!error.isEmpty()) {
+    if (relaxed) {
+      // The lattice's own geometry stays in the view; the line under it says why it is not relaxed.
+      ShowModel(model_name_, model_, model_bonds_, model_chirality_);
+      ShowRelaxState(Utf8(kPreviewRelaxFailed).arg(error));
+      return;
+    }
     ShowModel({}, nullptr);
     counts->setText(Utf8(kPreviewStopped).arg(error));
     return;
   }
-  ShowModel(name, std::move(model), bonds, chirality, verdict);
+  ShowModel(name, std::move(model), bonds, chirality);
+  // Relaxed, with what the relaxation warned of; or not, with why (a net with four bonds to an atom).
+  if (relaxed && positions_ && positions_->relax) {
+    const QString potential = Utf8(std::string(PotentialName(positions_->relax->potential)));
+    const QString warnings = Utf8(relax.warnings).replace('\n', QStringLiteral("; "));
+    if (!relax.relaxed)
+      ShowRelaxState(warnings.isEmpty() ? Utf8(kPreviewNotRelaxed) : warnings);
+    else if (warnings.isEmpty())
+      ShowRelaxState(Utf8(kPreviewRelaxedOn).arg(potential));
+    else
+      ShowRelaxState(Utf8(kPreviewRelaxedWarned).arg(potential, warnings));
+  }
+  model_relaxed_ = relaxed && model_ != nullptr;
+  UpdateButtons();
   emit ModelShown(name);
 }
 
 void PreviewPane::ShowModel(const QString& name, std::shared_ptr<const ViewGeometry> model, BondLengths bonds,
-                            const QString& chirality, const QString& verdict) {
+                            const QString& chirality) {
   model_ = std::move(model);
   model_name_ = model_ ? name : QString();
   model_bonds_ = model_ ? bonds : BondLengths{};
+  model_chirality_ = model_ ? chirality : QString();
+  model_relaxed_ = false;
   model_at_file_scale_ = model_ != nullptr && building_at_file_scale_;
   ShowBondLengths();
   if (view != nullptr) view->SetModel(model_);
@@ -535,7 +642,6 @@ void PreviewPane::ShowModel(const QString& name, std::shared_ptr<const ViewGeome
   if (model_) {
     line = Utf8(kPreviewCounts).arg(model_->atoms.size()).arg(model_->bonds.size());
     if (!chirality.isEmpty()) line += Utf8(kPreviewChirality).arg(chirality);
-    if (!verdict.isEmpty()) line += '\n' + verdict;
   }
   counts->setText(line);
   ShowLegend(model_.get());
@@ -548,8 +654,12 @@ void PreviewPane::SetBondLength(std::optional<double> length) {
 }
 
 void PreviewPane::SetPositions(const OutputChoice& output) {
+  const bool relaxes = output.relax.has_value();
+  relaxRow->setVisible(relaxes);
+  relaxState->setVisible(relaxes);
   if (output.geometry == Geometry::Grid && !output.relax) {
     positions_.reset();
+    UpdateButtons();
     return;
   }
   // Only what places the atoms: the window's watch belongs to its batch, not to the pane's thread.
@@ -558,6 +668,7 @@ void PreviewPane::SetPositions(const OutputChoice& output) {
   positions.relax = output.relax;
   positions.bond_length = output.bond_length;
   positions_ = std::move(positions);
+  UpdateButtons();
 }
 
 // The lengths as the files hold them: scaled so that the mean is the length asked for, when one is and
@@ -641,6 +752,18 @@ void PreviewPane::UpdateButtons() {
   openButton->setEnabled(why.isEmpty());
   openButton->setToolTip(
       why.isEmpty() ? Utf8(kPreviewOpensIn).arg(Utf8(name), names.join(QStringLiteral(" or "))) : why);
+
+  // A model of the lattice's own geometry, shown and not being rebuilt, can be relaxed; a relaxation
+  // that runs can be cancelled.
+  const bool relaxes = positions_ && positions_->relax;
+  relaxButton->setEnabled(relaxes && model_ != nullptr && !building_ && !model_relaxed_);
+  relaxButton->setToolTip(
+      relaxes && !name.empty()
+          ? Utf8(kPreviewRelaxTip)
+                .arg(Utf8(name), Utf8(std::string(PotentialName(positions_->relax->potential))))
+          : QString());
+  relaxGauge->setEnabled(relaxing_);
+  cancelRelaxButton->setEnabled(relaxing_);
 }
 
 void PreviewPane::SaveImage() {

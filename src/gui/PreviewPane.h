@@ -26,6 +26,7 @@ class QCheckBox;
 class QFileDialog;
 class QLabel;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
@@ -38,6 +39,13 @@ class PreviewBuilder;
 // The shortest, mean and longest bond of a molecule; all 0 when it has no bond.
 struct BondLengths {
   double min = 0, mean = 0, max = 0;
+};
+
+// What a build that relaxed found: whether the atoms are the relaxed ones, and the warnings of the
+// relaxation (one a line) as the batch gives them.
+struct RelaxNote {
+  bool relaxed = false;
+  std::string warnings;
 };
 
 class PreviewPane : public QWidget {
@@ -76,8 +84,9 @@ class PreviewPane : public QWidget {
   // the bond line under the view reads the lengths the files will hold.
   void SetBondLength(std::optional<double> length);
   // Where the batch's files put the atoms: its geometry, its relaxation and its bond length. The next
-  // build (ShowPlan) makes the product there: the lattice's own geometry at that bond length, relaxed on
-  // LAMMPS when the output relaxes (a new build stops the relaxation of the last one).
+  // build (ShowPlan) makes the product there: the lattice's own geometry at that bond length. When the
+  // output relaxes, the pane shows its Relax button, which relaxes the model shown on LAMMPS on one
+  // process, with a gauge and a Cancel of its own (a new build stops the relaxation too).
   void SetPositions(const OutputChoice& output);
 
   // Puts another way of choosing the image's file in the place of the save dialog (tests answer it).
@@ -89,8 +98,11 @@ class PreviewPane : public QWidget {
   // What the view shows: the model and the name of its product; none before the first model.
   std::shared_ptr<const ViewGeometry> Model() const { return model_; }
   const QString& ModelName() const { return model_name_; }
-  // Whether a build runs or waits to run.
+  // Whether a build runs or waits to run; whether that build relaxes; whether the model shown is what the
+  // relaxation made of it (the lattice's geometry still for a product no carbon potential describes).
   bool Building() const { return building_; }
+  bool Relaxing() const { return relaxing_; }
+  bool ModelRelaxed() const { return model_relaxed_; }
 
   // The viewers found on the PATH, in the order they are offered: Jmol, then Avogadro.
   static std::vector<Viewer> FindViewers();
@@ -109,16 +121,20 @@ class PreviewPane : public QWidget {
   void BuildSelected();
   // What the pane's thread made, on the window's thread.
   void OnBuilt(std::uint64_t generation, const QString& name, std::shared_ptr<const ViewGeometry> model,
-               BondLengths bonds, const QString& chirality, const QString& verdict, const QString& error);
-  // The chirality is its text ("(8,0)"), or empty for a product not all on hexagons; the verdict goes on
-  // the lines under the counts.
+               BondLengths bonds, const QString& chirality, const RelaxNote& relax, const QString& error);
+  // The chirality is its text ("(8,0)"), or empty for a product not all on hexagons.
   void ShowModel(const QString& name, std::shared_ptr<const ViewGeometry> model, BondLengths bonds = {},
-                 const QString& chirality = {}, const QString& verdict = {});
+                 const QString& chirality = {});
   void ShowLegend(const ViewGeometry* model);
   void ShowBondLengths();
   // No 3-D view: the one line that says why, in the view's place.
   void ShowGlUnavailable(const QString& why);
   void UpdateButtons();
+  // Relaxes the model shown, on one process; stops that relaxation, the lattice's geometry kept in view.
+  void RelaxShown();
+  void CancelRelax();
+  // The line under the Relax button; the gauge back to 0 unless a relaxation runs.
+  void ShowRelaxState(const QString& text);
   void SaveImage();
   void OpenInViewer();
 
@@ -138,6 +154,11 @@ class PreviewPane : public QWidget {
   QSpinBox* imageWidth = nullptr;
   QSpinBox* imageHeight = nullptr;
   QPushButton* openButton = nullptr;
+  QWidget* relaxRow = nullptr;
+  QPushButton* relaxButton = nullptr;
+  QProgressBar* relaxGauge = nullptr;
+  QPushButton* cancelRelaxButton = nullptr;
+  QLabel* relaxState = nullptr;
   QFileDialog* saveDialog = nullptr;
 
   SaveChooser chooser_;
@@ -148,9 +169,12 @@ class PreviewPane : public QWidget {
   // Each build has a number; only the newest one's model is shown.
   std::uint64_t generation_ = 0;
   bool building_ = false;
+  bool relaxing_ = false;
   std::shared_ptr<const ViewGeometry> model_;
   // The bond lengths of the model's molecule as built, before any scaling.
   BondLengths model_bonds_;
+  QString model_chirality_;
+  bool model_relaxed_ = false;
   std::optional<double> bond_length_;
   // The output whose positions the builds take (none: the grid's, which the bond length scales), whether
   // the build that runs takes them, and whether the model's molecule has them.

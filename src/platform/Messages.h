@@ -127,13 +127,23 @@ inline const char* const kPreviewImageNotDrawn =
 inline const char* const kPreviewImageNotSaved = "Cannot save the image \"%1\": %2 !";
 // After the counts, for a product all on hexagons: ", chirality (8,0)".
 inline const char* const kPreviewChirality = ", chirality %1";
-// Under the counts, for a product that relaxed well, around the potential. A relaxation that went wrong
-// shows its warnings there instead.
-inline const char* const kPreviewRelaxedWell = "Relaxed well (";
-inline const char* const kPreviewRelaxedWellEnd =
-    "): converged, no bond broken or formed, no fold, no two atoms within 1 \u00c5";
 // The counts line while a product relaxes: its name and the potential.
 inline const char* const kPreviewRelaxing = "Relaxing %1 (%2) \u2026";
+// The preview's relaxation, which runs when the user asks for it, on one process: its button, the line
+// beside it (the product's name and the potential) and its Cancel.
+inline const char* const kPreviewRelax = "Relax preview";
+inline const char* const kPreviewRelaxTip =
+    "Relax %1 on LAMMPS (%2) on one process, as its files will be; the view shows the lattice's own geometry "
+    "until then";
+inline const char* const kPreviewNotRelaxed = "Not relaxed: the lattice's own geometry";
+// A relaxation that went well, around the potential; one that went wrong gives its warnings after the
+// potential instead.
+inline const char* const kPreviewRelaxedOn =
+    "Relaxed well (%1): converged, no bond broken or formed, no fold, no two atoms within 1 \u00c5";
+inline const char* const kPreviewRelaxedWarned = "Relaxed (%1): %2";
+inline const char* const kPreviewRelaxCancelled = "Relaxation cancelled: the lattice's own geometry";
+inline const char* const kPreviewRelaxFailed = "Not relaxed: %1";
+inline const char* const kPreviewCancelRelax = "Cancel";
 // The legend of a product whose rings cannot be counted, before why ("self-bonds").
 inline const char* const kViewNoRingCensus = "no ring census: ";
 

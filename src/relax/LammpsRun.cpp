@@ -154,7 +154,10 @@ std::vector<std::string> LammpsCommand(unsigned processes) {
   std::vector<std::string> argv;
   const std::string mpirun = processes > 1 ? FindOnPath("mpirun") : std::string();
   if (!mpirun.empty()) {
-    argv = {mpirun, "-np", std::to_string(processes), "--bind-to", "none"};
+    // A rank waiting for the others gives its core away instead of spinning on it: on a machine whose
+    // cores are busy with other work, spinning ranks take the cores the ranks they wait for need.
+    argv = {mpirun, "-np",   std::to_string(processes), "--bind-to",
+            "none", "--mca", "mpi_yield_when_idle",     "1"};
     if (::geteuid() == 0) argv.push_back("--allow-run-as-root");
     if (processes > std::max(1u, std::thread::hardware_concurrency())) argv.push_back("--oversubscribe");
     // Each rank ends the moment mpirun does, however mpirun ends (by itself a rank notices a second later).

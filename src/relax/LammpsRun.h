@@ -49,9 +49,9 @@ struct LammpsOutput {
 };
 
 // The command line of a run (each program found on PATH by FindOnPath): lmp alone, or mpirun -np N --bind-to
-// none [--allow-run-as-root]
-// [--oversubscribe] lmp (the first when this process runs as root, the second when N exceeds the cores),
-// then -in, -log and -nocite. One process when mpirun is not on PATH. Throws LammpsMissing without lmp.
+// none --mca mpi_yield_when_idle 1 [--allow-run-as-root] [--oversubscribe] lmp (ranks that wait yield their
+// core; the first when this process runs as root, the second when N exceeds the cores), then -in, -log and
+// -nocite. One process when mpirun is not on PATH. Throws LammpsMissing without lmp.
 std::vector<std::string> LammpsCommand(unsigned processes);
 
 // The first line of LAMMPS's own error ("ERROR: ..." or "ERROR on proc N: ...") in `text`; empty if none.

@@ -30,11 +30,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
@@ -56,8 +58,9 @@ constexpr double kShapeTolerance = 1e-6;  // eV/Å, largest force component, sta
 constexpr double kForceTolerance = 1e-3;  // eV/Å, largest force component, stage 2
 constexpr std::uint32_t kMaxIterations = 10000;
 constexpr std::uint32_t kMaxEvaluations = 100000;
-// LAMMPS decomposes space: below this many atoms per process, more processes only add communication.
-constexpr std::size_t kAtomsPerProcess = 500;
+// LAMMPS decomposes space: below this many atoms per process, more processes only add communication. A
+// number of processes the user names is held to it; the default holds to kDefaultAtomsPerProcess.
+constexpr std::size_t kFewestAtomsPerProcess = 500;
 constexpr double kSmallestPeriodicWidth = 12.0;  // Å
 // The bond length at which the LAMMPS input's lengths (cutoffs, skins, margins, the box) are set.
 constexpr double kCarbonBond = 1.42;  // Å
@@ -411,13 +414,36 @@ std::optional<std::vector<Point3D>> ReadDump(const std::string& dump, std::size_
   return atoms;
 }
 
-unsigned Processes(unsigned requested, std::size_t atoms) {
-  const unsigned wanted = requested != 0 ? requested : std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t most = std::max<std::size_t>(1, atoms / kAtomsPerProcess);
-  return static_cast<unsigned>(std::min<std::size_t>(wanted, most));
+unsigned Processes(const RelaxSettings& settings, std::size_t atoms) {
+  if (settings.processes == 0) return DefaultProcesses(atoms, CurrentMachineLoad(), settings.sharing);
+  const std::size_t most = std::max<std::size_t>(1, atoms / kFewestAtomsPerProcess);
+  return static_cast<unsigned>(std::min<std::size_t>(settings.processes, most));
 }
 
 }  // namespace
+
+MachineLoad CurrentMachineLoad() {
+  MachineLoad machine;
+  machine.cores = std::max(1u, std::thread::hardware_concurrency());
+  double load[1] = {0};
+  if (::getloadavg(load, 1) == 1 && std::isfinite(load[0]) && load[0] > 0) machine.load = load[0];
+  if (const char* tasks = std::getenv("SLURM_NTASKS"); tasks != nullptr) {
+    unsigned count = 0;
+    const char* end = tasks + std::strlen(tasks);
+    const auto [last, error] = std::from_chars(tasks, end, count);
+    if (error == std::errc() && last == end && count >= 1) machine.allocation_tasks = count;
+  }
+  return machine;
+}
+
+unsigned DefaultProcesses(std::size_t atoms, const MachineLoad& machine, unsigned sharing) {
+  sharing = std::max(1u, sharing);
+  const double idle = std::floor(static_cast<double>(machine.cores) - std::max(0.0, machine.load));
+  std::size_t most = idle >= 1 ? static_cast<std::size_t>(idle) / sharing : 0;
+  if (machine.allocation_tasks) most = std::min<std::size_t>(most, *machine.allocation_tasks / sharing);
+  most = std::min(most, atoms / kDefaultAtomsPerProcess);
+  return static_cast<unsigned>(std::max<std::size_t>(1, most));
+}
 
 std::string_view PotentialName(Potential potential) {
   switch (potential) {
@@ -493,7 +519,7 @@ RelaxResult Relax(const RelaxInput& input, const RelaxSettings& settings, RelaxW
   LammpsJob job;
   job.data = DataFile(model);
   job.script = Script(model, input.bond_length, settings);
-  job.processes = Processes(settings.processes, model.atoms.size());
+  job.processes = Processes(settings, model.atoms.size());
   job.stage_iterations.assign(settings.carbon_stage ? 2 : 1, MaxIterations(settings));
   job.stage_tolerances = {kShapeTolerance};
   if (settings.carbon_stage) job.stage_tolerances.push_back(kForceTolerance);

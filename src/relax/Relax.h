@@ -38,7 +38,10 @@ struct RelaxSettings {
   Potential potential = Potential::Rebo;
   // False: the topology-keeping stage alone (the lattice's own geometry of a net that is not exact).
   bool carbon_stage = true;
-  unsigned processes = 0;  // MPI processes; 0: the machine's cores (fewer for a small product)
+  // MPI processes; 0: DefaultProcesses of the machine as it is when the run starts, shared by `sharing`
+  // relaxations that run at once.
+  unsigned processes = 0;
+  unsigned sharing = 1;
   // A flat net with two periods: its periods relaxed with the atoms in the carbon stage, to zero stress in
   // the plane (both scaled alike), as graphene finds its own lattice constant.
   bool relax_periods = false;
@@ -46,6 +49,26 @@ struct RelaxSettings {
   // relaxation that stops before it converges.
   std::uint32_t max_iterations = 0;
 };
+
+// What the default processes are chosen from: the machine's cores, its one-minute load average (the
+// runnable processes, ours and everyone else's) and, inside a Slurm allocation, its task count.
+struct MachineLoad {
+  unsigned cores = 1;
+  double load = 0;
+  std::optional<unsigned> allocation_tasks;
+};
+
+// The machine as it is now: its cores (std::thread::hardware_concurrency, at least 1), getloadavg's
+// one-minute figure (0 when it cannot be read) and SLURM_NTASKS when it is a whole number of at least 1.
+MachineLoad CurrentMachineLoad();
+
+// The processes a relaxation of `atoms` atoms runs on when the user names none, one of `sharing` that run at
+// once: the idle cores (the cores less the load, rounded down, at least 1) shared among them, never more
+// than the allocation's tasks shared likewise, and at most one per kDefaultAtomsPerProcess atoms; at least 1.
+// A process more than the idle cores would wait for a core, and MPI's ranks wait for each other, so on a
+// busy machine fewer processes finish first.
+unsigned DefaultProcesses(std::size_t atoms, const MachineLoad& machine, unsigned sharing = 1);
+inline constexpr std::size_t kDefaultAtomsPerProcess = 2000;
 
 // Polled by the run while LAMMPS works, at least every 100 ms.
 class RelaxWatch {

@@ -447,7 +447,9 @@ const std::vector<OptionSpec>& Options() {
        nullptr, ReadRelax},
       {"--potential", nullptr, "potential", "NAME", false,
        "the carbon potential: rebo (the default), airebo or tersoff", nullptr, ReadPotential},
-      {"--relax-procs", nullptr, "processes", "N", false, "run LAMMPS on N MPI processes (default: every core)",
+      {"--relax-procs", nullptr, "processes", "N", false,
+       "run LAMMPS on N MPI processes (default: the idle cores, at most\n"
+       "one per 2000 atoms)",
        nullptr, ReadRelaxProcs},
       {"-h", "--help", nullptr, nullptr, false, "", nullptr, ReadHelp},
       {"--version", nullptr, nullptr, nullptr, true, nullptr, nullptr, ReadVersion},

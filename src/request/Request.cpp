@@ -142,12 +142,11 @@ RunRequest RunOf(const BatchRequest& request) {
   run.output.compose = ComposeExport;
   run.pairs = request.pairs;
   run.sweep = request.sweep;
-  // A relaxation runs LAMMPS on every core already: one product at a time unless the user says otherwise.
+  // A relaxation runs LAMMPS on the idle cores already: one product at a time unless the user says otherwise.
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   run.jobs = request.jobs != 0 ? request.jobs : request.output.relax ? 1 : cores;
-  // Several products relaxing at once share the cores.
-  if (run.output.relax && run.output.relax->processes == 0 && run.jobs > 1)
-    run.output.relax->processes = std::max(1u, cores / run.jobs);
+  // Several products relaxing at once share the idle cores.
+  if (run.output.relax) run.output.relax->sharing = std::max(1u, run.jobs);
   return run;
 }
 

@@ -16,7 +16,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "batch/Batch.h"
 #include "batch/Items.h"
@@ -28,6 +30,7 @@
 #include "support/GuiTestMain.h"
 #include "support/GuiTestUtil.h"
 #include "support/HinFile.h"
+#include "support/ScopedEnv.h"
 
 namespace quarnel::testing {
 
@@ -78,6 +81,20 @@ Selection HC6() {
   return s;
 }
 
+// The first atom of the model that is not where the HIN file has it (within `tolerance` Å), or empty.
+QString ModelDiffersFrom(const ViewGeometry& model, const QString& path, double tolerance) {
+  const std::map<std::uint32_t, FileAtom> file = ReadAtoms(ReadAll(path).toStdString());
+  if (model.atoms.size() != file.size())
+    return QString("%1 atoms in the model, %2 in %3").arg(model.atoms.size()).arg(file.size()).arg(path);
+  for (const auto& [number, atom] : file) {
+    const AtomInstance& shown = model.atoms[number - 1];
+    if (std::abs(shown.x - atom.at.x) >= tolerance || std::abs(shown.y - atom.at.y) >= tolerance ||
+        std::abs(shown.z - atom.at.z) >= tolerance)
+      return QString("atom %1 of %2").arg(number).arg(path);
+  }
+  return {};
+}
+
 // The relaxation's temporary folders in a folder.
 QStringList RelaxFolders(const QString& dir) {
   return QDir(dir).entryList({"quarnel-relax-*"}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -109,6 +126,12 @@ class RelaxChoiceTest : public QObject {
       if (s.torus[i]) ClickTick(Child<CheckListBox>(*w_, "cblTorusType"), static_cast<int>(i));
     for (std::size_t i = 0; i < s.tiling.size(); ++i)
       if (s.tiling[i]) ClickTick(Child<CheckListBox>(*w_, "cblTillingType"), static_cast<int>(i));
+  }
+
+  // The H torus and the C6 tiling at these sizes, relaxed.
+  void TypeRelaxing(const GenParams& sizes) {
+    Type(sizes, HC6());
+    ClickBox(Relax());
   }
 
   void Ok() { QTest::mouseClick(Child<QPushButton>(*w_, "btOK"), Qt::LeftButton); }
@@ -268,15 +291,109 @@ class RelaxChoiceTest : public QObject {
       QVERIFY2(ReadAll(on_grid.path() + "/" + name) != ReadAll(name), qPrintable(name));
 
     QVERIFY(Pick("H8401c6.hin"));
-    const std::map<std::uint32_t, FileAtom> file = ReadAtoms(ReadAll("H8401c6.hin").toStdString());
-    const std::shared_ptr<const ViewGeometry> model = Pane()->Model();
-    QCOMPARE(model->atoms.size(), file.size());
-    for (const auto& [number, atom] : file) {
-      const AtomInstance& shown = model->atoms[number - 1];
-      QVERIFY2(std::abs(shown.x - atom.at.x) < 1e-5 && std::abs(shown.y - atom.at.y) < 1e-5 &&
-                   std::abs(shown.z - atom.at.z) < 1e-5,
-               qPrintable(QString("atom %1").arg(number)));
-    }
+    QCOMPARE(ModelDiffersFrom(*Pane()->Model(), "H8401c6.hin", 1e-5), QString());
+  }
+
+  // With Relax ticked, the preview shows the lattice's own geometry and runs no LAMMPS by itself; its
+  // Relax button relaxes the product shown on one process, with the pane's own gauge and Cancel. Cancel
+  // ends LAMMPS, leaves no folder and keeps the lattice's geometry in the view; relaxed to the end, the
+  // model has the positions of the file the batch writes.
+  void previewRelaxesOnRequestWithItsGaugeAndCancel() {
+    if (!QFileInfo::exists("/usr/bin/lmp")) QSKIP("LAMMPS is not installed (/usr/bin/lmp): nothing relaxes");
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const ScopedEnv tmpdir("TMPDIR", tmp.path().toStdString());
+    // c = 16, n = 100: the hexagonal torus of 1600 atoms relaxes for seconds on one process.
+    const GenParams sizes = Sizes(16, 100);
+    TypeRelaxing(sizes);
+    QVERIFY(Pick("H161001c6.hin"));
+    auto* relax = Child<QPushButton>(*w_, "btRelaxPreview");
+    auto* cancel = Child<QPushButton>(*w_, "btCancelPreviewRelax");
+    auto* gauge = Child<QProgressBar>(*w_, "pbRelaxPreview");
+    auto* state = Child<QLabel>(*w_, "stRelaxState");
+    auto* counts = Child<QLabel>(*w_, "stCounts");
+    QVERIFY(relax->isVisible() && relax->isEnabled());
+    QVERIFY(!cancel->isEnabled());
+    QCOMPARE(gauge->value(), 0);
+    QCOMPARE(state->text(), QString("Not relaxed: the lattice's own geometry"));
+    QVERIFY(!Pane()->ModelRelaxed());
+    QCOMPARE(RelaxFolders(tmp.path()), QStringList());
+    // The model is the lattice's own geometry, as the files of the geometry tick have it.
+    QTemporaryDir reference;
+    QVERIFY(reference.isValid());
+    OutputChoice lattice;
+    lattice.geometry = Geometry::Lattice;
+    OutputReference core;
+    core.Run(reference.path(), sizes, HC6(), lattice);
+    const QString lattice_file = reference.path() + "/H161001c6.hin";
+    const std::shared_ptr<const ViewGeometry> unrelaxed = Pane()->Model();
+    QCOMPARE(ModelDiffersFrom(*unrelaxed, lattice_file, 1e-5), QString());
+
+    // Relax, watched from the event loop: the gauge moves, Cancel takes input, and once the gauge has moved
+    // Cancel is clicked.
+    std::vector<int> seen;
+    bool cancel_enabled = false;
+    QString relaxing_line;
+    bool clicked = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+      if (clicked || !Pane()->Relaxing()) return;
+      seen.push_back(gauge->value());
+      cancel_enabled = cancel->isEnabled() && !relax->isEnabled();
+      relaxing_line = counts->text();
+      if (seen.back() > 0) {
+        clicked = true;
+        QTest::mouseClick(cancel, Qt::LeftButton);
+      }
+    });
+    watch.start(10);
+    QTest::mouseClick(relax, Qt::LeftButton);
+    QVERIFY(Pane()->Relaxing());
+    QVERIFY(QTest::qWaitFor([&] { return clicked; }, 120000));
+    watch.stop();
+    QVERIFY(cancel_enabled);
+    QCOMPARE(relaxing_line, QString("Relaxing H161001c6.hin (REBO) \u2026"));
+    QVERIFY(!Pane()->Relaxing() && !Pane()->ModelRelaxed());
+    QCOMPARE(state->text(), QString("Relaxation cancelled: the lattice's own geometry"));
+    QCOMPARE(gauge->value(), 0);
+    QVERIFY(!cancel->isEnabled() && relax->isEnabled());
+    QCOMPARE(Pane()->Model(), unrelaxed);
+    QCOMPARE(counts->text(), QString("%1 atoms, %2 bonds, chirality (8,0)")
+                                 .arg(unrelaxed->atoms.size())
+                                 .arg(unrelaxed->bonds.size()));
+    QVERIFY2(QTest::qWaitFor([&] { return RelaxFolders(tmp.path()).isEmpty(); }, 10000),
+             qPrintable(RelaxFolders(tmp.path()).join(' ')));
+
+    // Relaxed to the end: the gauge moved, the model is relaxed and can be relaxed no more.
+    int most = 0;
+    connect(&watch, &QTimer::timeout, this, [&] { most = std::max(most, gauge->value()); });
+    watch.start(10);
+    QTest::mouseClick(relax, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !Pane()->Building(); }, 300000));
+    watch.stop();
+    QVERIFY(most > 0);
+    QVERIFY2(Pane()->ModelRelaxed(), qPrintable(state->text()));
+    QCOMPARE(state->text(), QString("Relaxed well (REBO): converged, no bond broken or formed, no fold, no "
+                                    "two atoms within 1 \u00c5"));
+    QVERIFY(!relax->isEnabled() && !cancel->isEnabled());
+    const std::shared_ptr<const ViewGeometry> relaxed = Pane()->Model();
+    QVERIFY(ModelDiffersFrom(*relaxed, lattice_file, 1e-3) != QString());
+    // The window's own relaxed file: the same positions, on whatever processes the batch takes.
+    Ok();
+    QCOMPARE(dialogs_.shown, std::vector<std::string>{});
+    QCOMPARE(ModelDiffersFrom(*relaxed, "H161001c6.hin", 1e-3), QString());
+
+    // The square net, which no carbon potential describes, stays as it is, and the line says why.
+    QVERIFY(Pick("H161001.hin"));
+    QVERIFY(relax->isEnabled());
+    QTest::mouseClick(relax, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !Pane()->Building(); }, 60000));
+    QCOMPARE(state->text(),
+             QString("H161001.hin: not relaxed (REBO): it has atoms with four bonds, which a carbon "
+                     "potential does not describe"));
+    QCOMPARE(ModelDiffersFrom(*Pane()->Model(), "H161001.hin", 1e-3), QString());
+    QVERIFY(!relax->isEnabled());
+    QCOMPARE(RelaxFolders(tmp.path()), QStringList());
   }
 
   // A relaxing batch drives the gauge while LAMMPS runs, with Cancel the one control that takes input;
@@ -294,13 +411,11 @@ class RelaxChoiceTest : public QObject {
     if (!QFileInfo::exists("/usr/bin/lmp")) QSKIP("LAMMPS is not installed (/usr/bin/lmp): nothing relaxes");
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    const QByteArray old_tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    const ScopedEnv tmpdir("TMPDIR", tmp.path().toStdString());
     // c = 16, n = 100: the square net is written as it is, with a warning, then the hexagonal torus of
     // 1600 atoms relaxes for seconds.
     const GenParams sizes = Sizes(16, 100);
-    Type(sizes, HC6());
-    ClickBox(Relax());
+    TypeRelaxing(sizes);
     QVERIFY(!Cancel()->isEnabled());
 
     // Watched from the event loop that the relaxation's polls run: the gauge, the status line, what takes
@@ -333,10 +448,6 @@ class RelaxChoiceTest : public QObject {
     Ok();
     watch.stop();
     qInfo("the batch ended %lld ms after Cancel", static_cast<long long>(since_click.elapsed()));
-    if (old_tmp.isNull())
-      qunsetenv("TMPDIR");
-    else
-      qputenv("TMPDIR", old_tmp);
 
     QCOMPARE(dialogs_.shown, std::vector<std::string>{});
     QVERIFY2(clicked, "the gauge never moved while the product relaxed");
@@ -404,16 +515,23 @@ class RelaxChoiceTest : public QObject {
                            QString::number(core.warnings.size()) + " warnings");
     QCOMPARE(Summary()->toolTip(), core.warnings.join('\n'));
 
-    // The preview relaxes the product as the batch did, and says so under the counts.
-    auto* counts = Child<QLabel>(*w_, "stCounts");
-    QVERIFY(Pick("V8241c6.hin"));
+    // The preview, asked to relax a product, relaxes it as the batch did and gives the same verdict: the
+    // batch's warnings of that product, or that it relaxed well.
+    auto* relax = Child<QPushButton>(*w_, "btRelaxPreview");
+    auto* state = Child<QLabel>(*w_, "stRelaxState");
+    const auto relaxed_in_preview = [&](const QString& name) {
+      if (!Pick(name)) return QString("cannot pick ") + name;
+      QTest::mouseClick(relax, Qt::LeftButton);
+      if (!QTest::qWaitFor([&] { return !Pane()->Building() && !Pane()->Relaxing(); }, 300000))
+        return QString("still relaxing ") + name;
+      return state->text();
+    };
     QStringList bad;
     for (const QString& line : core.warnings)
       if (line.startsWith("V8241c6.hin: ")) bad << line;
-    QCOMPARE(counts->text().section('\n', 1), bad.join('\n'));
-    QVERIFY(Pick("H8241c6.hin"));
+    QCOMPARE(relaxed_in_preview("V8241c6.hin"), "Relaxed (REBO): " + bad.join("; "));
     QCOMPARE(
-        counts->text().section('\n', 1),
+        relaxed_in_preview("H8241c6.hin"),
         "Relaxed well (REBO): converged, no bond broken or formed, no fold, no two atoms within 1 \u00c5");
 
     // A batch that relaxes one product well says that alone.

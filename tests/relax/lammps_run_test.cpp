@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Programs.h"
@@ -351,13 +353,21 @@ TEST_F(RelaxTest, TheCommandLineGoesThroughMpirunForMoreThanOneProcess) {
   EXPECT_EQ(alone, (std::vector<std::string>{FindOnPath("lmp"), "-in", kLammpsScript, "-log", kLammpsLog,
                                              "-nocite"}));
   if (FindOnPath("mpirun").empty()) GTEST_SKIP() << "mpirun is not installed here";
-  std::vector<std::string> expected{FindOnPath("mpirun"), "-np", "3", "--bind-to", "none"};
-  if (::geteuid() == 0) expected.push_back("--allow-run-as-root");
-  // Each rank with mpirun as the parent whose end ends it.
-  if (!FindOnPath("setpriv").empty())
-    expected.insert(expected.end(), {FindOnPath("setpriv"), "--pdeathsig", "KILL"});
-  expected.insert(expected.end(), alone.begin(), alone.end());
-  EXPECT_EQ(LammpsCommand(3), expected);
+  // Ranks that wait yield their core; beyond the machine's cores, mpirun is told that this is meant; each
+  // rank has mpirun as the parent whose end ends it.
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  for (const unsigned processes : {2u, cores + 1}) {
+    SCOPED_TRACE(processes);
+    std::vector<std::string> expected{FindOnPath("mpirun"),  "-np",  std::to_string(processes),
+                                      "--bind-to",           "none", "--mca",
+                                      "mpi_yield_when_idle", "1"};
+    if (::geteuid() == 0) expected.push_back("--allow-run-as-root");
+    if (processes > cores) expected.push_back("--oversubscribe");
+    if (!FindOnPath("setpriv").empty())
+      expected.insert(expected.end(), {FindOnPath("setpriv"), "--pdeathsig", "KILL"});
+    expected.insert(expected.end(), alone.begin(), alone.end());
+    EXPECT_EQ(LammpsCommand(processes), expected);
+  }
   // The log of a job on two processes shows LAMMPS's grid of two.
   LammpsJob job;
   job.processes = 2;

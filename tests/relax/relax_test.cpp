@@ -17,6 +17,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Programs.h"
@@ -524,6 +525,71 @@ TEST_F(RelaxTest, TwoProcessesFindTheSameEnergyAsOne) {
   for (std::size_t i = 0; i < a.atoms.size(); ++i) moved = std::max(moved, Distance(a.atoms[i], b.atoms[i]));
   EXPECT_LT(moved, 1e-3);
   EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
+}
+
+}  // namespace
+}  // namespace quarnel
+
+namespace quarnel {
+namespace {
+
+// The default processes chosen from a stand-in machine: its cores, its load and a Slurm allocation.
+struct DefaultProcessesCase {
+  const char* what;
+  std::size_t atoms;
+  MachineLoad machine;
+  unsigned sharing;
+  unsigned expected;
+};
+
+TEST(DefaultProcesses, FollowTheIdleCoresTheAtomsAndTheAllocation) {
+  const std::vector<DefaultProcessesCase> cases = {
+      {"quiet machine, 6,400 atoms: one per 2,000 atoms", 6400, {16, 0.0, {}}, 1, 3},
+      {"quiet machine, 32,000 atoms: sixteen", 32000, {24, 0.0, {}}, 1, 16},
+      {"quiet machine, 100,000 atoms: every core", 100000, {16, 0.0, {}}, 1, 16},
+      {"a small product: one", 3999, {16, 0.0, {}}, 1, 1},
+      {"no atoms: one", 0, {16, 0.0, {}}, 1, 1},
+      {"half busy: the idle cores, rounded down", 100000, {16, 7.4, {}}, 1, 8},
+      {"a load of 15.01 on 16 cores: none idle, still one", 100000, {16, 15.01, {}}, 1, 1},
+      {"load above the cores: one", 100000, {16, 35.0, {}}, 1, 1},
+      {"a load that cannot be read counts as none", 100000, {16, -1.0, {}}, 1, 16},
+      {"one core", 100000, {1, 0.0, {}}, 1, 1},
+      {"inside an allocation of 4 tasks", 100000, {16, 0.0, 4u}, 1, 4},
+      {"an allocation larger than the idle cores", 100000, {16, 10.0, 12u}, 1, 6},
+      {"an allocation of one task", 32000, {16, 0.0, 1u}, 1, 1},
+      {"four products at once share the idle cores", 100000, {16, 0.0, {}}, 4, 4},
+      {"and the allocation", 100000, {16, 0.0, 8u}, 4, 2},
+      {"more products than idle cores: one each", 100000, {16, 12.0, {}}, 8, 1},
+      {"sharing 0 counts as one product", 100000, {16, 0.0, {}}, 0, 16},
+  };
+  for (const DefaultProcessesCase& c : cases)
+    EXPECT_EQ(DefaultProcesses(c.atoms, c.machine, c.sharing), c.expected) << c.what;
+}
+
+// The machine as it is: its cores and load as the system gives them, the allocation from SLURM_NTASKS only
+// when that is a whole number of at least 1.
+TEST(DefaultProcesses, TheMachineIsReadWithItsAllocation) {
+  const std::vector<std::pair<std::optional<std::string>, std::optional<unsigned>>> cases = {
+      {std::nullopt, std::nullopt},
+      {"4", 4u},
+      {"1", 1u},
+      {"0", std::nullopt},
+      {"", std::nullopt},
+      {"4x", std::nullopt},
+      {"-2", std::nullopt},
+      {"99999999999", std::nullopt},
+  };
+  for (const auto& [text, tasks] : cases) {
+    const ScopedEnv env("SLURM_NTASKS", text);
+    const MachineLoad machine = CurrentMachineLoad();
+    EXPECT_EQ(machine.allocation_tasks, tasks) << text.value_or("(unset)");
+    EXPECT_EQ(machine.cores, std::max(1u, std::thread::hardware_concurrency()));
+    double load[1] = {0};
+    ASSERT_EQ(::getloadavg(load, 1), 1);
+    // The system's one-minute figure moves only every few seconds.
+    EXPECT_NEAR(machine.load, load[0], 2.0);
+    EXPECT_GE(machine.load, 0.0);
+  }
 }
 
 }  // namespace
