@@ -291,7 +291,9 @@ TEST_F(RelaxVerdict, EachFaultIsSaidAndOnlyAGoodRelaxationIsOk) {
     SCOPED_TRACE(Concat({t.name, " ", std::to_string(t.max_iterations)}));
     const MolecularGraph graph = BatchProduct(t.c, t.n, 1, false, t.name, kTilingC6, t.torus);
     OutputChoice output;
-    output.relax = RelaxChoice{Potential::Rebo, 1, t.max_iterations};
+    output.relax = RelaxChoice{};
+    output.relax->processes = 1;
+    output.relax->max_iterations = t.max_iterations;
     Shaped shaped = Shape(graph, output, t.name);
     ASSERT_TRUE(shaped.product.has_value());
     ASSERT_TRUE(shaped.product->relaxed.has_value());

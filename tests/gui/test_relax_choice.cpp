@@ -517,11 +517,11 @@ class RelaxChoiceTest : public QObject {
 
     // The preview, asked to relax a product, relaxes it as the batch did and gives the same verdict: the
     // batch's warnings of that product, or that it relaxed well.
-    auto* relax = Child<QPushButton>(*w_, "btRelaxPreview");
+    auto* relax_preview = Child<QPushButton>(*w_, "btRelaxPreview");
     auto* state = Child<QLabel>(*w_, "stRelaxState");
     const auto relaxed_in_preview = [&](const QString& name) {
       if (!Pick(name)) return QString("cannot pick ") + name;
-      QTest::mouseClick(relax, Qt::LeftButton);
+      QTest::mouseClick(relax_preview, Qt::LeftButton);
       if (!QTest::qWaitFor([&] { return !Pane()->Building() && !Pane()->Relaxing(); }, 300000))
         return QString("still relaxing ") + name;
       return state->text();
