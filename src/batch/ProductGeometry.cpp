@@ -1,10 +1,12 @@
 #include "batch/ProductGeometry.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "lattice/LatticeGeometry.h"
 #include "platform/Messages.h"
+#include "platform/Text.h"
 #include "relax/Relax.h"
 
 namespace quarnel {
@@ -99,8 +101,9 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
     settings.processes = output.relax->processes;
   }
 
-  // A net whose rings do not fit together as regular polygons is brought to shape flat, in its periodic
-  // box, by the topology-keeping stage alone.
+  // A net whose rings do not fit together as regular polygons is brought to shape flat by the
+  // topology-keeping stage alone, its periodic box relaxing with it: the radii come from the periods it
+  // settles at.
   if (!net->exact) {
     sink.SetStatus(kStatusLayingOut + file + " ...");
     RelaxInput input;
@@ -110,6 +113,7 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
     input.corners = RingCorners(first);
     input.bond_length = bond_length;
     input.periods = std::make_pair(net->around, net->along);
+    input.relax_periods = true;
     RelaxSettings flat = settings;
     flat.carbon_stage = false;
     // A net's harmonic layout is cheap and runs on one process: the products may be built on every core
@@ -119,7 +123,10 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
     const RelaxResult laid = RelaxNamed(file, input, flat, watch);
     for (std::size_t k = 0; k < net->points.size() && k < laid.atoms.size(); ++k)
       net->points[k] = Flat2D{laid.atoms[k].x, laid.atoms[k].y};
+    if (laid.periods) std::tie(net->around, net->along) = *laid.periods;
     net->exact = true;
+    if (!laid.converged)
+      warn(Concat({file, kMsgLayoutCapped, std::to_string(laid.last_cap), kMsgLayoutCappedEnd}));
   }
 
   const Surface::Kind kind = graph.surface.kind;
@@ -152,10 +159,11 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
     return shaped;
   }
   sink.SetStatus(kStatusRelaxing + file + " (" + potential + ") ...");
+  // The net is laid out exactly, or has been brought to shape flat: the carbon potential starts from it.
+  settings.shape_stage = false;
   RelaxInput input;
   input.atoms = shaped.atoms;
   input.bonds = bonds;
-  input.corners = RingCorners(first);
   input.bond_length = bond_length;
   RelaxResult relaxed = RelaxNamed(file, input, settings, watch);
   const BondChanges changes = CountBondChanges(relaxed.atoms, bonds);

@@ -245,6 +245,11 @@ inline const char* const kMsgLammpsEndedOnSignal = "it ended on signal ";
 inline const char* const kMsgLammpsEndedWithStatus = "it ended with status ";
 inline const char* const kStatusRelaxing = "Relaxing ";     // the file, then " (REBO) ..."
 inline const char* const kStatusLayingOut = "Laying out ";  // the file, then " ..."
+// The layout of a net that is not exact (issue 30, its stages): after a file's name, the topology-keeping
+// stage that stopped on its cap, then the cap: "R1H12481c8.hin: its net's layout stopped at its cap of
+// 10000 steps before its forces settled".
+inline const char* const kMsgLayoutCapped = ": its net's layout stopped at its cap of ";
+inline const char* const kMsgLayoutCappedEnd = " steps before its forces settled";
 
 // The plot of a sweep (quarnel-batch --plot, the window's sweep tab).
 inline const char* const kMsgNeedsPython = "--plot needs Python 3: install the python3 package";

@@ -6,10 +6,14 @@
 // 1. The topology-keeping stage: harmonic bonds (E = K (r - r0)^2, K = 25 eV/Å², r0 = the bond length) and
 //    harmonic angles on every corner (K = 4 eV/rad², theta0 = the corner's angle), no pair forces
 //    (pair_style zero, special bonds 0 0 0), conjugate gradients to a largest force component of 1e-6 eV/Å
-//    (etol 0), at most 10000 iterations and 100000 force evaluations.
+//    (etol 0), at most max(10000, the atoms) iterations and ten times as many force evaluations. A flat
+//    net whose periods relax has its box relaxed too (fix box/relax, zero stress in x, y and xy), and the
+//    box's lengths and tilt are printed after the stage. Left out when the settings say so (a net laid
+//    out exactly goes straight to the carbon potential).
 // 2. The carbon potential (REBO, AIREBO 3.0 1 1 or Tersoff, on carbon): bonds and angles deleted, special
 //    bonds 1 1 1 (the many-body potential sees every pair), conjugate gradients to a largest force component
-//    of 1e-3 eV/Å (kForceTolerance; etol 0), with the same caps. Then the potential energy per atom.
+//    of 1e-3 eV/Å (kForceTolerance; etol 0), at most 10000 iterations and 100000 force evaluations. Then
+//    the potential energy per atom.
 //
 // A product in space sits in a shrink-wrapped box (s s s). A flat periodic net is turned so that its period
 // `around` lies along +x and is repeated in both periods until the box is at least 12 Å (and four times its
@@ -48,6 +52,8 @@ constexpr double kShapeTolerance = 1e-6;  // eV/Å, largest force component, sta
 constexpr double kForceTolerance = 1e-3;  // eV/Å, largest force component, stage 2
 constexpr std::uint32_t kMaxIterations = 10000;
 constexpr std::uint32_t kMaxEvaluations = 100000;
+// The topology-keeping stage's cap grows with the atoms up to this.
+constexpr std::size_t kMostShapeIterations = 1000000;
 // LAMMPS decomposes space: below this many atoms per process, more processes only add communication.
 constexpr std::size_t kAtomsPerProcess = 500;
 constexpr double kSmallestPeriodicWidth = 12.0;  // Å
@@ -105,6 +111,12 @@ struct Model {
   std::string box;  // the data file's box lines
   bool flat = false;
   double turn = 0;  // the net was turned by -turn about z
+  // A flat net's copies: k along its first period, m along its second; the box's tilt is m times the
+  // second period's x less `wraps` times the box's length.
+  int copies_around = 1;
+  int copies_along = 1;
+  long long wraps = 0;
+  bool two_periods = false;
 };
 
 std::size_t AngleType(Model& model, std::map<long long, std::size_t>& types, double degrees) {
@@ -224,11 +236,13 @@ Model FlatPeriodic(const RelaxInput& input, const Flat2D& around_in, const Flat2
   const double wide = std::max(kSmallestPeriodicWidth, 4 * longest);
   int k = 1, m = 1;
   double xy = 0;
+  long long wraps = 0;
   for (int round = 0; round < 10000; ++round) {
     const double ax = k * a.x;
     double bx = m * b.x;
     const double by = m * b.y;
-    bx -= std::round(bx / ax) * ax;
+    wraps = std::llround(bx / ax);
+    bx -= static_cast<double>(wraps) * ax;
     xy = bx;
     const double width_x = two_periods ? ax * by / std::hypot(bx, by) : ax;
     const bool grow_k = width_x < wide;
@@ -241,6 +255,10 @@ Model FlatPeriodic(const RelaxInput& input, const Flat2D& around_in, const Flat2
     const int pp = ((p % k) + k) % k, qq = ((q % m) + m) % m;
     return static_cast<std::uint32_t>((static_cast<std::size_t>(qq) * k + pp) * n + i);
   };
+  model.copies_around = k;
+  model.copies_along = m;
+  model.wraps = wraps;
+  model.two_periods = two_periods;
   model.atoms.resize(n * static_cast<std::size_t>(k) * m);
   double ylo = 1e300, yhi = -1e300;
   for (int q = 0; q < m; ++q)
@@ -298,31 +316,51 @@ std::string DataFile(const Model& model) {
   return out.str();
 }
 
-std::string Script(const Model& model, double bond_length, const RelaxSettings& settings) {
+// The box's lengths and tilt after the topology-keeping stage, when its periods relax.
+constexpr std::string_view kBoxLine = "quarnel box ";
+
+std::string Script(const Model& model, const RelaxInput& input, const RelaxSettings& settings) {
   std::ostringstream s;
   s << "units metal\natom_style molecular\nboundary " << model.boundary << "\nread_data " << kLammpsData
-    << "\n"
-    << "pair_style zero 4.0\npair_coeff * *\n"
-    << "bond_style harmonic\nbond_coeff 1 " << Real(kBondK) << ' ' << Real(bond_length) << "\n"
-    << "angle_style harmonic\n";
-  if (model.angle_degrees.empty()) s << "angle_coeff 1 " << Real(kAngleK) << " 120\n";
-  for (std::size_t t = 0; t < model.angle_degrees.size(); ++t)
-    s << "angle_coeff " << t + 1 << ' ' << Real(kAngleK) << ' ' << Real(model.angle_degrees[t]) << '\n';
-  s << "special_bonds lj/coul 0 0 0\n"
-    << "neighbor 1.0 bin\nneigh_modify delay 0 every 1 check yes\ncomm_modify cutoff 8.0\n";
+    << "\n";
+  const bool periods = model.flat && input.relax_periods && settings.shape_stage;
+  int stage = 0;
+  if (settings.shape_stage) {
+    s << "pair_style zero 4.0\npair_coeff * *\n"
+      << "bond_style harmonic\nbond_coeff 1 " << Real(kBondK) << ' ' << Real(input.bond_length) << "\n"
+      << "angle_style harmonic\n";
+    if (model.angle_degrees.empty()) s << "angle_coeff 1 " << Real(kAngleK) << " 120\n";
+    for (std::size_t t = 0; t < model.angle_degrees.size(); ++t)
+      s << "angle_coeff " << t + 1 << ' ' << Real(kAngleK) << ' ' << Real(model.angle_degrees[t]) << '\n';
+    s << "special_bonds lj/coul 0 0 0\n"
+      << "neighbor 1.0 bin\nneigh_modify delay 0 every 1 check yes\ncomm_modify cutoff 8.0\n";
+  }
   if (model.flat) s << "fix flat all setforce NULL NULL 0.0\n";
   s << "thermo 10\nthermo_style custom step pe fmax\nthermo_modify flush yes\n"
-    << "min_style cg\nmin_modify norm max\n"
-    << "print \"" << kStageMarker << "1\"\n"
-    << "minimize 0 " << Real(kShapeTolerance) << ' ' << kMaxIterations << ' ' << kMaxEvaluations << '\n';
+    << "min_style cg\nmin_modify norm max\n";
+  if (settings.shape_stage) {
+    // The box may change by a tenth of a percent of its volume in a line search's step.
+    if (periods)
+      s << "fix periods all box/relax " << (model.two_periods ? "x 0.0 y 0.0 xy 0.0" : "x 0.0")
+        << " vmax 0.001\n";
+    const std::uint32_t cap = ShapeStageIterations(input.atoms.size());
+    s << "print \"" << kStageMarker << ++stage << "\"\n"
+      << "minimize 0 " << Real(kShapeTolerance) << ' ' << cap << ' ' << 10 * static_cast<std::uint64_t>(cap)
+      << '\n';
+    if (periods) s << "unfix periods\nprint \"" << kBoxLine << "$(lx:%.17g) $(ly:%.17g) $(xy:%.17g)\"\n";
+  }
   if (settings.carbon_stage) {
-    s << "reset_timestep 0\n"
-      << "delete_bonds all multi remove special\nspecial_bonds lj/coul 1 1 1\n"
-      << "bond_style zero\nbond_coeff *\nangle_style zero\nangle_coeff *\n"
-      << "pair_style " << PairStyle(settings.potential) << "\npair_coeff * * \""
+    // Straight from the atoms given, the data file holds no bonds to delete.
+    if (settings.shape_stage)
+      s << "reset_timestep 0\n"
+        << "delete_bonds all multi remove special\nspecial_bonds lj/coul 1 1 1\n"
+        << "bond_style zero\nbond_coeff *\nangle_style zero\nangle_coeff *\n";
+    else
+      s << "neigh_modify delay 0 every 1 check yes\ncomm_modify cutoff 8.0\n";
+    s << "pair_style " << PairStyle(settings.potential) << "\npair_coeff * * \""
       << PotentialFile(settings.potential) << "\" C\n"
-      << "neighbor 2.0 bin\n"
-      << "print \"" << kStageMarker << "2\"\n"
+      << "neighbor 2.0 bin\n";
+    s << "print \"" << kStageMarker << ++stage << "\"\n"
       << "minimize 0 " << Real(kForceTolerance) << ' ' << kMaxIterations << ' ' << kMaxEvaluations << '\n'
       << "print \"quarnel energy $(pe/atoms:%.17g)\"\n";
   }
@@ -334,6 +372,7 @@ struct Stats {
   std::vector<std::string> criteria;
   std::uint32_t iterations = 0;
   std::optional<double> energy;
+  std::optional<std::array<double, 3>> box;  // lx, ly, xy
 };
 
 std::string_view Trimmed(std::string_view line) {
@@ -359,6 +398,10 @@ Stats ReadStats(const std::string& log) {
       stats.iterations += iterations;
     } else if (line.substr(0, kEnergy.size()) == kEnergy) {
       stats.energy = std::strtod(std::string(line.substr(kEnergy.size())).c_str(), nullptr);
+    } else if (line.substr(0, kBoxLine.size()) == kBoxLine) {
+      std::istringstream numbers{std::string(line.substr(kBoxLine.size()))};
+      std::array<double, 3> box{};
+      if (numbers >> box[0] >> box[1] >> box[2]) stats.box = box;
     }
   }
   return stats;
@@ -422,17 +465,29 @@ void RequireLammps(Potential potential) {
 
 RelaxResult Relax(const RelaxInput& input, const RelaxSettings& settings, RelaxWatch* watch) {
   CheckIndices(input);
-  if (input.atoms.empty()) return RelaxResult{{}, 0, true, 0};
+  if (!settings.shape_stage && !settings.carbon_stage)
+    throw std::invalid_argument("a relaxation needs at least one of its stages");
+  if (input.atoms.empty()) return RelaxResult{{}, 0, true, 0, 0, std::nullopt};
   if (settings.carbon_stage) RequireLammps(settings.potential);
-  const Model model =
+  Model model =
       input.periods ? FlatPeriodic(input, input.periods->first, input.periods->second) : InSpace(input);
+  if (!settings.shape_stage) {
+    // The carbon potential alone knows no bonds.
+    model.bonds.clear();
+    model.angles.clear();
+  }
   LammpsJob job;
   job.data = DataFile(model);
-  job.script = Script(model, input.bond_length, settings);
+  job.script = Script(model, input, settings);
   job.processes = Processes(settings.processes, model.atoms.size());
-  job.stage_iterations.assign(settings.carbon_stage ? 2 : 1, kMaxIterations);
-  job.stage_tolerances = {kShapeTolerance};
-  if (settings.carbon_stage) job.stage_tolerances.push_back(kForceTolerance);
+  if (settings.shape_stage) {
+    job.stage_iterations.push_back(ShapeStageIterations(input.atoms.size()));
+    job.stage_tolerances.push_back(kShapeTolerance);
+  }
+  if (settings.carbon_stage) {
+    job.stage_iterations.push_back(kMaxIterations);
+    job.stage_tolerances.push_back(kForceTolerance);
+  }
   const LammpsOutput output = RunLammps(job, watch);
 
   const Stats stats = ReadStats(output.log);
@@ -441,18 +496,38 @@ RelaxResult Relax(const RelaxInput& input, const RelaxSettings& settings, RelaxW
   if (stats.criteria.size() != job.stage_iterations.size())
     ThrowLammpsFailed(output, "it did not finish its minimizations");
   if (settings.carbon_stage && !stats.energy) ThrowLammpsFailed(output, "it wrote no energy");
+  const bool periods = model.flat && input.relax_periods && settings.shape_stage;
+  if (periods && !stats.box) ThrowLammpsFailed(output, "it wrote no box");
 
   RelaxResult result;
   result.atoms = *atoms;
-  if (model.flat) {
-    const double c = std::cos(model.turn), s = std::sin(model.turn);
-    for (Point3D& p : result.atoms) p = {c * p.x - s * p.y, s * p.x + c * p.y, 0};
+  const double c = std::cos(model.turn), s = std::sin(model.turn);
+  auto turn_back = [&](double x, double y) { return Flat2D{c * x - s * y, s * x + c * y}; };
+  if (model.flat)
+    for (Point3D& p : result.atoms) {
+      const Flat2D q = turn_back(p.x, p.y);
+      p = {q.x, q.y, 0};
+    }
+  if (periods) {
+    // The box is the copies' periods: its tilt is m times the second period's x, less the wraps.
+    const auto& [lx, ly, xy] = *stats.box;
+    const double around = lx / model.copies_around;
+    Flat2D along{};
+    if (model.two_periods)
+      along =
+          Flat2D{(xy + static_cast<double>(model.wraps) * lx) / model.copies_along, ly / model.copies_along};
+    result.periods = std::make_pair(turn_back(around, 0), turn_back(along.x, along.y));
   }
   result.energy_per_atom = stats.energy.value_or(0);
   const std::string& last = stats.criteria.back();
   result.converged = last == "energy tolerance" || last == "force tolerance" || last == "forces are zero";
   result.steps = stats.iterations;
+  result.last_cap = job.stage_iterations.back();
   return result;
+}
+
+std::uint32_t ShapeStageIterations(std::size_t atoms) {
+  return static_cast<std::uint32_t>(std::clamp<std::size_t>(atoms, kMaxIterations, kMostShapeIterations));
 }
 
 double GrapheneEnergyPerAtom(Potential potential, unsigned processes) {

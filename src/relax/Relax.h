@@ -32,10 +32,16 @@ struct RelaxInput {
   // A flat net in the plane z = 0, periodic by `around` (along x) and, unless it is zero, `along`: the
   // atoms keep z = 0. None: a product in space, with boundaries that follow the atoms.
   std::optional<std::pair<Flat2D, Flat2D>> periods;
+  // A flat net's periods relax with its atoms in the topology-keeping stage (the box at zero stress in
+  // the plane), and the result gives them back.
+  bool relax_periods = false;
 };
 
 struct RelaxSettings {
   Potential potential = Potential::Rebo;
+  // False: the carbon potential straight from the atoms given (a net laid out exactly, or already brought
+  // to shape): no topology-keeping stage.
+  bool shape_stage = true;
   // False: the topology-keeping stage alone (the lattice's own geometry of a net that is not exact).
   bool carbon_stage = true;
   unsigned processes = 0;  // MPI processes; 0: the machine's cores (fewer for a small product)
@@ -54,7 +60,15 @@ struct RelaxResult {
   double energy_per_atom = 0;  // eV, under the carbon potential (0 without its stage)
   bool converged = false;      // the last stage stopped on its force tolerance
   std::uint32_t steps = 0;     // the minimizer's iterations over both stages
+  std::uint32_t last_cap = 0;  // the last stage's cap on its iterations
+  // A flat net's periods (around, along) after the topology-keeping stage relaxed them with the atoms;
+  // none when they were kept.
+  std::optional<std::pair<Flat2D, Flat2D>> periods;
 };
+
+// The caps on the topology-keeping stage's iterations and force evaluations: they grow with the atoms, as
+// the steps a harmonic net needs to settle do.
+std::uint32_t ShapeStageIterations(std::size_t atoms);
 
 // LAMMPS (its program, or the potential's file) is not installed. Its what() is the user's message.
 class LammpsMissing : public Error {
@@ -75,7 +89,7 @@ class RelaxCancelled : public Error {
 // Throws LammpsMissing unless the program and the potential's file are there.
 void RequireLammps(Potential potential);
 
-// Runs both stages (or the first alone) in a temporary folder of its own, removed on every path, on
+// Runs both stages (or either alone) in a temporary folder of its own, removed on every path, on
 // settings.processes MPI processes; never through a shell.
 RelaxResult Relax(const RelaxInput& input, const RelaxSettings& settings, RelaxWatch* watch = nullptr);
 
