@@ -199,6 +199,20 @@ bool CornerTurns(const FaceMap& map, std::uint32_t atoms, std::vector<double>& t
 // The area of a regular polygon of `size` corners and side L.
 double RegularArea(std::uint32_t size, double L) { return size * L * L / (4 * std::tan(kPi / size)); }
 
+// The area of the first layer's rings as regular polygons of side L (a tube's open ends bound none).
+double RingsArea(const Walk& walk, double L) {
+  const FaceMap& map = walk.map;
+  double area = 0;
+  std::vector<bool> counted(map.face_size.size(), false);
+  for (std::uint32_t d = 0; d < map.offsets[walk.atoms]; ++d) {
+    const std::uint32_t face = map.face[d];
+    if (!counted[face] && !map.open_end[face] && map.face_size[face] >= 3)
+      area += RegularArea(map.face_size[face], L);
+    counted[face] = true;
+  }
+  return area;
+}
+
 // The grid drawn in proportion: each atom at its lifted grid point. A torus's grid is spaced so that its
 // periods hold the area of its rings as regular polygons, which is the area the net settles at (a grid
 // spaced by its mean bond is far too small for rings larger than its squares); a tube's, whose open ends
@@ -209,19 +223,13 @@ void GridStart(Layout& layout, double L) {
   const bool tube = walk.surface.kind == Surface::Kind::Tube;
   double total = 0;
   std::size_t bonds = 0;
-  double area = 0;
-  std::vector<bool> counted(map.face_size.size(), false);
-  for (std::uint32_t d = 0; d < map.offsets[walk.atoms]; ++d) {
+  for (std::uint32_t d = 0; d < map.offsets[walk.atoms]; ++d)
     if (map.from[d] < map.to[d]) {
       const GridPoint step = walk.Step(d);
       total += std::hypot(static_cast<double>(step.row), static_cast<double>(step.column));
       ++bonds;
     }
-    const std::uint32_t face = map.face[d];
-    if (!counted[face] && !map.open_end[face] && map.face_size[face] >= 3)
-      area += RegularArea(map.face_size[face], L);
-    counted[face] = true;
-  }
+  const double area = RingsArea(walk, L);
   const double cells = static_cast<double>(walk.surface.rows) * walk.surface.columns;
   const double s = tube || !(area > 0) ? L * static_cast<double>(bonds) / total : std::sqrt(area / cells);
   std::vector<bool> reached(walk.atoms, false);
@@ -253,14 +261,7 @@ bool SpringStart(Layout& layout, double L) {
   const FaceMap& map = walk.map;
   const std::uint32_t n = walk.atoms;
   if (walk.order.size() != n) return false;
-  double area = 0;
-  std::vector<bool> counted(map.face_size.size(), false);
-  for (std::uint32_t d = 0; d < map.offsets[n]; ++d) {
-    const std::uint32_t face = map.face[d];
-    if (!counted[face] && !map.open_end[face] && map.face_size[face] >= 3)
-      area += RegularArea(map.face_size[face], L);
-    counted[face] = true;
-  }
+  const double area = RingsArea(walk, L);
   if (!(area > 0)) return false;
   std::vector<Loop> loops(map.offsets[n]);
   for (std::uint32_t d = 0; d < map.offsets[n]; ++d) loops[d] = walk.Closed(d);

@@ -27,16 +27,13 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// The molecule of the product `name` of a batch of the square net, on its grid, as the files get it.
-MolecularGraph SquareProduct(std::int32_t c, std::int32_t n, std::int32_t layers, bool tube,
-                             const std::string& name) {
+// Every product of a c x n batch of the selection, by name, on its grid, as the files get it.
+std::map<std::string, MolecularGraph> BatchProducts(std::int32_t c, std::int32_t n, std::int32_t layers,
+                                                    const Selection& selection) {
   GenParams params;
   params.c = c;
   params.n = n;
   params.LayerNumber = layers;
-  Selection selection;
-  selection.torus[kTorusH] = true;
-  selection.tube = tube;
   Workspace ws;
   Outcome outcome = Outcome::Ok;
   NullProgressSink quiet;
@@ -44,8 +41,17 @@ MolecularGraph SquareProduct(std::int32_t c, std::int32_t n, std::int32_t layers
   BatchContext ctx(params, selection, ws, outcome, quiet, host);
   ctx.output.write_files = false;
   RunBatch(ctx);
-  for (const auto& [product, graph] : host.products)
-    if (product == name) return graph;
+  return std::map<std::string, MolecularGraph>(host.products.begin(), host.products.end());
+}
+
+// The molecule of the product `name` of a batch of the square net.
+MolecularGraph SquareProduct(std::int32_t c, std::int32_t n, std::int32_t layers, bool tube,
+                             const std::string& name) {
+  Selection selection;
+  selection.torus[kTorusH] = true;
+  selection.tube = tube;
+  const std::map<std::string, MolecularGraph> products = BatchProducts(c, n, layers, selection);
+  if (const auto it = products.find(name); it != products.end()) return it->second;
   ADD_FAILURE() << name << " was not built";
   return {};
 }
@@ -189,26 +195,15 @@ TEST(ProductGeometry, WarningsNameTheFile) {
   EXPECT_EQ(none.warnings, std::vector<std::string>{Concat({"X.hin", kMsgNoLatticeGeometry})});
 }
 
-// Every tiled product of a c x n batch of the torus kinds given, by name, on its grid.
+// Every tiled product of a one-layer c x n batch of the torus kinds given, by name.
 std::map<std::string, MolecularGraph> TiledProducts(std::int32_t c, std::int32_t n,
                                                     std::initializer_list<std::size_t> tori,
                                                     std::size_t tiling) {
-  GenParams params;
-  params.c = c;
-  params.n = n;
-  params.LayerNumber = 1;
   Selection selection;
   for (const std::size_t t : tori) selection.torus[t] = true;
   selection.tiling[tiling] = true;
-  Workspace ws;
-  Outcome outcome = Outcome::Ok;
-  NullProgressSink quiet;
-  testing::ProductCollector host;
-  BatchContext ctx(params, selection, ws, outcome, quiet, host);
-  ctx.output.write_files = false;
-  RunBatch(ctx);
   std::map<std::string, MolecularGraph> products;
-  for (const auto& [name, graph] : host.products)
+  for (auto& [name, graph] : BatchProducts(c, n, 1, selection))
     if (name.find(tiling == kTilingC8 ? "c8" : "c7") != std::string::npos) products[name] = graph;
   return products;
 }
