@@ -102,7 +102,7 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
   }
 
   // A net whose rings do not fit together as regular polygons is brought to shape flat by the
-  // topology-keeping stage alone, its periodic box relaxing with it: the radii come from the periods it
+  // topology-keeping stage, its periodic box relaxing with it: the radii come from the periods it
   // settles at.
   if (!net->exact) {
     sink.SetStatus(kStatusLayingOut + file + " ...");
@@ -114,8 +114,11 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
     input.bond_length = bond_length;
     input.periods = std::make_pair(net->around, net->along);
     input.relax_periods = true;
+    // Relaxing a net the carbon potential describes, its flat sheet is brought to that potential's own
+    // periods too, so that the torus or tube starts at the radii the potential gives it: a torus starts
+    // to relax far slower when its breathing must still make up the harmonic net's area.
     RelaxSettings flat = settings;
-    flat.carbon_stage = false;
+    flat.carbon_stage = output.relax.has_value() && graph.layers < 2 && !HasFourBonds(adjacency);
     // A net's harmonic layout is cheap and runs on one process: the products may be built on every core
     // at once, and the start of a net that is not exact can have bonds longer than LAMMPS's domains
     // let several processes share.

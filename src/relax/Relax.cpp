@@ -7,9 +7,9 @@
 //    harmonic angles on every corner (K = 4 eV/rad², theta0 = the corner's angle), no pair forces
 //    (pair_style zero, special bonds 0 0 0), conjugate gradients to a largest force component of 1e-6 eV/Å
 //    (etol 0), at most max(10000, the atoms) iterations and ten times as many force evaluations. A flat
-//    net whose periods relax has its box relaxed too (fix box/relax, zero stress in x, y and xy), and the
-//    box's lengths and tilt are printed after the stage. Left out when the settings say so (a net laid
-//    out exactly goes straight to the carbon potential).
+//    net whose periods relax has its box relaxed too (fix box/relax, zero stress in x, y and xy; in the
+//    second stage too), and the box's lengths and tilt are printed after the stage. Left out when the
+//    settings say so (a net laid out exactly goes straight to the carbon potential).
 // 2. The carbon potential (REBO, AIREBO 3.0 1 1 or Tersoff, on carbon): bonds and angles deleted, special
 //    bonds 1 1 1 (the many-body potential sees every pair), conjugate gradients to a largest force component
 //    of 1e-3 eV/Å (kForceTolerance; etol 0), at most 10000 iterations and 100000 force evaluations. Then
@@ -316,14 +316,14 @@ std::string DataFile(const Model& model) {
   return out.str();
 }
 
-// The box's lengths and tilt after the topology-keeping stage, when its periods relax.
+// The box's lengths and tilt after a stage that relaxed them.
 constexpr std::string_view kBoxLine = "quarnel box ";
 
 std::string Script(const Model& model, const RelaxInput& input, const RelaxSettings& settings) {
   std::ostringstream s;
   s << "units metal\natom_style molecular\nboundary " << model.boundary << "\nread_data " << kLammpsData
     << "\n";
-  const bool periods = model.flat && input.relax_periods && settings.shape_stage;
+  const bool periods = model.flat && input.relax_periods;
   int stage = 0;
   if (settings.shape_stage) {
     s << "pair_style zero 4.0\npair_coeff * *\n"
@@ -338,16 +338,23 @@ std::string Script(const Model& model, const RelaxInput& input, const RelaxSetti
   if (model.flat) s << "fix flat all setforce NULL NULL 0.0\n";
   s << "thermo 10\nthermo_style custom step pe fmax\nthermo_modify flush yes\n"
     << "min_style cg\nmin_modify norm max\n";
-  if (settings.shape_stage) {
-    // The box may change by a tenth of a percent of its volume in a line search's step.
+  // The box may change by a tenth of a percent of its volume in a line search's step; its lengths and
+  // tilt are printed after each stage that relaxes it, the last one read back.
+  auto relax_box = [&] {
     if (periods)
       s << "fix periods all box/relax " << (model.two_periods ? "x 0.0 y 0.0 xy 0.0" : "x 0.0")
         << " vmax 0.001\n";
+  };
+  auto print_box = [&] {
+    if (periods) s << "unfix periods\nprint \"" << kBoxLine << "$(lx:%.17g) $(ly:%.17g) $(xy:%.17g)\"\n";
+  };
+  if (settings.shape_stage) {
+    relax_box();
     const std::uint32_t cap = ShapeStageIterations(input.atoms.size());
     s << "print \"" << kStageMarker << ++stage << "\"\n"
       << "minimize 0 " << Real(kShapeTolerance) << ' ' << cap << ' ' << 10 * static_cast<std::uint64_t>(cap)
       << '\n';
-    if (periods) s << "unfix periods\nprint \"" << kBoxLine << "$(lx:%.17g) $(ly:%.17g) $(xy:%.17g)\"\n";
+    print_box();
   }
   if (settings.carbon_stage) {
     // Straight from the atoms given, the data file holds no bonds to delete.
@@ -360,9 +367,11 @@ std::string Script(const Model& model, const RelaxInput& input, const RelaxSetti
     s << "pair_style " << PairStyle(settings.potential) << "\npair_coeff * * \""
       << PotentialFile(settings.potential) << "\" C\n"
       << "neighbor 2.0 bin\n";
+    relax_box();
     s << "print \"" << kStageMarker << ++stage << "\"\n"
-      << "minimize 0 " << Real(kForceTolerance) << ' ' << kMaxIterations << ' ' << kMaxEvaluations << '\n'
-      << "print \"quarnel energy $(pe/atoms:%.17g)\"\n";
+      << "minimize 0 " << Real(kForceTolerance) << ' ' << kMaxIterations << ' ' << kMaxEvaluations << '\n';
+    print_box();
+    s << "print \"quarnel energy $(pe/atoms:%.17g)\"\n";
   }
   s << "write_dump all custom " << kLammpsDump << " id xu yu zu modify sort id format float %.17g\n";
   return s.str();
@@ -496,7 +505,7 @@ RelaxResult Relax(const RelaxInput& input, const RelaxSettings& settings, RelaxW
   if (stats.criteria.size() != job.stage_iterations.size())
     ThrowLammpsFailed(output, "it did not finish its minimizations");
   if (settings.carbon_stage && !stats.energy) ThrowLammpsFailed(output, "it wrote no energy");
-  const bool periods = model.flat && input.relax_periods && settings.shape_stage;
+  const bool periods = model.flat && input.relax_periods;
   if (periods && !stats.box) ThrowLammpsFailed(output, "it wrote no box");
 
   RelaxResult result;

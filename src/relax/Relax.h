@@ -32,8 +32,8 @@ struct RelaxInput {
   // A flat net in the plane z = 0, periodic by `around` (along x) and, unless it is zero, `along`: the
   // atoms keep z = 0. None: a product in space, with boundaries that follow the atoms.
   std::optional<std::pair<Flat2D, Flat2D>> periods;
-  // A flat net's periods relax with its atoms in the topology-keeping stage (the box at zero stress in
-  // the plane), and the result gives them back.
+  // A flat net's periods relax with its atoms in both stages (the box at zero stress in the plane), and
+  // the result gives them back.
   bool relax_periods = false;
 };
 
@@ -61,8 +61,8 @@ struct RelaxResult {
   bool converged = false;      // the last stage stopped on its force tolerance
   std::uint32_t steps = 0;     // the minimizer's iterations over both stages
   std::uint32_t last_cap = 0;  // the last stage's cap on its iterations
-  // A flat net's periods (around, along) after the topology-keeping stage relaxed them with the atoms;
-  // none when they were kept.
+  // A flat net's periods (around, along) as the stages relaxed them with the atoms; none when they were
+  // kept.
   std::optional<std::pair<Flat2D, Flat2D>> periods;
 };
 
