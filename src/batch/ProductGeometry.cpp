@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 #include <utility>
 
 #include "lattice/GeometryChecks.h"
@@ -166,8 +167,9 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
     settings.sharing = output.relax->sharing;
   }
 
-  // A net whose rings do not fit together as regular polygons is brought to shape flat, in its periodic
-  // box, by the topology-keeping stage alone.
+  // A net whose rings do not fit together as regular polygons is brought to shape flat by the
+  // topology-keeping stage, its periodic box relaxing with it: the radii come from the periods it
+  // settles at.
   if (!net->exact) {
     RequireLammpsToLayOut(file);
     sink.SetStatus(kStatusLayingOut + file + " ...");
@@ -178,8 +180,12 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
     input.corners = RingCorners(first);
     input.bond_length = bond_length;
     input.periods = std::make_pair(net->around, net->along);
+    input.relax_periods = true;
+    // Relaxing a net the carbon potential describes, its flat sheet is brought to that potential's own
+    // periods too, so that the torus or tube starts at the radii the potential gives it: a torus starts
+    // to relax far slower when its breathing must still make up the harmonic net's area.
     RelaxSettings flat = settings;
-    flat.carbon_stage = false;
+    flat.carbon_stage = output.relax.has_value() && graph.layers < 2 && !HasFourBonds(adjacency);
     // A net's harmonic layout is cheap and runs on one process: the products may be built on every core
     // at once, and the start of a net that is not exact can have bonds longer than LAMMPS's domains
     // let several processes share.
@@ -187,7 +193,10 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
     const RelaxResult laid = RelaxNamed(file, input, flat, watch);
     for (std::size_t k = 0; k < net->points.size() && k < laid.atoms.size(); ++k)
       net->points[k] = Flat2D{laid.atoms[k].x, laid.atoms[k].y};
+    if (laid.periods) std::tie(net->around, net->along) = *laid.periods;
     net->exact = true;
+    if (!laid.converged)
+      warn(Concat({file, kMsgLayoutCapped, std::to_string(laid.last_cap), kMsgLayoutCappedEnd}));
   }
 
   const Surface::Kind kind = graph.surface.kind;
@@ -224,10 +233,11 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
     return shaped;
   }
   sink.SetStatus(kStatusRelaxing + file + " (" + potential + ") ...");
+  // The net is laid out exactly, or has been brought to shape flat: the carbon potential starts from it.
+  settings.shape_stage = false;
   RelaxInput input;
   input.atoms = shaped.atoms;
   input.bonds = bonds;
-  input.corners = RingCorners(first);
   input.bond_length = bond_length;
   RelaxResult relaxed = RelaxNamed(file, input, settings, watch);
   const BondChanges changes = CountBondChanges(relaxed.atoms, bonds);

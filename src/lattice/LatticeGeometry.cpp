@@ -196,7 +196,27 @@ bool CornerTurns(const FaceMap& map, std::uint32_t atoms, std::vector<double>& t
   return regular;
 }
 
-// The grid drawn in proportion: each atom at its lifted grid point, spaced so that the mean bond is L.
+// The area of a regular polygon of `size` corners and side L.
+double RegularArea(std::uint32_t size, double L) { return size * L * L / (4 * std::tan(kPi / size)); }
+
+// The area of the first layer's rings as regular polygons of side L (a tube's open ends bound none).
+double RingsArea(const Walk& walk, double L) {
+  const FaceMap& map = walk.map;
+  double area = 0;
+  std::vector<bool> counted(map.face_size.size(), false);
+  for (std::uint32_t d = 0; d < map.offsets[walk.atoms]; ++d) {
+    const std::uint32_t face = map.face[d];
+    if (!counted[face] && !map.open_end[face] && map.face_size[face] >= 3)
+      area += RegularArea(map.face_size[face], L);
+    counted[face] = true;
+  }
+  return area;
+}
+
+// The grid drawn in proportion: each atom at its lifted grid point. A torus's grid is spaced so that its
+// periods hold the area of its rings as regular polygons, which is the area the net settles at (a grid
+// spaced by its mean bond is far too small for rings larger than its squares); a tube's, whose open ends
+// bound no area, so that the mean bond is L.
 void GridStart(Layout& layout, double L) {
   const Walk& walk = layout.walk;
   const FaceMap& map = walk.map;
@@ -209,7 +229,9 @@ void GridStart(Layout& layout, double L) {
       total += std::hypot(static_cast<double>(step.row), static_cast<double>(step.column));
       ++bonds;
     }
-  const double s = L * static_cast<double>(bonds) / total;
+  const double area = RingsArea(walk, L);
+  const double cells = static_cast<double>(walk.surface.rows) * walk.surface.columns;
+  const double s = tube || !(area > 0) ? L * static_cast<double>(bonds) / total : std::sqrt(area / cells);
   std::vector<bool> reached(walk.atoms, false);
   for (std::uint32_t v : walk.order) reached[v] = true;
   const GridPoint origin = walk.lift[walk.root];
@@ -224,6 +246,96 @@ void GridStart(Layout& layout, double L) {
   layout.p_rows = tube ? Flat2D{} : Flat2D{rows, 0};
   layout.p_cols = tube ? Flat2D{columns, 0} : Flat2D{0, columns};
   layout.exact = false;
+}
+
+// A torus's net drawn as its bonds' springs draw it (Tutte's barycentric drawing on the torus): every atom
+// at the mean of its neighbours, each neighbour taken across the loops its bond closes; such a drawing of a
+// net on the torus crosses no bond. The atoms are linear in the two periods, x_v = X_v,rows p_rows +
+// X_v,cols p_cols, with L X = b (L the net's Laplacian, b_v the loops of v's bonds summed, the root held at
+// the origin). The springs' energy is then tr(G M), G the periods' Gram matrix and M that of the bonds'
+// offsets in loop terms; at a fixed area A it is least at G = A sqrt(det M) M^-1, which gives the
+// periods' shape, and A is the area of the net's rings as regular polygons. False when the net has no
+// ring or the equations do not settle.
+bool SpringStart(Layout& layout, double L) {
+  const Walk& walk = layout.walk;
+  const FaceMap& map = walk.map;
+  const std::uint32_t n = walk.atoms;
+  if (walk.order.size() != n) return false;
+  const double area = RingsArea(walk, L);
+  if (!(area > 0)) return false;
+  std::vector<Loop> loops(map.offsets[n]);
+  for (std::uint32_t d = 0; d < map.offsets[n]; ++d) loops[d] = walk.Closed(d);
+  // Conjugate gradients for both columns of X at once.
+  std::vector<std::array<double, 2>> x(n, {0, 0}), r(n), p(n), q(n);
+  for (std::uint32_t v = 0; v < n; ++v) {
+    std::array<double, 2> b{0, 0};
+    for (std::uint32_t d = map.offsets[v]; d < map.offsets[v + 1]; ++d) {
+      b[0] += static_cast<double>(loops[d].rows);
+      b[1] += static_cast<double>(loops[d].columns);
+    }
+    r[v] = v == walk.root ? std::array<double, 2>{0, 0} : b;
+  }
+  auto apply = [&](const std::vector<std::array<double, 2>>& in, std::vector<std::array<double, 2>>& out) {
+    for (std::uint32_t v = 0; v < n; ++v) {
+      std::array<double, 2> sum{0, 0};
+      if (v != walk.root)
+        for (std::uint32_t d = map.offsets[v]; d < map.offsets[v + 1]; ++d) {
+          const std::uint32_t w = map.to[d];
+          if (w == v) continue;
+          for (int k = 0; k < 2; ++k) sum[k] += in[v][k] - (w == walk.root ? 0 : in[w][k]);
+        }
+      out[v] = sum;
+    }
+  };
+  p = r;
+  std::array<double, 2> rr{0, 0}, first{0, 0};
+  for (std::uint32_t v = 0; v < n; ++v)
+    for (int k = 0; k < 2; ++k) rr[k] += r[v][k] * r[v][k];
+  first = rr;
+  const std::size_t most = 20 * static_cast<std::size_t>(n) + 100;
+  for (std::size_t step = 0; step < most; ++step) {
+    if (rr[0] <= 1e-24 * std::max(1.0, first[0]) && rr[1] <= 1e-24 * std::max(1.0, first[1])) break;
+    apply(p, q);
+    std::array<double, 2> pq{0, 0}, next{0, 0};
+    for (std::uint32_t v = 0; v < n; ++v)
+      for (int k = 0; k < 2; ++k) pq[k] += p[v][k] * q[v][k];
+    std::array<double, 2> alpha{0, 0};
+    for (int k = 0; k < 2; ++k) alpha[k] = pq[k] > 0 ? rr[k] / pq[k] : 0;
+    for (std::uint32_t v = 0; v < n; ++v)
+      for (int k = 0; k < 2; ++k) {
+        x[v][k] += alpha[k] * p[v][k];
+        r[v][k] -= alpha[k] * q[v][k];
+        next[k] += r[v][k] * r[v][k];
+      }
+    for (std::uint32_t v = 0; v < n; ++v)
+      for (int k = 0; k < 2; ++k) p[v][k] = r[v][k] + (rr[k] > 0 ? next[k] / rr[k] : 0) * p[v][k];
+    rr = next;
+  }
+  if (!(rr[0] <= 1e-16 * std::max(1.0, first[0]) && rr[1] <= 1e-16 * std::max(1.0, first[1]))) return false;
+  // M from every bond once.
+  double m00 = 0, m01 = 0, m11 = 0;
+  for (std::uint32_t d = 0; d < map.offsets[n]; ++d) {
+    const std::uint32_t v = map.from[d], w = map.to[d];
+    if (v > w) continue;
+    const double e0 = x[w][0] - x[v][0] + static_cast<double>(loops[d].rows);
+    const double e1 = x[w][1] - x[v][1] + static_cast<double>(loops[d].columns);
+    m00 += e0 * e0;
+    m01 += e0 * e1;
+    m11 += e1 * e1;
+  }
+  const double det = m00 * m11 - m01 * m01;
+  if (!(det > 0)) return false;
+  const double scale = area / std::sqrt(det);  // G = A sqrt(det M) M^-1 = A / sqrt(det M) adj(M)
+  const double g00 = scale * m11, g01 = -scale * m01, g11 = scale * m00;
+  const double length = std::sqrt(g00);
+  layout.p_rows = Flat2D{length, 0};
+  layout.p_cols = Flat2D{g01 / length, std::sqrt(std::max(0.0, g11 - g01 * g01 / g00))};
+  layout.points.assign(n, Flat2D{});
+  for (std::uint32_t v = 0; v < n; ++v)
+    layout.points[v] = Flat2D{x[v][0] * layout.p_rows.x + x[v][1] * layout.p_cols.x,
+                              x[v][0] * layout.p_rows.y + x[v][1] * layout.p_cols.y};
+  layout.exact = false;
+  return true;
 }
 
 std::optional<Layout> LayOut(const MolecularGraph& graph, double L) {
@@ -275,7 +387,7 @@ std::optional<Layout> LayOut(const MolecularGraph& graph, double L) {
   }
   if (exact)
     layout.exact = true;
-  else
+  else if (tube || !SpringStart(layout, L))
     GridStart(layout, L);
   return layout;
 }

@@ -27,8 +27,10 @@ struct FlatNet {
   Flat2D around;
   Flat2D along;
   // Every bond at the bond length and every angle at its ring's: the regular polygons of the rings fit
-  // together in the plane (hexagons; squares and octagons; squares). False: a start in proportion to the
-  // grid that the topology-keeping stage must still bring to shape.
+  // together in the plane (hexagons; squares and octagons; squares). False: a start that the
+  // topology-keeping stage must still bring to shape; on a torus the drawing its bonds' springs give
+  // (every atom at the mean of its neighbours, no bond crossing another) in periods that hold its rings'
+  // area as regular polygons, on a tube its grid in proportion, the mean bond at the bond length.
   bool exact = false;
 };
 

@@ -319,6 +319,11 @@ inline const char* const kMsgRingsUntraced =
 inline const char* const kMsgRelaxBondLength =
     "Relaxing lays the lattice out at the bond length and lets the carbon potential set its own bonds "
     "(1.397 to 1.439 Å): the bond length must then be from 1.3 to 1.6 Å !";
+// The layout of a net that is not exact: after a file's name, the topology-keeping
+// stage that stopped on its cap, then the cap: "R1H12481c8.hin: its net's layout stopped at its cap of
+// 10000 steps before its forces settled".
+inline const char* const kMsgLayoutCapped = ": its net's layout stopped at its cap of ";
+inline const char* const kMsgLayoutCappedEnd = " steps before its forces settled";
 
 // The plot of a sweep (quarnel-batch --plot, the window's sweep tab).
 inline const char* const kMsgNeedsPython = "--plot needs Python 3: install the python3 package";

@@ -6,18 +6,23 @@
 // 1. The topology-keeping stage: harmonic bonds (E = K (r - r0)^2, K = 25 eV/Å², r0 = the bond length) and
 //    harmonic angles on every corner (K = 4 eV/rad², theta0 = the corner's angle), no pair forces
 //    (pair_style zero, special bonds 0 0 0), conjugate gradients to a largest force component of 1e-6 eV/Å
-//    (etol 0), at most 10000 iterations and 100000 force evaluations.
+//    (etol 0), at most max(10000, the atoms) iterations and ten times as many force evaluations. A flat
+//    net whose periods relax has its box relaxed too (fix box/relax, zero stress in x, y and xy; in the
+//    second stage too), and the box's lengths and tilt are printed after the stage. Left out when the
+//    settings say so (a net laid out exactly goes straight to the carbon potential).
 // 2. The carbon potential (REBO, AIREBO 3.0 1 1 or Tersoff, on carbon): bonds and angles deleted, special
 //    bonds 1 1 1 (the many-body potential sees every pair), conjugate gradients to a largest force component
-//    of 1e-3 eV/Å (kForceTolerance; etol 0), with the same caps. Then the potential energy per atom.
+//    of 1e-3 eV/Å (kForceTolerance; etol 0), at most 10000 iterations and 100000 force evaluations. Then
+//    the potential energy per atom.
 //
 // A product in space sits in a shrink-wrapped box (s s s). A flat periodic net is turned so that its period
 // `around` lies along +x and is repeated in both periods until the box is at least 12 Å (and four times its
 // longest bond) across, so that every bond and angle has its own atoms under the minimum image even in a
 // net of a few atoms; its box is periodic in x and, with a second period, in y (triclinic), fixed in z, and
 // the z force is zero (fix setforce), so the net stays in the plane, in both stages. Its first copy is read
-// back, unwrapped (xu yu), turned back. With relax_periods (graphene finding its lattice constant) the
-// carbon stage relaxes both periods alike to zero stress in the plane (fix box/relax x 0 y 0 couple xy).
+// back, unwrapped (xu yu), turned back. With relax_periods (a net that is not exact, graphene finding its
+// lattice constant) each stage relaxes the periods with the atoms to zero stress in the plane (fix
+// box/relax).
 //
 // The lengths above (cutoffs, skins, margins, the smallest periodic box) are set for carbon's 1.42 Å. A net
 // given at another bond length to the topology-keeping stage alone is laid out at 1.42 Å and scaled back;
@@ -61,6 +66,8 @@ constexpr std::uint32_t kMaxEvaluations = 100000;
 // LAMMPS decomposes space: below this many atoms per process, more processes only add communication. A
 // number of processes the user names is held to it; the default holds to kDefaultAtomsPerProcess.
 constexpr std::size_t kFewestAtomsPerProcess = 500;
+// The topology-keeping stage's cap grows with the atoms up to this.
+constexpr std::size_t kMostShapeIterations = 1000000;
 constexpr double kSmallestPeriodicWidth = 12.0;  // Å
 // The bond length at which the LAMMPS input's lengths (cutoffs, skins, margins, the box) are set.
 constexpr double kCarbonBond = 1.42;  // Å
@@ -117,8 +124,13 @@ struct Model {
   std::string boundary;
   std::string box;  // the data file's box lines
   bool flat = false;
-  bool two_periods = false;  // flat, periodic in x and y
-  double turn = 0;           // the net was turned by -turn about z
+  double turn = 0;  // the net was turned by -turn about z
+  // A flat net's copies: k along its first period, m along its second; the box's tilt is m times the
+  // second period's x less `wraps` times the box's length.
+  int copies_around = 1;
+  int copies_along = 1;
+  long long wraps = 0;
+  bool two_periods = false;
 };
 
 std::size_t AngleType(Model& model, std::map<long long, std::size_t>& types, double degrees) {
@@ -238,11 +250,13 @@ Model FlatPeriodic(const RelaxInput& input, const Flat2D& around_in, const Flat2
   const double wide = std::max(kSmallestPeriodicWidth, 4 * longest);
   int k = 1, m = 1;
   double xy = 0;
+  long long wraps = 0;
   for (int round = 0; round < 10000; ++round) {
     const double ax = k * a.x;
     double bx = m * b.x;
     const double by = m * b.y;
-    bx -= std::round(bx / ax) * ax;
+    wraps = std::llround(bx / ax);
+    bx -= static_cast<double>(wraps) * ax;
     xy = bx;
     const double width_x = two_periods ? ax * by / std::hypot(bx, by) : ax;
     const bool grow_k = width_x < wide;
@@ -255,6 +269,10 @@ Model FlatPeriodic(const RelaxInput& input, const Flat2D& around_in, const Flat2
     const int pp = ((p % k) + k) % k, qq = ((q % m) + m) % m;
     return static_cast<std::uint32_t>((static_cast<std::size_t>(qq) * k + pp) * n + i);
   };
+  model.copies_around = k;
+  model.copies_along = m;
+  model.wraps = wraps;
+  model.two_periods = two_periods;
   model.atoms.resize(n * static_cast<std::size_t>(k) * m);
   double ylo = 1e300, yhi = -1e300;
   for (int q = 0; q < m; ++q)
@@ -273,7 +291,6 @@ Model FlatPeriodic(const RelaxInput& input, const Flat2D& around_in, const Flat2
         model.angles.push_back({id(p + arm.ia.s, q + arm.ia.t, arm.a), id(p, q, arm.v),
                                 id(p + arm.ib.s, q + arm.ib.t, arm.b), AngleType(model, types, arm.degrees)});
     }
-  model.two_periods = two_periods;
   if (two_periods) {
     model.boundary = "p p f";
     model.box = "0 " + Real(k * a.x) + " xlo xhi\n0 " + Real(m * b.y) + " ylo yhi\n-1 1 zlo zhi\n" +
@@ -313,41 +330,71 @@ std::string DataFile(const Model& model) {
   return out.str();
 }
 
-std::uint32_t MaxIterations(const RelaxSettings& settings) {
+// The box's lengths and tilt after a stage that relaxed them.
+constexpr std::string_view kBoxLine = "quarnel box ";
+
+// The caps of the two stages: those of the settings where a test lowers them.
+std::uint32_t ShapeStageCap(const RelaxSettings& settings, std::size_t atoms) {
+  return settings.max_iterations != 0 ? settings.max_iterations : ShapeStageIterations(atoms);
+}
+std::uint32_t CarbonStageCap(const RelaxSettings& settings) {
   return settings.max_iterations != 0 ? settings.max_iterations : kMaxIterations;
 }
 
-std::string Script(const Model& model, double bond_length, const RelaxSettings& settings) {
-  const std::uint32_t iterations = MaxIterations(settings);
+std::string Script(const Model& model, const RelaxInput& input, const RelaxSettings& settings) {
   std::ostringstream s;
   s << "units metal\natom_style molecular\nboundary " << model.boundary << "\nread_data " << kLammpsData
-    << "\n"
-    << "pair_style zero 4.0\npair_coeff * *\n"
-    << "bond_style harmonic\nbond_coeff 1 " << Real(kBondK) << ' ' << Real(bond_length) << "\n"
-    << "angle_style harmonic\n";
-  if (model.angle_degrees.empty()) s << "angle_coeff 1 " << Real(kAngleK) << " 120\n";
-  for (std::size_t t = 0; t < model.angle_degrees.size(); ++t)
-    s << "angle_coeff " << t + 1 << ' ' << Real(kAngleK) << ' ' << Real(model.angle_degrees[t]) << '\n';
-  s << "special_bonds lj/coul 0 0 0\n"
-    << "neighbor 1.0 bin\nneigh_modify delay 0 every 1 check yes\ncomm_modify cutoff 8.0\n";
+    << "\n";
+  const bool periods = model.flat && input.relax_periods;
+  int stage = 0;
+  if (settings.shape_stage) {
+    s << "pair_style zero 4.0\npair_coeff * *\n"
+      << "bond_style harmonic\nbond_coeff 1 " << Real(kBondK) << ' ' << Real(input.bond_length) << "\n"
+      << "angle_style harmonic\n";
+    if (model.angle_degrees.empty()) s << "angle_coeff 1 " << Real(kAngleK) << " 120\n";
+    for (std::size_t t = 0; t < model.angle_degrees.size(); ++t)
+      s << "angle_coeff " << t + 1 << ' ' << Real(kAngleK) << ' ' << Real(model.angle_degrees[t]) << '\n';
+    s << "special_bonds lj/coul 0 0 0\n"
+      << "neighbor 1.0 bin\nneigh_modify delay 0 every 1 check yes\ncomm_modify cutoff 8.0\n";
+  }
   if (model.flat) s << "fix flat all setforce NULL NULL 0.0\n";
   s << "thermo 10\nthermo_style custom step pe fmax\nthermo_modify flush yes\n"
-    << "min_style cg\nmin_modify norm max\n"
-    << "print \"" << kStageMarker << "1\"\n"
-    << "minimize 0 " << Real(kShapeTolerance) << ' ' << iterations << ' ' << kMaxEvaluations << '\n';
+    << "min_style cg\nmin_modify norm max\n";
+  // The box may change by a tenth of a percent of its volume in a line search's step; its lengths and
+  // tilt are printed after each stage that relaxes it, the last one read back.
+  auto relax_box = [&] {
+    if (periods)
+      s << "fix periods all box/relax " << (model.two_periods ? "x 0.0 y 0.0 xy 0.0" : "x 0.0")
+        << " vmax 0.001\n";
+  };
+  auto print_box = [&] {
+    if (periods) s << "unfix periods\nprint \"" << kBoxLine << "$(lx:%.17g) $(ly:%.17g) $(xy:%.17g)\"\n";
+  };
+  if (settings.shape_stage) {
+    relax_box();
+    const std::uint32_t cap = ShapeStageCap(settings, input.atoms.size());
+    s << "print \"" << kStageMarker << ++stage << "\"\n"
+      << "minimize 0 " << Real(kShapeTolerance) << ' ' << cap << ' ' << 10 * static_cast<std::uint64_t>(cap)
+      << '\n';
+    print_box();
+  }
   if (settings.carbon_stage) {
-    s << "reset_timestep 0\n"
-      << "delete_bonds all multi remove special\nspecial_bonds lj/coul 1 1 1\n"
-      << "bond_style zero\nbond_coeff *\nangle_style zero\nangle_coeff *\n"
-      << "pair_style " << PairStyle(settings.potential) << "\npair_coeff * * \""
+    // Straight from the atoms given, the data file holds no bonds to delete.
+    if (settings.shape_stage)
+      s << "reset_timestep 0\n"
+        << "delete_bonds all multi remove special\nspecial_bonds lj/coul 1 1 1\n"
+        << "bond_style zero\nbond_coeff *\nangle_style zero\nangle_coeff *\n";
+    else
+      s << "neigh_modify delay 0 every 1 check yes\ncomm_modify cutoff 8.0\n";
+    s << "pair_style " << PairStyle(settings.potential) << "\npair_coeff * * \""
       << PotentialFile(settings.potential) << "\" C\n"
       << "neighbor 2.0 bin\n";
-    // Both periods scaled alike to zero stress in the plane; vmax keeps each step of the box small.
-    if (settings.relax_periods && model.two_periods)
-      s << "fix periods all box/relax x 0.0 y 0.0 couple xy vmax 0.001\n";
-    s << "print \"" << kStageMarker << "2\"\n"
-      << "minimize 0 " << Real(kForceTolerance) << ' ' << iterations << ' ' << kMaxEvaluations << '\n'
-      << "print \"quarnel energy $(pe/atoms:%.17g)\"\n";
+    relax_box();
+    s << "print \"" << kStageMarker << ++stage << "\"\n"
+      << "minimize 0 " << Real(kForceTolerance) << ' ' << CarbonStageCap(settings) << ' ' << kMaxEvaluations
+      << '\n';
+    print_box();
+    s << "print \"quarnel energy $(pe/atoms:%.17g)\"\n";
   }
   s << "write_dump all custom " << kLammpsDump << " id xu yu zu modify sort id format float %.17g\n";
   return s.str();
@@ -357,7 +404,8 @@ struct Stats {
   std::vector<std::string> criteria;
   std::uint32_t iterations = 0;
   std::optional<double> energy;
-  double largest_force = 0;  // the last minimization's final largest force component
+  double largest_force = 0;                  // the last minimization's final largest force component
+  std::optional<std::array<double, 3>> box;  // lx, ly, xy
 };
 
 std::string_view Trimmed(std::string_view line) {
@@ -389,6 +437,10 @@ Stats ReadStats(const std::string& log) {
       if (numbers >> initial >> final) stats.largest_force = final;
     } else if (line.substr(0, kEnergy.size()) == kEnergy) {
       stats.energy = std::strtod(std::string(line.substr(kEnergy.size())).c_str(), nullptr);
+    } else if (line.substr(0, kBoxLine.size()) == kBoxLine) {
+      std::istringstream numbers{std::string(line.substr(kBoxLine.size()))};
+      std::array<double, 3> box{};
+      if (numbers >> box[0] >> box[1] >> box[2]) stats.box = box;
     }
   }
   return stats;
@@ -490,6 +542,8 @@ std::optional<std::string> ProcessesWarning(unsigned processes) {
 
 RelaxResult Relax(const RelaxInput& input, const RelaxSettings& settings, RelaxWatch* watch) {
   CheckIndices(input);
+  if (!settings.shape_stage && !settings.carbon_stage)
+    throw std::invalid_argument("a relaxation needs at least one of its stages");
   if (input.atoms.empty()) return RelaxResult{{}, 0, true, 0};
   if (settings.carbon_stage) {
     if (!(input.bond_length >= kRelaxBondLengthMin && input.bond_length <= kRelaxBondLengthMax))
@@ -502,27 +556,38 @@ RelaxResult Relax(const RelaxInput& input, const RelaxSettings& settings, RelaxW
     // another bond length is laid out at carbon's, and scaled back. The harmonic stage's minimum scales
     // with its bond length (every bond's and angle's target kept), so the shape is the same.
     const double scale = input.bond_length / kCarbonBond;
+    const auto scaled = [](std::pair<Flat2D, Flat2D>& periods, double by) {
+      periods.first = {periods.first.x * by, periods.first.y * by};
+      periods.second = {periods.second.x * by, periods.second.y * by};
+    };
     RelaxInput carbon = input;
     for (Point3D& p : carbon.atoms) p = {p.x / scale, p.y / scale, p.z / scale};
-    if (carbon.periods) {
-      auto& [around, along] = *carbon.periods;
-      around = {around.x / scale, around.y / scale};
-      along = {along.x / scale, along.y / scale};
-    }
+    if (carbon.periods) scaled(*carbon.periods, 1 / scale);
     carbon.bond_length = kCarbonBond;
     RelaxResult result = Relax(carbon, settings, watch);
     for (Point3D& p : result.atoms) p = {p.x * scale, p.y * scale, p.z * scale};
+    if (result.periods) scaled(*result.periods, scale);
     return result;
   }
-  const Model model =
+  Model model =
       input.periods ? FlatPeriodic(input, input.periods->first, input.periods->second) : InSpace(input);
+  if (!settings.shape_stage) {
+    // The carbon potential alone knows no bonds.
+    model.bonds.clear();
+    model.angles.clear();
+  }
   LammpsJob job;
   job.data = DataFile(model);
-  job.script = Script(model, input.bond_length, settings);
+  job.script = Script(model, input, settings);
   job.processes = Processes(settings, model.atoms.size());
-  job.stage_iterations.assign(settings.carbon_stage ? 2 : 1, MaxIterations(settings));
-  job.stage_tolerances = {kShapeTolerance};
-  if (settings.carbon_stage) job.stage_tolerances.push_back(kForceTolerance);
+  if (settings.shape_stage) {
+    job.stage_iterations.push_back(ShapeStageCap(settings, input.atoms.size()));
+    job.stage_tolerances.push_back(kShapeTolerance);
+  }
+  if (settings.carbon_stage) {
+    job.stage_iterations.push_back(CarbonStageCap(settings));
+    job.stage_tolerances.push_back(kForceTolerance);
+  }
   const LammpsOutput output = RunLammps(job, watch);
 
   const Stats stats = ReadStats(output.log);
@@ -531,19 +596,39 @@ RelaxResult Relax(const RelaxInput& input, const RelaxSettings& settings, RelaxW
   if (stats.criteria.size() != job.stage_iterations.size())
     ThrowLammpsFailed(output, "it did not finish its minimizations");
   if (settings.carbon_stage && !stats.energy) ThrowLammpsFailed(output, "it wrote no energy");
+  const bool periods = model.flat && input.relax_periods;
+  if (periods && !stats.box) ThrowLammpsFailed(output, "it wrote no box");
 
   RelaxResult result;
   result.atoms = *atoms;
-  if (model.flat) {
-    const double c = std::cos(model.turn), s = std::sin(model.turn);
-    for (Point3D& p : result.atoms) p = {c * p.x - s * p.y, s * p.x + c * p.y, 0};
+  const double c = std::cos(model.turn), s = std::sin(model.turn);
+  auto turn_back = [&](double x, double y) { return Flat2D{c * x - s * y, s * x + c * y}; };
+  if (model.flat)
+    for (Point3D& p : result.atoms) {
+      const Flat2D q = turn_back(p.x, p.y);
+      p = {q.x, q.y, 0};
+    }
+  if (periods) {
+    // The box is the copies' periods: its tilt is m times the second period's x, less the wraps.
+    const auto& [lx, ly, xy] = *stats.box;
+    const double around = lx / model.copies_around;
+    Flat2D along{};
+    if (model.two_periods)
+      along =
+          Flat2D{(xy + static_cast<double>(model.wraps) * lx) / model.copies_along, ly / model.copies_along};
+    result.periods = std::make_pair(turn_back(around, 0), turn_back(along.x, along.y));
   }
   result.energy_per_atom = stats.energy.value_or(0);
   const std::string& last = stats.criteria.back();
   result.converged = last == "energy tolerance" || last == "force tolerance" || last == "forces are zero";
   result.steps = stats.iterations;
   result.largest_force = stats.largest_force;
+  result.last_cap = job.stage_iterations.back();
   return result;
+}
+
+std::uint32_t ShapeStageIterations(std::size_t atoms) {
+  return static_cast<std::uint32_t>(std::clamp<std::size_t>(atoms, kMaxIterations, kMostShapeIterations));
 }
 
 double RelaxForceTolerance() { return kForceTolerance; }
@@ -568,11 +653,12 @@ RelaxedGraphene GrapheneRelaxed(Potential potential, unsigned processes) {
   if (const auto it = found.find(potential); it != found.end()) return it->second;
   // Started at 1.42 Å; relaxed by the carbon stage alone (no bonds to keep) with its periods, so that the
   // potential finds its own lattice constant.
-  const RelaxInput input = FlatGraphene(kCarbonBond);
+  RelaxInput input = FlatGraphene(kCarbonBond);
+  input.relax_periods = true;
   RelaxSettings settings;
   settings.potential = potential;
   settings.processes = processes;
-  settings.relax_periods = true;
+  settings.shape_stage = false;
   const RelaxResult relaxed = Relax(input, settings);
   // The bonds inside each cell (basis atoms 0-1, 1-2, 2-3), which the unwrapped positions keep together.
   double bonds = 0;

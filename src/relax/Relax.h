@@ -32,19 +32,22 @@ struct RelaxInput {
   // A flat net in the plane z = 0, periodic by `around` (along x) and, unless it is zero, `along`: the
   // atoms keep z = 0. None: a product in space, with boundaries that follow the atoms.
   std::optional<std::pair<Flat2D, Flat2D>> periods;
+  // A flat net's periods relax with its atoms in both stages (the box at zero stress in the plane), and
+  // the result gives them back.
+  bool relax_periods = false;
 };
 
 struct RelaxSettings {
   Potential potential = Potential::Rebo;
+  // False: the carbon potential straight from the atoms given (a net laid out exactly, or already brought
+  // to shape): no topology-keeping stage.
+  bool shape_stage = true;
   // False: the topology-keeping stage alone (the lattice's own geometry of a net that is not exact).
   bool carbon_stage = true;
   // MPI processes; 0: DefaultProcesses of the machine as it is when the run starts, shared by `sharing`
   // relaxations that run at once.
   unsigned processes = 0;
   unsigned sharing = 1;
-  // A flat net with two periods: its periods relaxed with the atoms in the carbon stage, to zero stress in
-  // the plane (both scaled alike), as graphene finds its own lattice constant.
-  bool relax_periods = false;
   // The minimizer's iterations each stage may take; 0: the usual cap. A test lowers it to see a
   // relaxation that stops before it converges.
   std::uint32_t max_iterations = 0;
@@ -84,10 +87,18 @@ struct RelaxResult {
   bool converged = false;      // the last stage stopped on its force tolerance
   std::uint32_t steps = 0;     // the minimizer's iterations over both stages
   double largest_force = 0;    // eV/Å, the largest force component where the last stage stopped
+  std::uint32_t last_cap = 0;  // the last stage's cap on its iterations
+  // A flat net's periods (around, along) as the stages relaxed them with the atoms; none when they were
+  // kept.
+  std::optional<std::pair<Flat2D, Flat2D>> periods;
 };
 
 // The largest force component (eV/Å) at which the carbon stage counts as converged.
 double RelaxForceTolerance();
+
+// The caps on the topology-keeping stage's iterations and force evaluations: they grow with the atoms, as
+// the steps a harmonic net needs to settle do.
+std::uint32_t ShapeStageIterations(std::size_t atoms);
 
 // LAMMPS (its program, or the potential's file) is not installed. Its what() is the user's message.
 class LammpsMissing : public Error {
@@ -115,7 +126,7 @@ void RequireLammpsToLayOut(const std::string& file);
 // runs on one process; none otherwise.
 std::optional<std::string> ProcessesWarning(unsigned processes);
 
-// Runs both stages (or the first alone) in a temporary folder of its own, removed on every path, on
+// Runs both stages (or either alone) in a temporary folder of its own, removed on every path, on
 // settings.processes MPI processes; never through a shell.
 RelaxResult Relax(const RelaxInput& input, const RelaxSettings& settings, RelaxWatch* watch = nullptr);
 

@@ -3,18 +3,21 @@
 // of a torus through its axis and of a product a carbon potential does not describe.
 #include "batch/ProductGeometry.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "batch/Batch.h"
 #include "lattice/GeometryChecks.h"
+#include "lattice/LatticeGeometry.h"
 #include "platform/Messages.h"
 #include "platform/Text.h"
 #include "support/BatchTestUtil.h"
@@ -26,19 +29,13 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// The molecule of the product `name` of a batch of the H torus (its square net, and the tiling ticked)
-// or the V torus, on its grid, as the files get it.
-MolecularGraph BatchProduct(std::int32_t c, std::int32_t n, std::int32_t layers, bool tube,
-                            const std::string& name, std::optional<TilingIndex> tiling = std::nullopt,
-                            TorusTypeIndex torus = kTorusH) {
+// Every product of a c x n batch of the selection, by name, on its grid, as the files get it.
+std::map<std::string, MolecularGraph> BatchProducts(std::int32_t c, std::int32_t n, std::int32_t layers,
+                                                    const Selection& selection) {
   GenParams params;
   params.c = c;
   params.n = n;
   params.LayerNumber = layers;
-  Selection selection;
-  selection.torus[torus] = true;
-  if (tiling) selection.tiling[*tiling] = true;
-  selection.tube = tube;
   Workspace ws;
   Outcome outcome = Outcome::Ok;
   NullProgressSink quiet;
@@ -46,8 +43,20 @@ MolecularGraph BatchProduct(std::int32_t c, std::int32_t n, std::int32_t layers,
   BatchContext ctx(params, selection, ws, outcome, quiet, host);
   ctx.output.write_files = false;
   RunBatch(ctx);
-  for (const auto& [product, graph] : host.products)
-    if (product == name) return graph;
+  return std::map<std::string, MolecularGraph>(host.products.begin(), host.products.end());
+}
+
+// The molecule of the product `name` of a batch of the H torus (its square net, and the tiling ticked)
+// or the V torus, on its grid, as the files get it.
+MolecularGraph BatchProduct(std::int32_t c, std::int32_t n, std::int32_t layers, bool tube,
+                            const std::string& name, std::optional<TilingIndex> tiling = std::nullopt,
+                            TorusTypeIndex torus = kTorusH) {
+  Selection selection;
+  selection.torus[torus] = true;
+  if (tiling) selection.tiling[*tiling] = true;
+  selection.tube = tube;
+  const std::map<std::string, MolecularGraph> products = BatchProducts(c, n, layers, selection);
+  if (const auto it = products.find(name); it != products.end()) return it->second;
   ADD_FAILURE() << name << " was not built";
   return {};
 }
@@ -355,7 +364,96 @@ TEST_F(RelaxVerdict, EachFaultIsSaidAndOnlyAGoodRelaxationIsOk) {
     EXPECT_EQ(shaped.warnings.empty(), good);
     EXPECT_EQ(figures.ok, good);
   }
-}
+  // Every tiled product of a one-layer c x n batch of the torus kinds given, by name.
+  std::map<std::string, MolecularGraph> TiledProducts(
+      std::int32_t c, std::int32_t n, std::initializer_list<std::size_t> tori, std::size_t tiling) {
+    Selection selection;
+    for (const std::size_t t : tori) selection.torus[t] = true;
+    selection.tiling[tiling] = true;
+    std::map<std::string, MolecularGraph> products;
+    for (auto& [name, graph] : BatchProducts(c, n, 1, selection))
+      if (name.find(tiling == kTilingC8 ? "c8" : "c7") != std::string::npos) products[name] = graph;
+    return products;
+  }
+
+  double Distance(const Point3D& a, const Point3D& b) {
+    return std::hypot(std::hypot(a.x - b.x, a.y - b.y), a.z - b.z);
+  }
+
+  // The closest two atoms, by every pair.
+  double ClosestPair(const std::vector<Point3D>& atoms) {
+    double closest = 1e300;
+    for (std::size_t i = 0; i < atoms.size(); ++i)
+      for (std::size_t j = i + 1; j < atoms.size(); ++j)
+        closest = std::min(closest, Distance(atoms[i], atoms[j]));
+    return closest;
+  }
+
+  class ProductGeometryLaidOut : public testing::RelaxTest {};
+
+  // The rotated 4-8 tilings of the H kinds hold 6- and 12-rings where the rotated grid closes: not exact,
+  // they are brought to shape flat, which from a start on the grid put atoms 0.02 to 0.22 Å apart. From the
+  // springs' drawing no two atoms come within 1 Å, at every size of the table; nor on the V kinds (exact
+  // 4-8 nets) where their torus is not tight (r/R at most 0.25: tighter, the inner side of the lattice's
+  // own torus brings atoms closer, as its radii say).
+  TEST_F(ProductGeometryLaidOut, RotatedFourEightTilingsHaveNoAtomsCloserThanAnAngstrom) {
+    NeedLammps();
+    OutputChoice lattice;
+    lattice.geometry = Geometry::Lattice;
+    struct Size {
+      std::int32_t c, n;
+      std::size_t torus;
+    };
+    std::vector<std::string> names;
+    for (const Size size : {Size{8, 32, kTorusRH}, Size{12, 48, kTorusRH}, Size{12, 96, kTorusRH},
+                            Size{16, 64, kTorusRH}, Size{12, 144, kTorusRV}, Size{16, 160, kTorusRV}}) {
+      for (const auto& [name, graph] : TiledProducts(size.c, size.n, {size.torus}, kTilingC8)) {
+        SCOPED_TRACE(name);
+        names.push_back(name);
+        const Shaped shaped = Shape(graph, lattice, name);
+        ASSERT_TRUE(shaped.product.has_value());
+        EXPECT_EQ(shaped.warnings, std::vector<std::string>{});
+        EXPECT_GT(ClosestPair(shaped.product->atoms), 1.0);
+      }
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"R1H8321c8.hin", "R2H8321c8.hin", "R1H12481c8.hin",
+                                               "R2H12481c8.hin", "R1H12961c8.hin", "R2H12961c8.hin",
+                                               "R1H16641c8.hin", "R2H16641c8.hin", "R1V121441c8.hin",
+                                               "R2V121441c8.hin", "R1V161601c8.hin", "R2V161601c8.hin"}));
+    EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
+  }
+
+  // A gentle 5-7 torus (r/R = 0.05) in both orientations relaxed end to end on REBO: its flat layout keeps
+  // every bond near the bond length and every angle near its ring's, and the relaxation breaks and forms no
+  // bond and converges.
+  TEST_F(ProductGeometryLaidOut, FiveSevenTorusRelaxesWithItsBondsKept) {
+    NeedLammps();
+    OutputChoice relax;
+    relax.geometry = Geometry::Lattice;
+    relax.relax = RelaxChoice{Potential::Rebo, 1};
+    const std::map<std::string, MolecularGraph> products = TiledProducts(8, 80, {kTorusH}, kTilingC7);
+    ASSERT_EQ(products.size(), 1u);
+    for (const auto& [name, graph] : products) {
+      SCOPED_TRACE(name);
+      const Shaped shaped = Shape(graph, relax, name);
+      ASSERT_TRUE(shaped.product.has_value());
+      EXPECT_EQ(shaped.warnings, std::vector<std::string>{});
+      ASSERT_TRUE(shaped.product->relaxed.has_value());
+      const RelaxFigures& figures = *shaped.product->relaxed;
+      EXPECT_TRUE(figures.converged);
+      EXPECT_EQ(figures.bonds_broken, 0u);
+      EXPECT_EQ(figures.bonds_formed, 0u);
+      // Pentaheptite is about 0.3 eV/atom above graphene on REBO; a tube radius of 1.5 Å adds its bending.
+      EXPECT_GT(figures.strain_per_atom, 0.2);
+      EXPECT_LT(figures.strain_per_atom, 1.5);
+      for (const auto& [a, b] : graph.bonds) {
+        const double length = Distance(shaped.product->atoms[a], shaped.product->atoms[b]);
+        EXPECT_GT(length, 1.3) << a << "-" << b;
+        EXPECT_LT(length, 1.6) << a << "-" << b;
+      }
+    }
+    EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
+  }
 
 }  // namespace
 }  // namespace quarnel

@@ -259,41 +259,58 @@ TEST(LatticeGeometry, SquareNetWrapsOntoTheGridDrawing) {
   ExpectPoints3D(wrapped.atoms, std::vector<Point3D>(grid.Points.begin() + 1, grid.Points.end() - 1));
 }
 
-// A C7 band does not fit regular polygons (108 + 128.6 + 120 degrees at an atom): the net starts as its
-// grid, spaced so that the mean bond is L. The 8 x 20 H torus with one band has 240 bonds, of which the 20
-// diagonals of the band's third row are sqrt 2 grid steps long and the rest one.
-TEST(LatticeGeometry, FiveSevenNetStartsAsItsGridInProportion) {
-  NullProgressSink quiet;
-  AtomPositions points;
-  IndexGrid grid;
-  BondTable bonds;
-  EmbedTorus(8, 20, points, 3, 1, quiet);
-  BuildIndexGrid(points, grid, quiet);
-  BuildSquareNet(points, grid, bonds, quiet);
-  Outcome outcome = Outcome::Ok;
-  TileC7H(1, points, grid, bonds, outcome, quiet);
-  ASSERT_EQ(outcome, Outcome::Ok);
-  const MolecularGraph graph = OneLayerGraph(points, bonds, true, Surface{Surface::Kind::Torus, 3, 8, 20});
-  ASSERT_EQ(graph.bonds.size(), 240u);
+// The area of a regular polygon of `size` sides of length L.
+double RegularArea(int size, double L) { return size * L * L / (4 * std::tan(kPi / size)); }
 
-  const double L = 1.42, s = L * 240 / (220 + 20 * std::sqrt(2.0));
-  const std::optional<FlatNet> net = LayOutFlatNet(graph, L);
-  ASSERT_TRUE(net.has_value());
-  EXPECT_FALSE(net->exact);
-  EXPECT_NEAR(net->around.x, 8 * s, kTight);
-  EXPECT_EQ(net->around.y, 0);
-  EXPECT_EQ(net->along.x, 0);
-  EXPECT_NEAR(net->along.y, 20 * s, kTight);
-  std::vector<Flat2D> expected;
-  for (int i = 0; i < 8; ++i)
-    for (int j = 0; j < 20; ++j) expected.push_back(Flat2D{i * s, j * s});
-  ExpectPointsModuloPeriods(*net, expected);
-  double total = 0;
-  for (const auto& [a, b] : graph.bonds) {
-    const Flat2D d = Offset(*net, a, b);
-    total += std::hypot(d.x, d.y);
+// A C7 band does not fit regular polygons (108 + 128.6 + 120 degrees at an atom): the net starts as its
+// bonds' springs draw it on the torus, every atom at the mean of its bonded neighbours, its periods
+// holding the area of its rings as regular polygons. Among them the 16 x 160 H torus of four bands, whose
+// diagonals shear the net so that a start on its grid had bonds 63 grid steps long.
+TEST(LatticeGeometry, FiveSevenNetStartsAsItsSpringsDrawIt) {
+  struct Case {
+    std::uint16_t c, n;
+    std::int32_t bands;
+    bool h;
+  };
+  for (const Case k : {Case{8, 20, 1, true}, Case{16, 160, 4, true}, Case{16, 160, 40, false}}) {
+    SCOPED_TRACE(::testing::Message() << k.c << " x " << k.n << (k.h ? " H" : " V"));
+    NullProgressSink quiet;
+    AtomPositions points;
+    IndexGrid grid;
+    BondTable bonds;
+    EmbedTorus(k.c, k.n, points, 3, 1, quiet);
+    BuildIndexGrid(points, grid, quiet);
+    BuildSquareNet(points, grid, bonds, quiet);
+    Outcome outcome = Outcome::Ok;
+    (k.h ? TileC7H : TileC7V)(k.bands, points, grid, bonds, outcome, quiet);
+    ASSERT_EQ(outcome, Outcome::Ok);
+    const MolecularGraph graph =
+        OneLayerGraph(points, bonds, true, Surface{Surface::Kind::Torus, 3, k.c, k.n});
+    const double L = 1.42;
+    const std::optional<FlatNet> net = LayOutFlatNet(graph, L);
+    ASSERT_TRUE(net.has_value());
+    EXPECT_FALSE(net->exact);
+    const FaceCensus census = TraceFaces(graph);
+    double area = 0;
+    for (const auto& [size, count] : census.rings) area += count * RegularArea(static_cast<int>(size), L);
+    EXPECT_NEAR(net->around.x * net->along.y - net->around.y * net->along.x, area, 1e-6 * area);
+    // Every atom at the mean of its neighbours, and no bond longer than the longest diagonal of a ring.
+    std::vector<Flat2D> sum(graph.atoms.size());
+    std::vector<int> degree(graph.atoms.size(), 0);
+    double longest = 0;
+    for (const auto& [a, b] : graph.bonds) {
+      const Flat2D d = Offset(*net, a, b);
+      sum[a] = Flat2D{sum[a].x + d.x, sum[a].y + d.y};
+      sum[b] = Flat2D{sum[b].x - d.x, sum[b].y - d.y};
+      ++degree[a], ++degree[b];
+      longest = std::max(longest, std::hypot(d.x, d.y));
+    }
+    for (std::size_t v = 0; v < sum.size(); ++v) {
+      EXPECT_NEAR(sum[v].x / degree[v], 0, 1e-6) << v;
+      EXPECT_NEAR(sum[v].y / degree[v], 0, 1e-6) << v;
+    }
+    EXPECT_LT(longest, 2 * L);
   }
-  EXPECT_NEAR(total / 240, L, kTight);
 }
 
 TEST(LatticeGeometry, TwoLayersAreLaidOutByTheFirst) {

@@ -20,6 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "lattice/Faces.h"
+#include "lattice/Lattice.h"
+#include "lattice/LatticeGeometry.h"
 #include "platform/Programs.h"
 #include "relax/LammpsRun.h"
 #include "support/RelaxFixture.h"
@@ -524,6 +527,120 @@ TEST_F(RelaxTest, TwoProcessesFindTheSameEnergyAsOne) {
   double moved = 0;
   for (std::size_t i = 0; i < a.atoms.size(); ++i) moved = std::max(moved, Distance(a.atoms[i], b.atoms[i]));
   EXPECT_LT(moved, 1e-3);
+  EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
+}
+
+// A net laid out exactly goes straight to the carbon potential: the same energy as after the
+// topology-keeping stage (within 1e-4 eV per atom), in fewer steps.
+TEST_F(RelaxTest, AnExactNetNeedsNoTopologyKeepingStage) {
+  NeedLammps();
+  const RelaxInput tube = ZigzagTube(8, 12);
+  RelaxSettings both;
+  both.processes = 1;
+  RelaxSettings carbon = both;
+  carbon.shape_stage = false;
+  const RelaxResult a = Relax(tube, both);
+  const RelaxResult b = Relax(tube, carbon);
+  EXPECT_TRUE(a.converged);
+  EXPECT_TRUE(b.converged);
+  EXPECT_NEAR(b.energy_per_atom, a.energy_per_atom, 1e-4);
+  EXPECT_LT(b.steps, a.steps);
+  EXPECT_EQ(CountBondChanges(b.atoms, tube.bonds).broken, 0u);
+  EXPECT_FALSE(b.periods.has_value());
+  RelaxSettings neither = carbon;
+  neither.carbon_stage = false;
+  EXPECT_THROW(Relax(tube, neither), std::invalid_argument);
+  EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
+}
+
+// A honeycomb stretched by 5 % in a box stretched with it, its periods relaxing: the harmonic net settles
+// at its own periods, 4 sqrt(3) a by 12 a turned as it was, every bond a.
+TEST_F(RelaxTest, ThePeriodsOfAStretchedNetRelaxBackToItsOwn) {
+  NeedLammps();
+  for (const double turn : {0.0, 0.4}) {
+    SCOPED_TRACE(turn);
+    Net net = Honeycomb(4, 4, {4, 0}, {0, 4}, turn);
+    const double stretch = 1.05;
+    for (Point3D& p : net.input.atoms) p = {p.x * stretch, p.y * stretch, 0};
+    net.input.periods = std::make_pair(Flat2D{net.around.x * stretch, net.around.y * stretch},
+                                       Flat2D{net.along.x * stretch, net.along.y * stretch});
+    net.input.relax_periods = true;
+    RelaxSettings settings;
+    settings.carbon_stage = false;
+    settings.processes = 1;
+    const RelaxResult result = Relax(net.input, settings);
+    EXPECT_TRUE(result.converged);
+    ASSERT_TRUE(result.periods.has_value());
+    EXPECT_NEAR(result.periods->first.x, net.around.x, 1e-4);
+    EXPECT_NEAR(result.periods->first.y, net.around.y, 1e-4);
+    EXPECT_NEAR(result.periods->second.x, net.along.x, 1e-4);
+    EXPECT_NEAR(result.periods->second.y, net.along.y, 1e-4);
+    net.around = result.periods->first;
+    net.along = result.periods->second;
+    for (std::uint32_t v = 0; v < net.neighbours.size(); ++v)
+      for (const Net::Neighbour& nb : net.neighbours[v])
+        EXPECT_NEAR(Distance(result.atoms[v], Image(net, result.atoms, nb)), kA, 1e-4) << v << "-" << nb.atom;
+  }
+  EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
+}
+
+// The flat 5-7 net of a 16 x 160 H torus (four bands: pentagons and heptagons only), from the springs'
+// drawing, its box relaxing: every bond near the bond length, every corner near its ring's angle, and the
+// periods holding about the rings' area as regular polygons (pentaheptite, about 2.7 Å² an atom).
+TEST_F(RelaxTest, TheFlatFiveSevenNetSettlesNearItsRings) {
+  NeedLammps();
+  NullProgressSink quiet;
+  AtomPositions points;
+  IndexGrid grid;
+  BondTable table;
+  EmbedTorus(16, 160, points, 3, 1, quiet);
+  BuildIndexGrid(points, grid, quiet);
+  BuildSquareNet(points, grid, table, quiet);
+  Outcome outcome = Outcome::Ok;
+  TileC7H(4, points, grid, table, outcome, quiet);
+  ASSERT_EQ(outcome, Outcome::Ok);
+  const MolecularGraph graph = OneLayerGraph(points, table, true, Surface{Surface::Kind::Torus, 3, 16, 160});
+  EXPECT_EQ(TraceFaces(graph).rings, (std::map<std::uint32_t, std::uint32_t>{{5, 640}, {7, 640}}));
+  const std::optional<FlatNet> net = LayOutFlatNet(graph, kA);
+  ASSERT_TRUE(net.has_value());
+  ASSERT_FALSE(net->exact);
+  RelaxInput input;
+  for (const Flat2D& p : net->points) input.atoms.push_back({p.x, p.y, 0});
+  for (const auto& [a, b] : graph.bonds) input.bonds.emplace_back(std::min(a, b), std::max(a, b));
+  input.corners = RingCorners(graph);
+  input.periods = std::make_pair(net->around, net->along);
+  input.relax_periods = true;
+  RelaxSettings settings;
+  settings.carbon_stage = false;
+  settings.processes = 1;
+  const RelaxResult result = Relax(input, settings);
+  EXPECT_TRUE(result.converged);
+  ASSERT_TRUE(result.periods.has_value());
+  const auto& [around, along] = *result.periods;
+  // The nearest image of b seen from a.
+  auto offset = [&](std::uint32_t a, std::uint32_t b) {
+    Flat2D best{1e300, 0};
+    for (int s = -1; s <= 1; ++s)
+      for (int t = -1; t <= 1; ++t) {
+        const Flat2D d{result.atoms[b].x - result.atoms[a].x + s * around.x + t * along.x,
+                       result.atoms[b].y - result.atoms[a].y + s * around.y + t * along.y};
+        if (std::hypot(d.x, d.y) < std::hypot(best.x, best.y)) best = d;
+      }
+    return best;
+  };
+  for (const auto& [a, b] : input.bonds) {
+    const Flat2D d = offset(a, b);
+    EXPECT_NEAR(std::hypot(d.x, d.y), kA, 0.08) << a << "-" << b;
+  }
+  double worst = 0;
+  for (const RingCorner& c : input.corners) {
+    const Flat2D u = offset(c.v, c.a), w = offset(c.v, c.b);
+    const double angle = std::acos((u.x * w.x + u.y * w.y) / std::hypot(u.x, u.y) / std::hypot(w.x, w.y));
+    worst = std::max(worst, std::fabs(angle * 180 / kPi - c.degrees));
+  }
+  EXPECT_LT(worst, 12);
+  const double area = std::fabs(around.x * along.y - around.y * along.x) / 2560;
+  EXPECT_NEAR(area, 2.7, 0.15);
   EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
 }
 
