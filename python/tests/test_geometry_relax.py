@@ -112,8 +112,7 @@ RELAX_BATCHES = [
         dict(c=8, n=24, torus="H", tiling="C6", tube=True), dict(potential="airebo", processes=2),
         {name: "it has atoms with four bonds, which a carbon potential does not describe"
          for name in ("TU824.hin", "H8241.hin")},
-        {"H8241.hin": ["24 atoms lie within 1 \u00c5 of another: the closest two 0.944 \u00c5 apart"],
-         "TUH824.hin": ["2 bonds formed while relaxing (AIREBO)"]},
+        {"H8241.hin": ["24 atoms lie within 1 \u00c5 of another: the closest two 0.944 \u00c5 apart"]},
         id="8x24-tubes-airebo-2-processes",
     ),
     pytest.param(

@@ -71,7 +71,8 @@ class GaugeWatch final : public RelaxWatch {
   const std::atomic<bool>* cancel_;
 };
 
-// Two atoms of a carbon lattice closer than this (Å) are one atom too many.
+// Two atoms of a carbon lattice closer than this (Å, at carbon's bond length) are one atom too many; a
+// lattice laid out at another bond length is measured against the same share of its bond.
 constexpr double kClosestAtoms = 1.0;
 // A torus is tight, and can break its bonds bending, from this ratio of its tube radius to its radius on:
 // its inner equator is at most half as long as its outer.
@@ -87,13 +88,14 @@ std::string Decimal(double value) {
   return text;
 }
 
-// The warning of the atoms found closer than kClosestAtoms to another, when there are any; `potential`
+// The warning of the atoms found closer than `within` to another, when there are any; `potential`
 // names the relaxation that left them so, none for the lattice's own geometry.
-void WarnOfCloseAtoms(const std::string& file, const CloseAtoms& close, const std::string* potential,
-                      const std::function<void(const std::string&)>& warn) {
+void WarnOfCloseAtoms(const std::string& file, const CloseAtoms& close, double within,
+                      const std::string* potential, const std::function<void(const std::string&)>& warn) {
   if (close.atoms == 0) return;
   std::string text =
-      Concat({file, ": ", std::to_string(close.atoms), close.atoms == 1 ? kMsgCloseAtom : kMsgCloseAtoms});
+      Concat({file, ": ", std::to_string(close.atoms), close.atoms == 1 ? kMsgCloseAtom : kMsgCloseAtoms,
+              Decimal(within), kMsgCloseAtomsEnd});
   if (potential != nullptr) text += Concat({kMsgAfterRelaxing, *potential, kMsgRelaxingEnd});
   warn(Concat({text, kMsgClosest, Decimal(close.closest), kMsgApart}));
 }
@@ -148,6 +150,7 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
   const bool tube = graph.surface.kind == Surface::Kind::Tube;
   const MolecularGraph first = FirstLayer(graph);
   std::optional<FlatNet> net = LayOutFlatNet(first, bond_length);
+  const double closest = kClosestAtoms * bond_length / kGrapheneBond;
   if (!net) {
     // Asked to relax, the product is said to be not relaxed, and why.
     if (output.relax)
@@ -220,7 +223,7 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
     shaped.torus_radius = high->z - low->z;
   }
   if (!output.relax) {
-    WarnOfCloseAtoms(file, FindCloseAtoms(shaped.atoms, kClosestAtoms), nullptr, warn);
+    WarnOfCloseAtoms(file, FindCloseAtoms(shaped.atoms, closest), closest, nullptr, warn);
     return shaped;
   }
 
@@ -229,7 +232,7 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
   const char* why = graph.layers > 1 ? kMsgLayersJoined : HasFourBonds(adjacency) ? kMsgFourBonds : nullptr;
   if (why != nullptr) {
     warn(Concat({file, kMsgNotRelaxed, potential, why}));
-    WarnOfCloseAtoms(file, FindCloseAtoms(shaped.atoms, kClosestAtoms), nullptr, warn);
+    WarnOfCloseAtoms(file, FindCloseAtoms(shaped.atoms, closest), closest, nullptr, warn);
     return shaped;
   }
   sink.SetStatus(kStatusRelaxing + file + " (" + potential + ") ...");
@@ -286,7 +289,7 @@ std::optional<ShapedProduct> ShapeProduct(const MolecularGraph& graph, const Out
   if (turned > 0)
     warn(Concat({file, ": ", std::to_string(turned), turned == 1 ? kMsgTurnedAtom : kMsgTurnedAtoms,
                  potential, tube ? kMsgTubeFolded : kMsgTorusFolded}));
-  WarnOfCloseAtoms(file, close, &potential, warn);
+  WarnOfCloseAtoms(file, close, kClosestAtoms, &potential, warn);
   return shaped;
 }
 

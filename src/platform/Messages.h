@@ -264,8 +264,10 @@ inline const char* const kMsgTorusFolded = "): the torus folded over itself, its
 inline const char* const kMsgTubeFolded = "): the tube folded over itself, its bonds crossing";
 // Any geometry but the grid's, relaxed or not: "R1H12481c8.hin: 152 atoms lie within 1 Å of another: the
 // closest two 0.02 Å apart"; relaxed, " after relaxing (REBO)" follows the count's words.
-inline const char* const kMsgCloseAtom = " atom lies within 1 \u00c5 of another";
-inline const char* const kMsgCloseAtoms = " atoms lie within 1 \u00c5 of another";
+// Then the distance ("1" at carbon's bond length) and kMsgCloseAtomsEnd.
+inline const char* const kMsgCloseAtom = " atom lies within ";
+inline const char* const kMsgCloseAtoms = " atoms lie within ";
+inline const char* const kMsgCloseAtomsEnd = " \u00c5 of another";
 inline const char* const kMsgAfterRelaxing = " after relaxing (";
 inline const char* const kMsgRelaxingEnd = ")";
 inline const char* const kMsgClosest = ": the closest two ";

@@ -544,7 +544,7 @@ RelaxResult Relax(const RelaxInput& input, const RelaxSettings& settings, RelaxW
   CheckIndices(input);
   if (!settings.shape_stage && !settings.carbon_stage)
     throw std::invalid_argument("a relaxation needs at least one of its stages");
-  if (input.atoms.empty()) return RelaxResult{{}, 0, true, 0};
+  if (input.atoms.empty()) return RelaxResult{{}, 0, true, 0, 0, 0, std::nullopt};
   if (settings.carbon_stage) {
     if (!(input.bond_length >= kRelaxBondLengthMin && input.bond_length <= kRelaxBondLengthMax))
       throw std::invalid_argument("a carbon potential is given a lattice far from carbon's bond length");

@@ -64,22 +64,24 @@ MolecularGraph BatchProduct(std::int32_t c, std::int32_t n, std::int32_t layers,
 // The warning of the atoms within 1 Å of another, found here pair by pair; none when there are none.
 // `potential` names the relaxation that left them so.
 std::vector<std::string> CloseWarning(const std::string& file, const std::vector<Point3D>& atoms,
-                                      const std::string& potential = {}) {
+                                      const std::string& potential = {}, double within = 1.0) {
   std::vector<bool> close(atoms.size(), false);
-  double closest = 1.0;
+  double closest = within;
   for (std::size_t i = 0; i < atoms.size(); ++i)
     for (std::size_t j = i + 1; j < atoms.size(); ++j) {
       const double d = std::hypot(atoms[i].x - atoms[j].x, atoms[i].y - atoms[j].y, atoms[i].z - atoms[j].z);
-      if (d < 1.0) {
+      if (d < within) {
         close[i] = close[j] = true;
         closest = std::min(closest, d);
       }
     }
   const auto count = std::count(close.begin(), close.end(), true);
   if (count == 0) return {};
-  char distance[32];
+  char distance[32], limit[32];
   std::snprintf(distance, sizeof distance, "%.3g", closest);
-  return {Concat({file, ": ", std::to_string(count), count == 1 ? kMsgCloseAtom : kMsgCloseAtoms,
+  std::snprintf(limit, sizeof limit, "%.3g", within);
+  return {Concat({file, ": ", std::to_string(count), count == 1 ? kMsgCloseAtom : kMsgCloseAtoms, limit,
+                  kMsgCloseAtomsEnd,
                   potential.empty() ? "" : Concat({kMsgAfterRelaxing, potential, kMsgRelaxingEnd}),
                   kMsgClosest, distance, kMsgApart})};
 }
@@ -152,10 +154,11 @@ TEST(ProductGeometry, SquareTorusOnTheRadiiOfItsPeriods) {
       return Point3D{rho * std::cos(phi), rho * std::sin(phi), radius * std::sin(theta)};
     };
     EXPECT_TRUE(MatchesOneOrientation(shaped.product->atoms, expected, 1e-9));
-    // The inner side of a torus this fat crowds its atoms closer than 1 Å, which is said.
+    // The inner side of a torus this fat crowds its atoms closer than 1 Å at carbon's bond (the same share
+    // of a bond at another), which is said.
     std::vector<Point3D> atoms;
     for (std::size_t k = 0; k < shaped.product->atoms.size(); ++k) atoms.push_back(expected(k, 1, 1));
-    const std::vector<std::string> close = CloseWarning(t.name, atoms);
+    const std::vector<std::string> close = CloseWarning(t.name, atoms, {}, b / 1.42);
     EXPECT_FALSE(close.empty());
     EXPECT_EQ(shaped.warnings, close);
   }
@@ -293,7 +296,7 @@ TEST_F(RelaxVerdict, EachFaultIsSaidAndOnlyAGoodRelaxationIsOk) {
   const Case cases[] = {
       {8, 20, kTorusH, "H8201c6.hin", 0},  // forms bonds
       {8, 24, kTorusH, "H8241c6.hin", 5},  // stopped before it converges
-      {8, 24, kTorusV, "V8241c6.hin", 0},  // tight: breaks bonds and folds
+      {8, 32, kTorusV, "V8321c6.hin", 0},  // tight: breaks bonds and folds
       {8, 24, kTorusH, "H8241c6.hin", 0},  // good
   };
   for (const Case& t : cases) {
@@ -341,7 +344,7 @@ TEST_F(RelaxVerdict, EachFaultIsSaidAndOnlyAGoodRelaxationIsOk) {
     if (broken > 0) {
       char ratio[32];
       std::snprintf(ratio, sizeof ratio, "%.3g", shaped.product->tube_radius / shaped.product->torus_radius);
-      EXPECT_STREQ(ratio, "0.577");
+      EXPECT_STREQ(ratio, "0.433");
       expected.push_back(Concat({t.name, ": ", std::to_string(broken), kMsgBonds, kMsgBondsBroke, "REBO",
                                  kMsgTightTorus, ratio, ")"}));
     }
@@ -364,96 +367,99 @@ TEST_F(RelaxVerdict, EachFaultIsSaidAndOnlyAGoodRelaxationIsOk) {
     EXPECT_EQ(shaped.warnings.empty(), good);
     EXPECT_EQ(figures.ok, good);
   }
-  // Every tiled product of a one-layer c x n batch of the torus kinds given, by name.
-  std::map<std::string, MolecularGraph> TiledProducts(
-      std::int32_t c, std::int32_t n, std::initializer_list<std::size_t> tori, std::size_t tiling) {
-    Selection selection;
-    for (const std::size_t t : tori) selection.torus[t] = true;
-    selection.tiling[tiling] = true;
-    std::map<std::string, MolecularGraph> products;
-    for (auto& [name, graph] : BatchProducts(c, n, 1, selection))
-      if (name.find(tiling == kTilingC8 ? "c8" : "c7") != std::string::npos) products[name] = graph;
-    return products;
-  }
+}
 
-  double Distance(const Point3D& a, const Point3D& b) {
-    return std::hypot(std::hypot(a.x - b.x, a.y - b.y), a.z - b.z);
-  }
+// Every tiled product of a one-layer c x n batch of the torus kinds given, by name.
+std::map<std::string, MolecularGraph> TiledProducts(std::int32_t c, std::int32_t n,
+                                                    std::initializer_list<std::size_t> tori,
+                                                    std::size_t tiling) {
+  Selection selection;
+  for (const std::size_t t : tori) selection.torus[t] = true;
+  selection.tiling[tiling] = true;
+  std::map<std::string, MolecularGraph> products;
+  for (auto& [name, graph] : BatchProducts(c, n, 1, selection))
+    if (name.find(tiling == kTilingC8 ? "c8" : "c7") != std::string::npos) products[name] = graph;
+  return products;
+}
 
-  // The closest two atoms, by every pair.
-  double ClosestPair(const std::vector<Point3D>& atoms) {
-    double closest = 1e300;
-    for (std::size_t i = 0; i < atoms.size(); ++i)
-      for (std::size_t j = i + 1; j < atoms.size(); ++j)
-        closest = std::min(closest, Distance(atoms[i], atoms[j]));
-    return closest;
-  }
+double Distance(const Point3D& a, const Point3D& b) {
+  return std::hypot(std::hypot(a.x - b.x, a.y - b.y), a.z - b.z);
+}
 
-  class ProductGeometryLaidOut : public testing::RelaxTest {};
+// The closest two atoms, by every pair.
+double ClosestPair(const std::vector<Point3D>& atoms) {
+  double closest = 1e300;
+  for (std::size_t i = 0; i < atoms.size(); ++i)
+    for (std::size_t j = i + 1; j < atoms.size(); ++j)
+      closest = std::min(closest, Distance(atoms[i], atoms[j]));
+  return closest;
+}
 
-  // The rotated 4-8 tilings of the H kinds hold 6- and 12-rings where the rotated grid closes: not exact,
-  // they are brought to shape flat, which from a start on the grid put atoms 0.02 to 0.22 Å apart. From the
-  // springs' drawing no two atoms come within 1 Å, at every size of the table; nor on the V kinds (exact
-  // 4-8 nets) where their torus is not tight (r/R at most 0.25: tighter, the inner side of the lattice's
-  // own torus brings atoms closer, as its radii say).
-  TEST_F(ProductGeometryLaidOut, RotatedFourEightTilingsHaveNoAtomsCloserThanAnAngstrom) {
-    NeedLammps();
-    OutputChoice lattice;
-    lattice.geometry = Geometry::Lattice;
-    struct Size {
-      std::int32_t c, n;
-      std::size_t torus;
-    };
-    std::vector<std::string> names;
-    for (const Size size : {Size{8, 32, kTorusRH}, Size{12, 48, kTorusRH}, Size{12, 96, kTorusRH},
-                            Size{16, 64, kTorusRH}, Size{12, 144, kTorusRV}, Size{16, 160, kTorusRV}}) {
-      for (const auto& [name, graph] : TiledProducts(size.c, size.n, {size.torus}, kTilingC8)) {
-        SCOPED_TRACE(name);
-        names.push_back(name);
-        const Shaped shaped = Shape(graph, lattice, name);
-        ASSERT_TRUE(shaped.product.has_value());
-        EXPECT_EQ(shaped.warnings, std::vector<std::string>{});
-        EXPECT_GT(ClosestPair(shaped.product->atoms), 1.0);
-      }
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{"R1H8321c8.hin", "R2H8321c8.hin", "R1H12481c8.hin",
-                                               "R2H12481c8.hin", "R1H12961c8.hin", "R2H12961c8.hin",
-                                               "R1H16641c8.hin", "R2H16641c8.hin", "R1V121441c8.hin",
-                                               "R2V121441c8.hin", "R1V161601c8.hin", "R2V161601c8.hin"}));
-    EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
-  }
+class ProductGeometryLaidOut : public testing::RelaxTest {};
 
-  // A gentle 5-7 torus (r/R = 0.05) in both orientations relaxed end to end on REBO: its flat layout keeps
-  // every bond near the bond length and every angle near its ring's, and the relaxation breaks and forms no
-  // bond and converges.
-  TEST_F(ProductGeometryLaidOut, FiveSevenTorusRelaxesWithItsBondsKept) {
-    NeedLammps();
-    OutputChoice relax;
-    relax.geometry = Geometry::Lattice;
-    relax.relax = RelaxChoice{Potential::Rebo, 1};
-    const std::map<std::string, MolecularGraph> products = TiledProducts(8, 80, {kTorusH}, kTilingC7);
-    ASSERT_EQ(products.size(), 1u);
-    for (const auto& [name, graph] : products) {
+// The rotated 4-8 tilings of the H kinds hold 6- and 12-rings where the rotated grid closes: not exact,
+// they are brought to shape flat, which from a start on the grid put atoms 0.02 to 0.22 Å apart. From the
+// springs' drawing no two atoms come within 1 Å, at every size of the table; nor on the V kinds (exact
+// 4-8 nets) where their torus is not tight (r/R at most 0.25: tighter, the inner side of the lattice's
+// own torus brings atoms closer, as its radii say).
+TEST_F(ProductGeometryLaidOut, RotatedFourEightTilingsHaveNoAtomsCloserThanAnAngstrom) {
+  NeedLammps();
+  OutputChoice lattice;
+  lattice.geometry = Geometry::Lattice;
+  struct Size {
+    std::int32_t c, n;
+    std::size_t torus;
+  };
+  std::vector<std::string> names;
+  for (const Size size : {Size{8, 32, kTorusRH}, Size{12, 48, kTorusRH}, Size{12, 96, kTorusRH},
+                          Size{16, 64, kTorusRH}, Size{12, 144, kTorusRV}, Size{16, 160, kTorusRV}}) {
+    for (const auto& [name, graph] : TiledProducts(size.c, size.n, {size.torus}, kTilingC8)) {
       SCOPED_TRACE(name);
-      const Shaped shaped = Shape(graph, relax, name);
+      names.push_back(name);
+      const Shaped shaped = Shape(graph, lattice, name);
       ASSERT_TRUE(shaped.product.has_value());
       EXPECT_EQ(shaped.warnings, std::vector<std::string>{});
-      ASSERT_TRUE(shaped.product->relaxed.has_value());
-      const RelaxFigures& figures = *shaped.product->relaxed;
-      EXPECT_TRUE(figures.converged);
-      EXPECT_EQ(figures.bonds_broken, 0u);
-      EXPECT_EQ(figures.bonds_formed, 0u);
-      // Pentaheptite is about 0.3 eV/atom above graphene on REBO; a tube radius of 1.5 Å adds its bending.
-      EXPECT_GT(figures.strain_per_atom, 0.2);
-      EXPECT_LT(figures.strain_per_atom, 1.5);
-      for (const auto& [a, b] : graph.bonds) {
-        const double length = Distance(shaped.product->atoms[a], shaped.product->atoms[b]);
-        EXPECT_GT(length, 1.3) << a << "-" << b;
-        EXPECT_LT(length, 1.6) << a << "-" << b;
-      }
+      EXPECT_GT(ClosestPair(shaped.product->atoms), 1.0);
     }
-    EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
   }
+  EXPECT_EQ(names, (std::vector<std::string>{"R1H8321c8.hin", "R2H8321c8.hin", "R1H12481c8.hin",
+                                             "R2H12481c8.hin", "R1H12961c8.hin", "R2H12961c8.hin",
+                                             "R1H16641c8.hin", "R2H16641c8.hin", "R1V121441c8.hin",
+                                             "R2V121441c8.hin", "R1V161601c8.hin", "R2V161601c8.hin"}));
+  EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
+}
+
+// A gentle 5-7 torus (r/R = 0.05) in both orientations relaxed end to end on REBO: its flat layout keeps
+// every bond near the bond length and every angle near its ring's, and the relaxation breaks and forms no
+// bond and converges.
+TEST_F(ProductGeometryLaidOut, FiveSevenTorusRelaxesWithItsBondsKept) {
+  NeedLammps();
+  OutputChoice relax;
+  relax.geometry = Geometry::Lattice;
+  relax.relax = RelaxChoice{Potential::Rebo, 1};
+  const std::map<std::string, MolecularGraph> products = TiledProducts(8, 80, {kTorusH}, kTilingC7);
+  ASSERT_EQ(products.size(), 1u);
+  for (const auto& [name, graph] : products) {
+    SCOPED_TRACE(name);
+    const Shaped shaped = Shape(graph, relax, name);
+    ASSERT_TRUE(shaped.product.has_value());
+    EXPECT_EQ(shaped.warnings, std::vector<std::string>{});
+    ASSERT_TRUE(shaped.product->relaxed.has_value());
+    const RelaxFigures& figures = *shaped.product->relaxed;
+    EXPECT_TRUE(figures.converged);
+    EXPECT_EQ(figures.bonds_broken, 0u);
+    EXPECT_EQ(figures.bonds_formed, 0u);
+    // Pentaheptite is about 0.3 eV/atom above graphene on REBO; a tube radius of 1.5 Å adds its bending.
+    EXPECT_GT(figures.strain_per_atom, 0.2);
+    EXPECT_LT(figures.strain_per_atom, 1.5);
+    for (const auto& [a, b] : graph.bonds) {
+      const double length = Distance(shaped.product->atoms[a], shaped.product->atoms[b]);
+      EXPECT_GT(length, 1.3) << a << "-" << b;
+      EXPECT_LT(length, 1.6) << a << "-" << b;
+    }
+  }
+  EXPECT_THAT(LeftInTmp(), ::testing::IsEmpty());
+}
 
 }  // namespace
 }  // namespace quarnel

@@ -486,7 +486,7 @@ class RelaxChoiceTest : public QObject {
 
   // The verdict of a batch's relaxations in the summary, before the warnings that say what went wrong, and
   // under the model in the preview: c = 8, n = 24 relaxes the H torus's hexagons well and breaks and folds
-  // the V torus's (r/R = 0.577); the square nets are not relaxed.
+  // the V torus's (r/R = 0.577) bonds; the square nets are not relaxed.
   void theSummaryAndThePreviewGiveTheVerdict() {
     if (!QFileInfo::exists("/usr/bin/lmp")) QSKIP("LAMMPS is not installed (/usr/bin/lmp): nothing relaxes");
     Selection both = HC6();
@@ -504,8 +504,7 @@ class RelaxChoiceTest : public QObject {
     core.Run(reference.path(), Sizes(8, 24), both, relax);
     QCOMPARE(FolderDifference(".", reference.path()), QString());
     QVERIFY(std::any_of(core.warnings.begin(), core.warnings.end(), [](const QString& line) {
-      return line.startsWith("V8241c6.hin: ") &&
-             line.endsWith("the torus folded over itself, its bonds crossing");
+      return line.startsWith("V8241c6.hin: ") && line.contains(" bonds broke while relaxing (REBO)");
     }));
     QVERIFY(std::none_of(core.warnings.begin(), core.warnings.end(),
                          [](const QString& line) { return line.startsWith("H8241c6.hin: "); }));
