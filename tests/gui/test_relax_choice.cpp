@@ -485,7 +485,7 @@ class RelaxChoiceTest : public QObject {
   }
 
   // The verdict of a batch's relaxations in the summary, before the warnings that say what went wrong, and
-  // under the model in the preview: c = 8, n = 24 relaxes the H torus's hexagons well and breaks and folds
+  // under the model in the preview: c = 8, n = 24 relaxes the H torus's hexagons well and breaks
   // the V torus's (r/R = 0.577) bonds; the square nets are not relaxed.
   void theSummaryAndThePreviewGiveTheVerdict() {
     if (!QFileInfo::exists("/usr/bin/lmp")) QSKIP("LAMMPS is not installed (/usr/bin/lmp): nothing relaxes");
