@@ -447,6 +447,7 @@ TEST_F(ProductGeometryLaidOut, FiveSevenTorusRelaxesWithItsBondsKept) {
     ASSERT_TRUE(shaped.product->relaxed.has_value());
     const RelaxFigures& figures = *shaped.product->relaxed;
     EXPECT_TRUE(figures.converged);
+    EXPECT_TRUE(figures.ok);  // the verdict: nothing went wrong
     EXPECT_EQ(figures.bonds_broken, 0u);
     EXPECT_EQ(figures.bonds_formed, 0u);
     // Pentaheptite is about 0.3 eV/atom above graphene on REBO; a tube radius of 1.5 Å adds its bending.
