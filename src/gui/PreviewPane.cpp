@@ -358,6 +358,8 @@ void PreviewPane::BuildControls() {
   relaxState = new QLabel(this);
   relaxState->setObjectName("stRelaxState");
   relaxState->setTextFormat(Qt::PlainText);
+  // A verdict of several warnings takes as many lines as it needs, rather than being cut at the pane's edge.
+  relaxState->setWordWrap(true);
   relaxState->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   relaxRow = new QWidget(this);
   relaxRow->setObjectName("wRelaxPreview");
