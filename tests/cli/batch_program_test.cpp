@@ -13,7 +13,7 @@
 #include "cli/ProgramRun.h"
 #include "support/Files.h"
 #include "support/ResultsLines.h"
-#include "support/SpecialFiles.h"
+#include "support/DevicesAndFifos.h"
 
 namespace quarnel {
 namespace {

@@ -40,7 +40,7 @@
 #include "support/GuiTestMain.h"
 #include "support/GuiTestUtil.h"
 #include "support/HinFile.h"
-#include "support/SpecialFiles.h"
+#include "support/DevicesAndFifos.h"
 
 namespace quarnel::testing {
 

@@ -20,7 +20,7 @@
 #include "support/FakeDialogs.h"
 #include "support/GuiTestMain.h"
 #include "support/GuiTestUtil.h"
-#include "support/SpecialFiles.h"
+#include "support/DevicesAndFifos.h"
 #include "support/TestScreen.h"
 
 namespace quarnel::testing {

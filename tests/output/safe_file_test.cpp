@@ -19,7 +19,7 @@
 #include "output/SafeFile.h"
 #include "platform/FilesInFlight.h"
 #include "support/Files.h"
-#include "support/SpecialFiles.h"
+#include "support/DevicesAndFifos.h"
 
 namespace quarnel {
 namespace {

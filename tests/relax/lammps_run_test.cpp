@@ -95,11 +95,11 @@ TEST(OpenMpiMessage, IsTheStartOfOpenMpisLastMessageOnOneLine) {
        "mpirun detected that one or more processes exited with non-zero status, thus causing the job to be "
        "terminated. The first process to do so was: Process name: [[21791,1],0] Exit code: 1"},
       {Concat({kRule,
-               "mpirun was unable to launch the specified application as it could not access\r\n"
+               "mpirun was unable to launch the named application as it could not access\r\n"
                "or execute an executable:\r\n\r\nExecutable: /nonexistent/lmp\r\nNode: vm\r\n\r\n"
                "while attempting to start process rank 0.\r\n",
                kRule, "2 total processes failed to start\n"}),
-       "mpirun was unable to launch the specified application as it could not access or execute an "
+       "mpirun was unable to launch the named application as it could not access or execute an "
        "executable: "
        "Executable: /nonexistent/lmp Node: vm"},
       // Cut short as mpirun ended; a colon at the very end.

@@ -16,7 +16,7 @@
 #include "cli/ProgramRun.h"
 #include "platform/Messages.h"
 #include "support/Files.h"
-#include "support/SpecialFiles.h"
+#include "support/DevicesAndFifos.h"
 
 namespace quarnel {
 namespace {
@@ -56,7 +56,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-class SpecialTargets : public testing::TempFolderTest {
+class DeviceAndFifoTargets : public testing::TempFolderTest {
  protected:
   // The folder of one run, made empty.
   fs::path Folder(const std::string& kind) const {
@@ -133,7 +133,7 @@ class SpecialTargets : public testing::TempFolderTest {
   }
 };
 
-TEST_F(SpecialTargets, AFifoGetsTheBytesOfARegularFile) {
+TEST_F(DeviceAndFifoTargets, AFifoGetsTheBytesOfARegularFile) {
   std::unique_ptr<testing::FifoReader> reader;
   EveryTargetOnto(
       "fifo",
@@ -149,7 +149,7 @@ TEST_F(SpecialTargets, AFifoGetsTheBytesOfARegularFile) {
       });
 }
 
-TEST_F(SpecialTargets, ANullDeviceTakesTheBytesAndStaysADevice) {
+TEST_F(DeviceAndFifoTargets, ANullDeviceTakesTheBytesAndStaysADevice) {
   if (!testing::MakeNullDevice((dir / "probe").string()))
     GTEST_SKIP() << "a device can only be made by root, on a file system that allows devices";
   fs::remove(dir / "probe");
@@ -160,7 +160,7 @@ TEST_F(SpecialTargets, ANullDeviceTakesTheBytesAndStaysADevice) {
       });
 }
 
-TEST_F(SpecialTargets, ALinkToDevNullIsFollowedAndStays) {
+TEST_F(DeviceAndFifoTargets, ALinkToDevNullIsFollowedAndStays) {
   ASSERT_TRUE(WritesAFifoInPlace()) << "/dev/null is left alone";
   EveryTargetOnto(
       "link",
@@ -176,7 +176,7 @@ TEST_F(SpecialTargets, ALinkToDevNullIsFollowedAndStays) {
 
 // A FIFO the user may write, in a folder they may not: nothing is made beside it, so nothing is refused.
 // Root may write any folder, so as root the batch runs as nobody, on a FIFO open to all.
-TEST_F(SpecialTargets, AFifoInAFolderTheUserCannotWriteIsFed) {
+TEST_F(DeviceAndFifoTargets, AFifoInAFolderTheUserCannotWriteIsFed) {
   std::string as_user;
   if (::geteuid() == 0) {
     if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is not installed";
@@ -204,7 +204,7 @@ TEST_F(SpecialTargets, AFifoInAFolderTheUserCannotWriteIsFed) {
 
 // What cannot take the bytes: the batch ends with status 1 and the reason, naming the file as given, and the
 // thing at its name is as it was.
-TEST_F(SpecialTargets, DevFullOrAFolderFailsWithItsReason) {
+TEST_F(DeviceAndFifoTargets, DevFullOrAFolderFailsWithItsReason) {
   ASSERT_TRUE(WritesAFifoInPlace()) << "/dev/full is left alone";
   struct Refusal {
     const char* what;
@@ -246,7 +246,7 @@ TEST_F(SpecialTargets, DevFullOrAFolderFailsWithItsReason) {
 
 // The devices named themselves, where a name may be any name: /dev/null takes the formulas and stays the
 // device, /dev/full refuses them with its reason.
-TEST_F(SpecialTargets, TheDevicesNamedThemselves) {
+TEST_F(DeviceAndFifoTargets, TheDevicesNamedThemselves) {
   ASSERT_TRUE(WritesAFifoInPlace()) << "/dev/null and /dev/full are left alone";
   struct Device {
     const char* path;
@@ -277,7 +277,7 @@ TEST_F(SpecialTargets, TheDevicesNamedThemselves) {
 
 // A report onto a FIFO whose name has no ending is JSON Lines, as on standard output; a regular file of
 // that name is still refused, since its name does not say what it holds.
-TEST_F(SpecialTargets, AReportOntoAFifoOfAnyNameIsJsonLines) {
+TEST_F(DeviceAndFifoTargets, AReportOntoAFifoOfAnyNameIsJsonLines) {
   const std::string batch = "-c 4 -n 6 --torus H,V --tiling C6 --quiet --report ";
   const ProgramOutput listed = RunProgram(batch + "-");
   ASSERT_EQ(listed.status, 0) << listed.out;
